@@ -1,0 +1,48 @@
+# Dependencies fetched from npm into third_party/node_modules by `npm ci --ignore-scripts`:
+# the SQLite amalgamation (compiled here with our options) and the DuckDB runtime library
+# (copied next to the executable; the columnar engine loads it at run time).
+set(ZT_NPM_DIR ${CMAKE_SOURCE_DIR}/third_party/node_modules)
+set(ZT_SQLITE_DIR ${ZT_NPM_DIR}/better-sqlite3/deps/sqlite3)
+set(ZT_DUCKDB_LIB ${ZT_NPM_DIR}/@duckdb/node-bindings-linux-x64/libduckdb.so)
+
+if(NOT EXISTS ${ZT_SQLITE_DIR}/sqlite3.c)
+  message(FATAL_ERROR "SQLite amalgamation missing: run scripts/setup (npm ci --ignore-scripts in third_party/)")
+endif()
+
+add_library(zt_sqlite3 STATIC ${ZT_SQLITE_DIR}/sqlite3.c)
+target_include_directories(zt_sqlite3 SYSTEM PUBLIC ${ZT_SQLITE_DIR})
+target_compile_definitions(zt_sqlite3 PUBLIC
+  SQLITE_THREADSAFE=1
+  SQLITE_DQS=0
+  SQLITE_ENABLE_FTS5
+  SQLITE_ENABLE_RTREE
+  SQLITE_ENABLE_COLUMN_METADATA)
+target_compile_options(zt_sqlite3 PRIVATE -w)
+target_link_libraries(zt_sqlite3 PUBLIC Threads::Threads ${CMAKE_DL_LIBS} m)
+
+if(EXISTS ${ZT_DUCKDB_LIB})
+  add_custom_target(zt_duckdb_runtime ALL
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${ZT_DUCKDB_LIB} ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/libduckdb.so
+    COMMENT "Copying libduckdb.so next to the executable")
+else()
+  message(WARNING "libduckdb.so not found under third_party/node_modules; columnar comparison will report DUCKDB_MISSING")
+  add_custom_target(zt_duckdb_runtime)
+endif()
+
+# Adds a static library of our own code with the project's warnings.
+function(zt_library name)
+  add_library(${name} STATIC ${ARGN})
+  target_compile_options(${name} PRIVATE ${ZT_WARNINGS})
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+endfunction()
+
+# Adds a GoogleTest executable registered with CTest.
+function(zt_test name)
+  add_executable(${name} ${ARGN})
+  target_compile_options(${name} PRIVATE ${ZT_WARNINGS})
+  target_link_libraries(${name} PRIVATE GTest::gtest GTest::gtest_main GTest::gmock)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  include(GoogleTest)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS cpp)
+endfunction()

@@ -1,0 +1,34 @@
+// The columnar comparison engine: DuckDB databases, Parquet and CSV/TSV files compared
+// inside a private in-memory DuckDB database, through the runtime loaded on first use.
+// Owned by the Dispatcher; called only on the request worker thread.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "core/protocol.h"
+
+namespace zt::columnar {
+
+class ColumnarEngine {
+ public:
+  ColumnarEngine();
+  ~ColumnarEngine();
+  ColumnarEngine(const ColumnarEngine&) = delete;
+  ColumnarEngine& operator=(const ColumnarEngine&) = delete;
+
+  // db.open: replaces the session; failures come back as a "kind" "error" result.
+  Json open(const std::string& leftPath, const std::string& rightPath);
+  // Drops the session (db.open switching to the SQLite engine).
+  void close();
+
+  Json structure(const std::string& left, const std::string& right);             // db.structure
+  Json compareTable(const std::string& left, const std::string& right);          // table.compare
+  Json page(std::int64_t offset, std::int64_t limit, const std::string& filter);  // table.page
+};
+
+// The lower-cased extension when it names a columnar kind (".duckdb", ".ddb", ".parquet",
+// ".pq", ".csv", ".tsv"), else empty.
+std::string columnarKind(const std::string& path);
+
+}  // namespace zt::columnar

@@ -1,0 +1,66 @@
+#include "host/stdio_driver.h"
+
+#include <istream>
+#include <mutex>
+#include <ostream>
+
+#include "core/dispatcher.h"
+#include "core/request_worker.h"
+#include "fs_bridge/fs_bridge.h"
+#include "host/host_commands.h"
+
+namespace zt::app {
+
+namespace {
+
+bool isBlank(const std::string& line) { return line.find_first_not_of(" \t\r") == std::string::npos; }
+
+}  // namespace
+
+int runStdioDriver(std::istream& input, std::ostream& output, const StdioLaunch& launch) {
+  std::mutex outputMutex;
+  auto writeLine = [&](std::string text) {
+    std::lock_guard<std::mutex> lock(outputMutex);
+    output << text << '\n';
+    output.flush();
+  };
+
+  std::string launchLeft = launch.left;
+  std::string launchRight = launch.right;
+  core::Dispatcher dispatcher;
+  fs::FsBridge fsBridge(launch.left, launch.right);
+  {
+    // Declared last so that it drains and joins before the engines are destroyed.
+    core::RequestWorker worker(
+        [&](const std::string& text, const ProgressSink& progress) { return dispatcher.handleRequest(text, progress); },
+        [&](const Json& request) { return fsBridge.handleFsRequest(request); }, writeLine);
+
+    std::string line;
+    while (std::getline(input, line)) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      if (isBlank(line)) continue;
+      Json message = Json::parse(line, nullptr, false);
+      Json id = requestId(message);
+      switch (hostCommandOf(message)) {
+        case HostCommand::PickFile:
+          writeLine(toReplyText(pickFileFailedReply(id)));
+          break;
+        case HostCommand::SaveFile:
+          writeLine(toReplyText(saveFileFailedReply(id)));
+          break;
+        case HostCommand::GetLaunchFiles:
+          writeLine(toReplyText(launchFilesReply(id, launchLeft, launchRight)));
+          break;
+        case HostCommand::OpenExternal:
+          writeLine(toReplyText(externalOpenedReply(id)));  // nothing is opened without a desktop
+          break;
+        case HostCommand::None:
+          worker.enqueueRequest(line);
+          break;
+      }
+    }
+  }
+  return 0;
+}
+
+}  // namespace zt::app

@@ -1,0 +1,25 @@
+#include "json_diff/json_engine.h"
+
+namespace zt::json {
+
+namespace {
+Json notBuilt() { return Json{{"error", "Not implemented yet."}}; }
+}  // namespace
+
+JsonEngine::JsonEngine() = default;
+JsonEngine::~JsonEngine() = default;
+
+Json JsonEngine::open(const Json&, const ProgressSink&) {
+  return Json{{"kind", "error"}, {"code", "NOT_IMPLEMENTED"}, {"message", "Not implemented yet."}};
+}
+Json JsonEngine::children(const Json&) { return notBuilt(); }
+Json JsonEngine::slice(const Json&) { return notBuilt(); }
+Json JsonEngine::setMatch(const Json&) { return notBuilt(); }
+Json JsonEngine::stepDiff(const Json&) { return notBuilt(); }
+Json JsonEngine::copyNodes(const Json&) { return notBuilt(); }
+Json JsonEngine::undo(const Json&) { return notBuilt(); }
+Json JsonEngine::redo(const Json&) { return notBuilt(); }
+Json JsonEngine::save(const Json&) { return notBuilt(); }
+Json JsonEngine::swap(const Json&) { return notBuilt(); }
+
+}  // namespace zt::json

@@ -1,0 +1,30 @@
+// The JSON comparison engine: one session over two JSON or NDJSON documents at a time.
+// Owned by the Dispatcher; called only on the request worker thread. Every handler takes
+// the whole parsed request and reads its own parameters.
+#pragma once
+
+#include "core/protocol.h"
+
+namespace zt::json {
+
+class JsonEngine {
+ public:
+  JsonEngine();
+  ~JsonEngine();
+  JsonEngine(const JsonEngine&) = delete;
+  JsonEngine& operator=(const JsonEngine&) = delete;
+
+  // json.open: replaces the session; failures come back as a "kind" "error" result.
+  Json open(const Json& request, const ProgressSink& progress);
+  Json children(const Json& request);  // json.children
+  Json slice(const Json& request);     // json.slice
+  Json setMatch(const Json& request);  // json.setMatch
+  Json stepDiff(const Json& request);  // json.stepDiff
+  Json copyNodes(const Json& request); // json.copyNodes
+  Json undo(const Json& request);      // json.undo
+  Json redo(const Json& request);      // json.redo
+  Json save(const Json& request);      // json.save
+  Json swap(const Json& request);      // json.swap
+};
+
+}  // namespace zt::json

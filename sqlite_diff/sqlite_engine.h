@@ -1,0 +1,36 @@
+// The SQLite comparison engine: one session over two read-only SQLite databases at a time.
+// Owned by the Dispatcher and called only on the request worker thread. Every handler
+// returns a result object; commands with a failure code signal failure with an "error"
+// member holding the message.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "core/protocol.h"
+
+namespace zt::sqlite {
+
+class SqliteEngine {
+ public:
+  SqliteEngine();
+  ~SqliteEngine();
+  SqliteEngine(const SqliteEngine&) = delete;
+  SqliteEngine& operator=(const SqliteEngine&) = delete;
+
+  // db.open: replaces the session; failures come back as a "kind" "error" result.
+  Json open(const std::string& leftPath, const std::string& rightPath);
+  // Drops the session and its scratch files (db.open switching to the columnar engine).
+  void close();
+
+  Json structure(const std::string& left, const std::string& right);                  // db.structure
+  Json compareTable(const std::string& left, const std::string& right,
+                    const ProgressSink& progress);                                      // table.compare
+  Json page(std::int64_t offset, std::int64_t limit, const std::string& filter);       // table.page
+  Json migrationSql(const std::string& direction, const std::string& outputPath,
+                    bool includeDrops);                                                 // db.migrationSql
+  Json applySync(const std::string& direction, bool includeDrops);                     // db.applySync
+  Json exportReport(const std::string& outputPath);                                    // db.exportReport
+};
+
+}  // namespace zt::sqlite
