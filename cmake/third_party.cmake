@@ -46,3 +46,14 @@ function(zt_test name)
   include(GoogleTest)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS cpp)
 endfunction()
+
+# One GoogleTest executable per *_test.cpp file of a tests folder, linked with `libraries`;
+# a file that does not build yet then stops only its own target.
+function(zt_tests_in_folder prefix)
+  file(GLOB test_files CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+  foreach(test_file ${test_files})
+    get_filename_component(stem ${test_file} NAME_WE)
+    zt_test(${prefix}_${stem} ${test_file})
+    target_link_libraries(${prefix}_${stem} PRIVATE ${ARGN})
+  endforeach()
+endfunction()

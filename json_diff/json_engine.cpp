@@ -13,13 +13,5 @@ Json JsonEngine::open(const Json&, const ProgressSink&) {
   return Json{{"kind", "error"}, {"code", "NOT_IMPLEMENTED"}, {"message", "Not implemented yet."}};
 }
 Json JsonEngine::children(const Json&) { return notBuilt(); }
-Json JsonEngine::slice(const Json&) { return notBuilt(); }
-Json JsonEngine::setMatch(const Json&) { return notBuilt(); }
-Json JsonEngine::stepDiff(const Json&) { return notBuilt(); }
-Json JsonEngine::copyNodes(const Json&) { return notBuilt(); }
-Json JsonEngine::undo(const Json&) { return notBuilt(); }
-Json JsonEngine::redo(const Json&) { return notBuilt(); }
-Json JsonEngine::save(const Json&) { return notBuilt(); }
-Json JsonEngine::swap(const Json&) { return notBuilt(); }
 
 }  // namespace zt::json

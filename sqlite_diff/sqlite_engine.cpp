@@ -16,8 +16,5 @@ void SqliteEngine::close() {}
 Json SqliteEngine::structure(const std::string&, const std::string&) { return notBuilt(); }
 Json SqliteEngine::compareTable(const std::string&, const std::string&, const ProgressSink&) { return notBuilt(); }
 Json SqliteEngine::page(std::int64_t, std::int64_t, const std::string&) { return notBuilt(); }
-Json SqliteEngine::migrationSql(const std::string&, const std::string&, bool) { return notBuilt(); }
-Json SqliteEngine::applySync(const std::string&, bool) { return notBuilt(); }
-Json SqliteEngine::exportReport(const std::string&) { return notBuilt(); }
 
 }  // namespace zt::sqlite
