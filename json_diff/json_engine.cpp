@@ -2,6 +2,10 @@
 
 namespace zt::json {
 
+// Complete types for the unique_ptr members; the real ones replace these.
+class JsonSession {};
+class JsonEditHistory {};
+
 namespace {
 Json notBuilt() { return Json{{"error", "Not implemented yet."}}; }
 }  // namespace

@@ -3,9 +3,14 @@
 // the whole parsed request and reads its own parameters.
 #pragma once
 
+#include <memory>
+
 #include "core/protocol.h"
 
 namespace zt::json {
+
+class JsonSession;      // the open comparison: documents, node stores, merged rows
+class JsonEditHistory;  // undo/redo steps and the saved point of each side
 
 class JsonEngine {
  public:
@@ -25,6 +30,10 @@ class JsonEngine {
   Json redo(const Json& request);      // json.redo
   Json save(const Json& request);      // json.save
   Json swap(const Json& request);      // json.swap
+
+ private:
+  std::unique_ptr<JsonSession> session;      // null while no comparison is open
+  std::unique_ptr<JsonEditHistory> history;  // replaced whenever a new session opens
 };
 
 }  // namespace zt::json

@@ -2,6 +2,8 @@
 
 namespace zt::sqlite {
 
+class SqliteSession {};  // placeholder until the session exists
+
 namespace {
 Json notBuilt() { return Json{{"error", "Not implemented yet."}}; }
 }  // namespace

@@ -5,11 +5,14 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "core/protocol.h"
 
 namespace zt::sqlite {
+
+class SqliteSession;  // the two read-only connections, schemas, overview and active diff
 
 class SqliteEngine {
  public:
@@ -31,6 +34,9 @@ class SqliteEngine {
                     bool includeDrops);                                                 // db.migrationSql
   Json applySync(const std::string& direction, bool includeDrops);                     // db.applySync
   Json exportReport(const std::string& outputPath);                                    // db.exportReport
+
+ private:
+  std::unique_ptr<SqliteSession> session;  // null while no databases are open
 };
 
 }  // namespace zt::sqlite
