@@ -1,0 +1,98 @@
+// The DuckDB runtime library, found and loaded on first use, and the few calls the columnar
+// engine makes through it: running one statement, reading cells, quoting SQL text.
+// One binding per process (processDuckDbBinding); used only on the request worker thread.
+// A failed load is a value (false plus lastError); once loaded the library stays loaded.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "columnar_diff/duckdb_api.h"
+#include "core/protocol.h"
+
+namespace zt::columnar {
+
+// Where ensureLoaded looks for the library. The default is the real program's folders;
+// tests point it elsewhere.
+struct DuckDbLibrarySearch {
+  std::filesystem::path applicationFolder;
+  std::filesystem::path workingFolder;
+  bool systemSearch = true;  // finally let the system loader look for the bare file name
+
+  static DuckDbLibrarySearch forThisProcess();
+};
+
+inline constexpr const char* kDuckDbLibraryName = "libduckdb.so";
+inline constexpr const char* kDuckDbNotFoundMessage =
+    "libduckdb.so not found. Place libduckdb.so next to zentrel to compare DuckDB/Parquet/CSV files.";
+inline constexpr const char* kDuckDbSymbolsMessage = "libduckdb.so is missing required C API symbols.";
+inline constexpr const char* kDuckDbQueryFailed = "DuckDB query failed";
+
+class DuckDbBinding;
+
+// One result record of one statement; destroyed with the library's own call.
+class DuckDbResult {
+ public:
+  explicit DuckDbResult(const DuckDbBinding& binding) : binding(&binding) {}
+  ~DuckDbResult() { reset(); }
+  DuckDbResult(const DuckDbResult&) = delete;
+  DuckDbResult& operator=(const DuckDbResult&) = delete;
+
+  // Destroys what the record holds (if anything) and zero-fills it for the next query.
+  void reset();
+  DuckDbResultRecord* record() { return &resultRecord; }
+  DuckDbIndex rowCount();
+
+ private:
+  friend class DuckDbBinding;
+  const DuckDbBinding* binding;
+  DuckDbResultRecord resultRecord{};
+  bool filled = false;  // a query wrote into the record
+};
+
+class DuckDbBinding {
+ public:
+  explicit DuckDbBinding(DuckDbLibrarySearch search = DuckDbLibrarySearch::forThisProcess());
+  DuckDbBinding(const DuckDbBinding&) = delete;
+  DuckDbBinding& operator=(const DuckDbBinding&) = delete;
+
+  // Loads the library once; true at once when already loaded. On false lastError says why,
+  // and the next call searches again from the start.
+  bool ensureLoaded();
+  bool loaded() const { return isLoaded; }
+  const std::string& lastError() const { return lastLoadError; }
+  // The candidate path (or the bare name) that gave the library; empty until loaded.
+  const std::string& loadedFrom() const { return loadedPath; }
+  // The resolved entry points; call only when loaded().
+  const DuckDbApi& api() const { return entryPoints; }
+
+  // Runs one statement. On false `errorText` holds DuckDB's message (or "DuckDB query
+  // failed") and the result is already destroyed. `result` may be null for statements whose
+  // rows are not read.
+  bool runQuery(DuckDbConnectionHandle connection, const std::string& sql, DuckDbResult* result,
+                std::string& errorText) const;
+
+  std::string cellText(DuckDbResult& result, DuckDbIndex column, DuckDbIndex row) const;  // "" for NULL
+  Json cellValue(DuckDbResult& result, DuckDbIndex column, DuckDbIndex row) const;        // string or null
+  std::int64_t cellInteger(DuckDbResult& result, DuckDbIndex column, DuckDbIndex row) const;
+
+ private:
+  friend class DuckDbResult;
+  DuckDbLibrarySearch search;
+  bool isLoaded = false;
+  std::string lastLoadError;
+  std::string loadedPath;
+  DuckDbApi entryPoints;
+};
+
+// The binding shared by the whole process, made on first use.
+DuckDbBinding& processDuckDbBinding();
+
+// "name" with every double quote doubled; nothing else is escaped.
+std::string quoteIdentifier(std::string_view text);
+// 'text' with every apostrophe doubled; nothing else is escaped.
+std::string quoteLiteral(std::string_view text);
+
+}  // namespace zt::columnar

@@ -1,0 +1,21 @@
+#include "platform/application_folder.h"
+
+#include <system_error>
+
+namespace zt::platform {
+
+std::filesystem::path applicationFolder() {
+  std::error_code error;
+  std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (error) return {};
+  return executable.parent_path();
+}
+
+std::filesystem::path workingFolder() {
+  std::error_code error;
+  std::filesystem::path folder = std::filesystem::current_path(error);
+  if (error) return {};
+  return folder;
+}
+
+}  // namespace zt::platform
