@@ -1,10 +1,18 @@
+// json.open and json.children of the JSON engine.
 #include "json_diff/json_engine.h"
 
-namespace zt::json {
+#include "json_diff/json_session.h"
 
-// Complete types for the unique_ptr members; the real ones replace these.
-class JsonSession {};
+#if __has_include("json_diff/json_edit_history.h")
+#include "json_diff/json_edit_history.h"
+#else
+namespace zt::json {
+// Stands in until the edit history exists; the facade only needs a complete type.
 class JsonEditHistory {};
+}  // namespace zt::json
+#endif
+
+namespace zt::json {
 
 namespace {
 Json notBuilt() { return Json{{"error", "Not implemented yet."}}; }

@@ -1,0 +1,48 @@
+// The merged difference tree: one DiffRow pairs a node of side "a" with a node of side "b"
+// (either may be absent). Rows live in JsonSession::rows and are only appended until the
+// next computeMatch, so row indices stay valid until then. kNoIndex marks "none".
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "json_diff/json_node.h"
+
+namespace zt::json {
+
+enum class RowStatus : std::uint8_t { Same = 0, Changed = 1, Type = 2, LeftOnly = 3, RightOnly = 4 };
+
+enum class ArrayMode : std::uint8_t { Key = 1, Order = 2, Position = 3 };
+
+struct DiffRow {
+  std::string id;     // path-like identifier, "$" for the root
+  std::string label;  // what the user sees
+  std::uint32_t parentRow = kNoIndex;
+  std::uint32_t leftNode = kNoIndex;
+  std::uint32_t rightNode = kNoIndex;
+  std::uint32_t firstChildRow = kNoIndex;  // position in childRows
+  std::uint32_t childRowCount = 0;
+  std::uint32_t changed = 0;  // differing leaves below (or at) this row
+  std::uint32_t added = 0;
+  std::uint32_t removed = 0;
+  std::uint32_t arrayMatch = kNoIndex;  // index into arrayMatches
+  NodeKind kind = NodeKind::Null;       // left node's kind, or the only node's
+  RowStatus status = RowStatus::Same;
+  bool expanded = true;  // child rows built (or none exist)
+
+  bool hasLeft() const { return leftNode != kNoIndex; }
+  bool hasRight() const { return rightNode != kNoIndex; }
+  std::uint64_t diffLeaves() const { return std::uint64_t{changed} + added + removed; }
+};
+
+// How one array row's elements were paired.
+struct ArrayMatch {
+  ArrayMode mode = ArrayMode::Order;
+  std::string field;                    // key field in key mode, else empty
+  std::vector<std::string> candidates;  // usable key fields, in candidate order
+  bool automatic = true;                // no override chose the mode
+  bool orderDiffers = false;            // key mode: matched elements in another order
+};
+
+}  // namespace zt::json

@@ -1,0 +1,52 @@
+// One side of a comparison: its path, its text and the node store built from that text.
+// Owned by JsonSession; rebuilt by parseDocument after every change of the text. Nodes refer
+// into the text and into decodedStrings, so both must outlive every view taken from them.
+// The edit history of a side lives in JsonEditHistory, beside the session.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "json_diff/json_node.h"
+#include "json_diff/mapped_text.h"
+
+namespace zt::json {
+
+struct JsonDocument {
+  std::filesystem::path path;  // used for every file-system call
+  std::string pathText;        // UTF-8, as the request gave it or as a save rewrote it
+  std::string name;            // last path component
+  MappedText text;
+  std::vector<JsonNode> nodes;            // pre-order
+  std::vector<std::uint32_t> childIndex;  // children of each container form one run
+  std::deque<std::string> decodedStrings;  // decoded keys and strings that had escapes
+  std::unordered_map<std::uint32_t, std::uint32_t> escapedStrings;  // node -> decodedStrings
+  std::uint32_t root = kNoIndex;
+  bool isNdjson = false;  // read as a stream of records (also a wrapped JSON document)
+  bool dirty = false;     // text differs from the file last loaded or saved
+
+  // Empties the node store (nodes, childIndex, decoded texts, root, isNdjson); keeps text.
+  void clearNodeStore();
+  // Node store and text released, flags cleared; path fields kept.
+  void clear();
+
+  bool hasRoot() const { return root != kNoIndex; }
+  std::string_view bytes() const { return text.textView(); }
+  // Node index of the i-th child of a container (i < childCount).
+  std::uint32_t childAt(const JsonNode& node, std::uint32_t i) const {
+    return childIndex[node.firstChildPosition() + i];
+  }
+  // Key of a member (decoded when it had escapes); empty for a non-member.
+  std::string_view keyText(const JsonNode& node) const;
+  // Decoded text of a String node (raw bytes between the quotes when it has no escapes).
+  std::string_view stringText(std::uint32_t nodeIndex) const;
+  // The bytes from valueStart to valueEnd, clamped to the text.
+  std::string_view rawText(const JsonNode& node) const;
+};
+
+}  // namespace zt::json

@@ -1,0 +1,42 @@
+// Listing the merged tree: the listing parameters, the filters, the JSON form of a row and
+// the page of a row's children. Listing never changes the documents but may expand rows.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "core/protocol.h"
+#include "json_diff/json_session.h"
+
+namespace zt::json {
+
+struct ListingParameters {
+  bool onlyDiff = true;
+  std::string statusFilter = "all";
+  std::string query;  // ASCII lower-cased
+  std::size_t limit = 200;
+  std::size_t offset = 0;
+};
+
+// Reads "onlyDiff", "statusFilter", "query", "limit" (clamped to minLimit..maxLimit) and
+// "offset"; a member of another type than expected keeps its default.
+ListingParameters readListingParameters(const Json& request, std::size_t minLimit, std::size_t maxLimit);
+
+// The onlyDiff, statusFilter and query tests for one child row.
+bool passesFilters(const JsonSession& session, std::uint32_t row, const ListingParameters& parameters);
+// loweredQuery must already be lower-cased.
+bool matchesQuery(const JsonSession& session, std::uint32_t row, std::string_view loweredQuery, bool onlyDiff);
+
+// One-line preview of a node ("{3}", "[2]", a cut string, a number's text ...).
+std::string previewText(const JsonDocument& document, std::uint32_t node);
+Json rowJson(const JsonSession& session, std::uint32_t row, bool onlyDiff);
+// The page of a row: filtered child rows from offset, at most limit of them.
+Json buildPage(JsonSession& session, std::uint32_t row, const ListingParameters& parameters, std::size_t offset,
+               std::size_t limit);
+// Number of the row's child rows before child position `before` that pass the filters.
+std::size_t countPassingBefore(JsonSession& session, std::uint32_t row, std::uint32_t childRow,
+                               const ListingParameters& parameters);
+
+}  // namespace zt::json

@@ -1,0 +1,29 @@
+// The session snapshot returned by json.open and by every edit command: paths, sizes,
+// flags, the root row and the first opened rows with their pages. May expand rows.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/protocol.h"
+#include "json_diff/row_listing.h"
+
+namespace zt::json {
+
+// Undo and redo availability per side; the history belongs to the edit commands.
+struct HistoryFlags {
+  bool canUndoA = false;
+  bool canUndoB = false;
+  bool canRedoA = false;
+  bool canRedoB = false;
+};
+
+// The snapshot built from the listing parameters of `request` (limit clamped to 10..2000,
+// "expandedIds" honoured when it is an array).
+Json buildSnapshot(JsonSession& session, const Json& request, const HistoryFlags& history);
+
+// The rows opened when a request gives no "expandedIds": breadth-first within a budget.
+std::vector<std::string> automaticOpening(JsonSession& session, const ListingParameters& parameters);
+
+}  // namespace zt::json
