@@ -1,22 +1,32 @@
 #include "sqlite_diff/sqlite_engine.h"
 
+#include "sqlite_diff/database_overview.h"
+#include "sqlite_diff/diff_page.h"
+#include "sqlite_diff/sqlite_session.h"
+#include "sqlite_diff/structure_compare.h"
+#include "sqlite_diff/table_compare.h"
+
 namespace zt::sqlite {
 
-class SqliteSession {};  // placeholder until the session exists
-
-namespace {
-Json notBuilt() { return Json{{"error", "Not implemented yet."}}; }
-}  // namespace
-
-SqliteEngine::SqliteEngine() = default;
+SqliteEngine::SqliteEngine() : session(std::make_unique<SqliteSession>()) {}
 SqliteEngine::~SqliteEngine() = default;
 
-Json SqliteEngine::open(const std::string&, const std::string&) {
-  return Json{{"kind", "error"}, {"code", "NOT_IMPLEMENTED"}, {"message", "Not implemented yet."}};
+Json SqliteEngine::open(const std::string& leftPath, const std::string& rightPath) {
+  return openSqlite(*session, leftPath, rightPath);
 }
-void SqliteEngine::close() {}
-Json SqliteEngine::structure(const std::string&, const std::string&) { return notBuilt(); }
-Json SqliteEngine::compareTable(const std::string&, const std::string&, const ProgressSink&) { return notBuilt(); }
-Json SqliteEngine::page(std::int64_t, std::int64_t, const std::string&) { return notBuilt(); }
+
+void SqliteEngine::close() { session->resetSession(); }
+
+Json SqliteEngine::structure(const std::string& left, const std::string& right) {
+  return compareStructure(*session, left, right);
+}
+
+Json SqliteEngine::compareTable(const std::string& left, const std::string& right, const ProgressSink& progress) {
+  return sqlite::compareTable(*session, left, right, progress);
+}
+
+Json SqliteEngine::page(std::int64_t offset, std::int64_t limit, const std::string& filter) {
+  return readPage(*session, offset, limit, filter);
+}
 
 }  // namespace zt::sqlite

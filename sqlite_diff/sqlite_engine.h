@@ -36,7 +36,7 @@ class SqliteEngine {
   Json exportReport(const std::string& outputPath);                                    // db.exportReport
 
  private:
-  std::unique_ptr<SqliteSession> session;  // null while no databases are open
+  std::unique_ptr<SqliteSession> session;  // created with the engine; closed until db.open
 };
 
 }  // namespace zt::sqlite

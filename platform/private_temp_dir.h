@@ -1,0 +1,35 @@
+// A folder private to this process under the system temporary directory (created with
+// mode 0700, so no other local user can plant files or links in it). The owner holds it
+// by value; the folder and all it contains are removed when the owner is destroyed.
+// Not thread-safe: one owner thread. Failures are returned as error texts.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace zt::platform {
+
+class PrivateTempDir {
+ public:
+  PrivateTempDir() = default;  // no folder until ensure() is called
+  ~PrivateTempDir();
+  PrivateTempDir(PrivateTempDir&& other) noexcept;
+  PrivateTempDir& operator=(PrivateTempDir&& other) noexcept;
+  PrivateTempDir(const PrivateTempDir&) = delete;
+  PrivateTempDir& operator=(const PrivateTempDir&) = delete;
+
+  // Creates the folder on first use ("zt_" + random suffix, mode 0700) and returns its
+  // path; returns an empty path and sets `error` when it cannot be created.
+  std::filesystem::path ensure(std::string& error);
+
+  // The folder, or an empty path while none exists.
+  const std::filesystem::path& path() const { return folder; }
+
+  // Removes the folder and everything in it now; ensure() makes a fresh one afterwards.
+  void remove() noexcept;
+
+ private:
+  std::filesystem::path folder;
+};
+
+}  // namespace zt::platform

@@ -1,0 +1,183 @@
+#include "sqlite_diff/cell_json.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string_view>
+
+namespace zt::sqlite {
+
+namespace {
+
+constexpr std::int64_t kLargestExactInteger = 9007199254740991;  // 2^53 - 1: exact in a JSON double
+constexpr char kHexDigits[] = "0123456789ABCDEF";
+
+std::string hexOf(const unsigned char* bytes, std::size_t size) {
+  std::string hex;
+  hex.reserve(size * 2);
+  for (std::size_t index = 0; index < size; ++index) {
+    hex.push_back(kHexDigits[bytes[index] >> 4]);
+    hex.push_back(kHexDigits[bytes[index] & 0x0F]);
+  }
+  return hex;
+}
+
+int hexValue(char digit) {
+  if (digit >= '0' && digit <= '9') return digit - '0';
+  if (digit >= 'A' && digit <= 'F') return digit - 'A' + 10;
+  if (digit >= 'a' && digit <= 'f') return digit - 'a' + 10;
+  return -1;
+}
+
+bool bytesOfHex(const std::string& hex, std::string& bytes) {
+  if (hex.size() % 2 != 0) return false;
+  bytes.clear();
+  bytes.reserve(hex.size() / 2);
+  for (std::size_t index = 0; index < hex.size(); index += 2) {
+    int high = hexValue(hex[index]);
+    int low = hexValue(hex[index + 1]);
+    if (high < 0 || low < 0) return false;
+    bytes.push_back(static_cast<char>(high * 16 + low));
+  }
+  return true;
+}
+
+std::string printedReal(double value) {
+  char buffer[512];
+  std::snprintf(buffer, sizeof buffer, "%f", value);
+  return buffer;
+}
+
+bool isValidUtf8(std::string_view text) {
+  std::size_t index = 0;
+  while (index < text.size()) {
+    const auto lead = static_cast<unsigned char>(text[index]);
+    std::size_t length = 0;
+    unsigned int minimum = 0;
+    unsigned int codePoint = 0;
+    if (lead < 0x80) {
+      ++index;
+      continue;
+    } else if ((lead & 0xE0) == 0xC0) {
+      length = 2, minimum = 0x80, codePoint = lead & 0x1F;
+    } else if ((lead & 0xF0) == 0xE0) {
+      length = 3, minimum = 0x800, codePoint = lead & 0x0F;
+    } else if ((lead & 0xF8) == 0xF0) {
+      length = 4, minimum = 0x10000, codePoint = lead & 0x07;
+    } else {
+      return false;
+    }
+    if (index + length > text.size()) return false;
+    for (std::size_t next = 1; next < length; ++next) {
+      const auto continuation = static_cast<unsigned char>(text[index + next]);
+      if ((continuation & 0xC0) != 0x80) return false;
+      codePoint = (codePoint << 6) | (continuation & 0x3F);
+    }
+    if (codePoint < minimum || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF)) return false;
+    index += length;
+  }
+  return true;
+}
+
+// One key cell in a form that binds back to the identical value.
+Json keyCellJson(const SqliteStatement& statement, int column) {
+  switch (statement.columnType(column)) {
+    case SQLITE_INTEGER: {
+      std::int64_t value = statement.columnInt64(column);
+      if (value >= -kLargestExactInteger && value <= kLargestExactInteger) return value;
+      return Json{{"integer", std::to_string(value)}};
+    }
+    case SQLITE_FLOAT: {
+      double value = statement.columnDouble(column);
+      if (std::isfinite(value)) return value;  // written with round-trip precision
+      return Json{{"real", std::isnan(value) ? "nan" : (value > 0 ? "inf" : "-inf")}};
+    }
+    case SQLITE_TEXT: {
+      std::string text = statement.columnText(column);
+      if (isValidUtf8(text)) return text;
+      return Json{{"text", hexOf(reinterpret_cast<const unsigned char*>(text.data()), text.size())}};
+    }
+    case SQLITE_BLOB: {
+      const auto* bytes = static_cast<const unsigned char*>(sqlite3_column_blob(statement.get(), column));
+      const auto size = static_cast<std::size_t>(sqlite3_column_bytes(statement.get(), column));
+      return Json{{"blob", bytes ? hexOf(bytes, size) : std::string()}};
+    }
+    default: return nullptr;
+  }
+}
+
+void bindTaggedCell(SqliteStatement& statement, int parameter, const Json& cell) {
+  if (cell.size() != 1) return;
+  const auto& [tag, payload] = *cell.items().begin();
+  if (!payload.is_string()) return;
+  const std::string text = payload.get<std::string>();
+  std::string bytes;
+  if (tag == "blob" && bytesOfHex(text, bytes)) {
+    statement.bindBlob(parameter, bytes.data(), bytes.size());
+  } else if (tag == "text" && bytesOfHex(text, bytes)) {
+    statement.bindText(parameter, bytes);
+  } else if (tag == "integer") {
+    statement.bindInt64(parameter, std::strtoll(text.c_str(), nullptr, 10));
+  } else if (tag == "real") {
+    statement.bindDouble(parameter, text == "inf" ? HUGE_VAL : text == "-inf" ? -HUGE_VAL : std::nan(""));
+  }
+}
+
+}  // namespace
+
+Json cellJson(const SqliteStatement& statement, int column) {
+  switch (statement.columnType(column)) {
+    case SQLITE_INTEGER: {
+      std::int64_t value = statement.columnInt64(column);
+      if (value >= -kLargestExactInteger && value <= kLargestExactInteger) return value;
+      return std::to_string(value);
+    }
+    case SQLITE_FLOAT: {
+      double value = statement.columnDouble(column);
+      if (std::isfinite(value)) return value;
+      return printedReal(value);
+    }
+    case SQLITE_TEXT: return statement.columnText(column);
+    case SQLITE_BLOB: {
+      const auto* bytes = static_cast<const unsigned char*>(sqlite3_column_blob(statement.get(), column));
+      const auto size = static_cast<std::size_t>(sqlite3_column_bytes(statement.get(), column));
+      std::string summary = "[BLOB " + std::to_string(size) + " bytes";
+      if (size > 0 && bytes) {
+        summary += ": " + hexOf(bytes, std::min<std::size_t>(size, 16));
+        if (size > 16) summary += "...";
+      }
+      return summary + "]";
+    }
+    default: return nullptr;
+  }
+}
+
+std::string renderKey(const SqliteStatement& statement, int firstColumn, int keyCount) {
+  Json key = Json::array();
+  for (int index = 0; index < keyCount; ++index) key.push_back(keyCellJson(statement, firstColumn + index));
+  return key.dump();
+}
+
+bool bindRowKey(SqliteStatement& statement, const std::string& keyText) {
+  Json key = Json::parse(keyText, nullptr, false);
+  if (!key.is_array()) return false;
+  int parameter = 1;
+  for (const Json& cell : key) {
+    if (cell.is_null()) {
+      statement.bindNull(parameter);
+    } else if (cell.is_string()) {
+      statement.bindText(parameter, cell.get_ref<const std::string&>());
+    } else if (cell.is_number_integer()) {
+      statement.bindInt64(parameter, cell.get<std::int64_t>());
+    } else if (cell.is_number_float()) {
+      statement.bindDouble(parameter, cell.get<double>());
+    } else if (cell.is_object()) {
+      bindTaggedCell(statement, parameter, cell);
+    }
+    ++parameter;
+  }
+  return true;
+}
+
+}  // namespace zt::sqlite

@@ -1,0 +1,205 @@
+#include "sqlite_diff/database_overview.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <optional>
+#include <set>
+#include <system_error>
+
+#include "sqlite_diff/quote_identifier.h"
+#include "sqlite_diff/schema_loader.h"
+#include "sqlite_diff/structure_compare.h"
+#include "sqlite_diff/value_compare.h"
+
+namespace zt::sqlite {
+
+namespace {
+
+Json failure(const std::string& code, const std::string& message) {
+  return Json{{"kind", "error"}, {"code", code}, {"message", message}, {"prompts", Json::array()}};
+}
+
+bool entryExists(const std::string& path) {
+  std::error_code error;
+  // symlink_status: a dangling link is still an entry at that path.
+  return std::filesystem::exists(std::filesystem::symlink_status(std::filesystem::path(path), error));
+}
+
+struct TablePair {
+  const SqliteTable* left = nullptr;
+  const SqliteTable* right = nullptr;
+  std::string foldedName;
+};
+
+std::vector<TablePair> pairTables(const std::vector<SqliteTable>& leftTables,
+                                  const std::vector<SqliteTable>& rightTables) {
+  std::set<std::string> leftNames;
+  for (const SqliteTable& table : leftTables) leftNames.insert(table.name);
+  std::vector<bool> taken(rightTables.size(), false);
+  std::vector<TablePair> pairs;
+  std::vector<const SqliteTable*> unmatched;
+  for (const SqliteTable& left : leftTables) {
+    bool found = false;
+    for (std::size_t index = 0; index < rightTables.size(); ++index) {
+      if (!taken[index] && rightTables[index].name == left.name) {
+        taken[index] = true;
+        pairs.push_back({&left, &rightTables[index], {}});
+        found = true;
+        break;
+      }
+    }
+    if (!found) unmatched.push_back(&left);
+  }
+  for (const SqliteTable* left : unmatched) {
+    const std::string folded = foldAscii(left->name);
+    TablePair pair{left, nullptr, {}};
+    for (std::size_t index = 0; index < rightTables.size(); ++index) {
+      const SqliteTable& right = rightTables[index];
+      if (taken[index] || leftNames.count(right.name) > 0 || foldAscii(right.name) != folded) continue;
+      taken[index] = true;
+      pair.right = &right;
+      break;
+    }
+    pairs.push_back(pair);
+  }
+  for (std::size_t index = 0; index < rightTables.size(); ++index)
+    if (!taken[index]) pairs.push_back({nullptr, &rightTables[index], {}});
+  for (TablePair& pair : pairs) pair.foldedName = foldAscii(pair.left ? pair.left->name : pair.right->name);
+  std::stable_sort(pairs.begin(), pairs.end(),
+                   [](const TablePair& a, const TablePair& b) { return a.foldedName < b.foldedName; });
+  return pairs;
+}
+
+Json nameOrNull(const SqliteTable* table) { return table ? Json(table->name) : Json(nullptr); }
+Json countOrNull(const SqliteTable* table) { return table ? Json(table->rowCount) : Json(nullptr); }
+
+Json buildItem(SqliteSession& session, const TablePair& pair) {
+  const SqliteTable* a = pair.left;
+  const SqliteTable* b = pair.right;
+  Json item{{"kind", a ? a->type : b->type}, {"left", nameOrNull(a)}, {"right", nameOrNull(b)}, {"status", "same"}};
+  const bool anyVirtual = (a && a->isVirtual()) || (b && b->isVirtual());
+  const bool anyLoadError = (a && a->loadError) || (b && b->loadError);
+  if (!anyVirtual && !anyLoadError) item["records"] = Json::array({countOrNull(a), countOrNull(b)});
+  if (anyVirtual) item["virtual"] = true;
+
+  if (!a || !b) {
+    item["status"] = a ? "leftOnly" : "rightOnly";
+  } else if (anyLoadError) {
+    item["status"] = "unavailable";
+    item["reason"] = "unreadable";
+  } else if (anyVirtual) {
+    if (a->virtualModule != b->virtualModule || a->sql != b->sql) {
+      item["status"] = "different";
+      item["structure"] = true;
+      item["data"] = false;
+    }
+    if (a->name != b->name) item["nameCaseDiffers"] = true;
+  } else {
+    if (a->name != b->name) item["nameCaseDiffers"] = true;
+    const Json structure = compareStructure(session, a->name, b->name);
+    const bool structureDiffers = structure.is_object() && structure.value("differs", false);
+    const bool dataDiffers = !probeDataSame(session.leftDb, *a, session.rightDb, *b);
+    if (structureDiffers || dataDiffers) {
+      item["status"] = "different";
+      item["structure"] = structureDiffers;
+      item["data"] = dataDiffers;
+    }
+  }
+  return item;
+}
+
+}  // namespace
+
+Json buildOverviewItems(SqliteSession& session) {
+  Json items = Json::array();
+  for (const TablePair& pair : pairTables(session.leftTables, session.rightTables))
+    items.push_back(buildItem(session, pair));
+  return items;
+}
+
+Json openSqlite(SqliteSession& session, const std::string& leftPath, const std::string& rightPath) {
+  session.resetSession();
+  if (!entryExists(leftPath)) return failure("FILE_NOT_FOUND", "Left database file not found: " + leftPath);
+  if (!entryExists(rightPath)) return failure("FILE_NOT_FOUND", "Right database file not found: " + rightPath);
+
+  std::string error;
+  session.leftDb = SqliteConnection::open(leftPath, SQLITE_OPEN_READONLY, error, "Failed to open left database");
+  if (!session.leftDb) {
+    session.resetSession();
+    return failure("OPEN_FAILED", error);
+  }
+  session.rightDb = SqliteConnection::open(rightPath, SQLITE_OPEN_READONLY, error, "Failed to open right database");
+  if (!session.rightDb) {
+    session.resetSession();
+    return failure("OPEN_FAILED", error);
+  }
+  if (!loadSchema(session.leftDb, session.leftTables, error)) {
+    session.resetSession();
+    return failure("INSPECT_FAILED", "Left DB: " + error);
+  }
+  if (!loadSchema(session.rightDb, session.rightTables, error)) {
+    session.resetSession();
+    return failure("INSPECT_FAILED", "Right DB: " + error);
+  }
+  session.leftPath = leftPath;
+  session.rightPath = rightPath;
+  return Json{{"kind", "ok"},
+              {"formats", {{"left", "sqlite"}, {"right", "sqlite"}}},
+              {"crossType", false},
+              {"items", buildOverviewItems(session)},
+              {"prompts", Json::array()}};
+}
+
+bool anyNonNull(const SqliteConnection& connection, const SqliteTable& table, const std::vector<std::string>& columns) {
+  if (columns.empty()) return false;
+  std::string sql = "SELECT 1 FROM " + quoteIdentifier(table.name) + " WHERE ";
+  for (std::size_t index = 0; index < columns.size(); ++index) {
+    if (index > 0) sql += " OR ";
+    sql += quoteIdentifier(columns[index]) + " IS NOT NULL";
+  }
+  sql += " LIMIT 1";
+  SqliteStatement probe = SqliteStatement::prepare(connection, sql);
+  if (!probe) return true;
+  return probe.step() == SQLITE_ROW;
+}
+
+bool probeDataSame(const SqliteConnection& connectionA, const SqliteTable& a, const SqliteConnection& connectionB,
+                   const SqliteTable& b) {
+  if (a.rowCount != b.rowCount) return false;
+  if (a.rowCount == 0) return true;
+  std::vector<std::string> common;
+  std::vector<std::string> leftExtra;
+  std::vector<std::string> rightExtra;
+  for (const SqliteColumn& column : a.columns) (b.findColumn(column.name) ? common : leftExtra).push_back(column.name);
+  for (const SqliteColumn& column : b.columns)
+    if (!a.findColumn(column.name)) rightExtra.push_back(column.name);
+  if (anyNonNull(connectionA, a, leftExtra) || anyNonNull(connectionB, b, rightExtra)) return false;
+  if (common.empty()) return true;
+
+  std::string order;
+  if (!a.primaryKey.empty() && a.primaryKey == b.primaryKey) {
+    order = joinQuoted(a.primaryKey);
+  } else {
+    for (std::size_t position = 1; position <= common.size(); ++position) {
+      if (position > 1) order += ", ";
+      order += std::to_string(position);
+    }
+  }
+  const std::string columns = joinQuoted(common);
+  SqliteStatement left =
+      SqliteStatement::prepare(connectionA, "SELECT " + columns + " FROM " + quoteIdentifier(a.name) + " ORDER BY " + order);
+  SqliteStatement right =
+      SqliteStatement::prepare(connectionB, "SELECT " + columns + " FROM " + quoteIdentifier(b.name) + " ORDER BY " + order);
+  if (!left || !right) return false;
+  const int count = static_cast<int>(common.size());
+  while (true) {
+    const int leftStep = left.step();
+    const int rightStep = right.step();
+    if (leftStep == SQLITE_DONE) return rightStep == SQLITE_DONE;
+    if (leftStep != SQLITE_ROW || leftStep != rightStep) return false;
+    for (int column = 0; column < count; ++column)
+      if (!valuesEqual(left, column, right, column)) return false;
+  }
+}
+
+}  // namespace zt::sqlite

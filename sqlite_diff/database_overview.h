@@ -1,0 +1,30 @@
+// db.open of the SQLite engine: opens both files read-only, loads both schemas, pairs the
+// tables by name and gives each pair a status from the structure check and a quick data
+// check. Failures come back as {"kind": "error", ...} results; nothing is ever written.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "core/protocol.h"
+#include "sqlite_diff/schema_model.h"
+#include "sqlite_diff/sqlite_handles.h"
+#include "sqlite_diff/sqlite_session.h"
+
+namespace zt::sqlite {
+
+// Replaces the session's pair; returns the open result object (success or failure).
+Json openSqlite(SqliteSession& session, const std::string& leftPath, const std::string& rightPath);
+
+// The overview items of the open pair, sorted by folded name.
+Json buildOverviewItems(SqliteSession& session);
+
+// True when no data difference was found between table `a` on `connectionA` and table
+// `b` on `connectionB` (row counts, extra columns holding values, rows in key order).
+bool probeDataSame(const SqliteConnection& connectionA, const SqliteTable& a, const SqliteConnection& connectionB,
+                   const SqliteTable& b);
+
+// True when a value in any of `columns` of `table` is not NULL (or the probe cannot run).
+bool anyNonNull(const SqliteConnection& connection, const SqliteTable& table, const std::vector<std::string>& columns);
+
+}  // namespace zt::sqlite

@@ -1,0 +1,114 @@
+#include "sqlite_diff/diff_page.h"
+
+#include <algorithm>
+
+#include "sqlite_diff/cell_json.h"
+#include "sqlite_diff/quote_identifier.h"
+
+namespace zt::sqlite {
+
+namespace {
+
+constexpr std::int64_t kDefaultLimit = 200;
+constexpr std::int64_t kLargestLimit = 2000;
+
+struct FilterChoice {
+  const char* condition;
+  std::uint64_t total;
+};
+
+FilterChoice chooseFilter(const TableComparison& comparison, const std::string& filter) {
+  if (filter == "diffOnly" || filter == "diff")
+    return {" WHERE status != 'same'", comparison.changedCount + comparison.leftOnlyCount + comparison.rightOnlyCount};
+  if (filter == "changed") return {" WHERE status = 'changed'", comparison.changedCount};
+  if (filter == "leftOnly") return {" WHERE status = 'leftOnly'", comparison.leftOnlyCount};
+  if (filter == "rightOnly") return {" WHERE status = 'rightOnly'", comparison.rightOnlyCount};
+  if (filter == "same") return {" WHERE status = 'same'", comparison.sameCount};
+  return {"", comparison.sameCount + comparison.changedCount + comparison.leftOnlyCount + comparison.rightOnlyCount};
+}
+
+// The values of one side's row, one per merged column, or null when it cannot be read.
+Json fetchRowValues(SqliteStatement* fetch, bool hasRowid, const std::vector<int>& columnIndex, bool present,
+                    std::int64_t rowid, const std::string& keyText) {
+  if (!fetch || !*fetch || !present) return nullptr;
+  fetch->reset();
+  if (hasRowid) {
+    fetch->bindInt64(1, rowid);
+  } else if (!keyText.empty()) {
+    bindRowKey(*fetch, keyText);
+  }
+  if (fetch->step() != SQLITE_ROW) return nullptr;
+  Json values = Json::array();
+  for (int index : columnIndex) values.push_back(index < 0 ? Json(nullptr) : cellJson(*fetch, index));
+  return values;
+}
+
+}  // namespace
+
+std::string buildRowFetch(const TableComparison& comparison, const SqliteTable& table) {
+  std::vector<std::string> names;
+  for (const SqliteColumn& column : table.columns) names.push_back(column.name);
+  std::string sql = "SELECT " + joinQuoted(names) + " FROM " + quoteIdentifier(table.name);
+  if (table.hasRowid) {
+    sql += " WHERE _rowid_ = ?";
+  } else if (!comparison.keyColumns.empty()) {
+    sql += " WHERE ";
+    for (std::size_t index = 0; index < comparison.keyColumns.size(); ++index)
+      sql += (index > 0 ? " AND " : "") + quoteIdentifier(comparison.keyColumns[index]) + " = ?";
+  }
+  return sql;
+}
+
+Json readPage(SqliteSession& session, std::int64_t offset, std::int64_t limit, const std::string& filter) {
+  TableComparison& comparison = session.comparison;
+  if (!comparison.active() || !session.isOpen()) return Json{{"error", "No active table comparison."}};
+  const SqliteTable* left = session.findTable(Side::Left, comparison.leftTable);
+  const SqliteTable* right = session.findTable(Side::Right, comparison.rightTable);
+  if (!left || !right) return Json{{"error", "Table metadata missing."}};
+
+  offset = std::max<std::int64_t>(offset, 0);
+  if (limit <= 0) limit = kDefaultLimit;
+  if (limit > kLargestLimit) limit = kLargestLimit;
+  const FilterChoice choice = chooseFilter(comparison, filter);
+
+  SqliteStatement leftFetch;
+  SqliteStatement rightFetch;
+  if (!left->columns.empty()) leftFetch = SqliteStatement::prepare(session.leftDb, buildRowFetch(comparison, *left));
+  if (!right->columns.empty())
+    rightFetch = SqliteStatement::prepare(session.rightDb, buildRowFetch(comparison, *right));
+
+  const SqliteConnection& store = comparison.diffStore->connection();
+  SqliteStatement rows = SqliteStatement::prepare(
+      store, std::string("SELECT seq, status, left_rowid, right_rowid, left_pk, right_pk, diff_cols FROM diff_rows") +
+                 choice.condition + " ORDER BY seq LIMIT ? OFFSET ?");
+  if (!rows) return Json{{"error", store.errorMessage()}};
+  rows.bindInt64(1, limit);
+  rows.bindInt64(2, offset);
+
+  Json pageRows = Json::array();
+  while (rows.step() == SQLITE_ROW) {
+    const bool leftRowidPresent = !rows.isNull(2);
+    const bool rightRowidPresent = !rows.isNull(3);
+    const std::int64_t leftRowid = rows.columnInt64(2);
+    const std::int64_t rightRowid = rows.columnInt64(3);
+    const std::string leftKey = rows.columnText(4);
+    const std::string rightKey = rows.columnText(5);
+    const std::string diffText = rows.columnText(6);
+    Json diffColumns = diffText.empty() ? Json::array() : Json::parse(diffText, nullptr, false);
+    if (!diffColumns.is_array()) diffColumns = Json::array();
+    pageRows.push_back(Json{
+        {"seq", rows.columnInt64(0)},
+        {"status", rows.columnText(1)},
+        {"diffCols", std::move(diffColumns)},
+        {"left", fetchRowValues(&leftFetch, comparison.leftHasRowid, comparison.leftColumnIndex,
+                                leftRowidPresent || !leftKey.empty(), leftRowid, leftKey)},
+        {"right", fetchRowValues(&rightFetch, comparison.rightHasRowid, comparison.rightColumnIndex,
+                                 rightRowidPresent || !rightKey.empty(), rightRowid, rightKey)},
+    });
+  }
+  return Json{{"offset", offset},           {"limit", limit},
+              {"filter", filter},           {"totalFiltered", choice.total},
+              {"columns", comparison.mergedColumns}, {"rows", std::move(pageRows)}};
+}
+
+}  // namespace zt::sqlite

@@ -1,0 +1,20 @@
+// table.page: one window of the active comparison's diff store in merge order, each row's
+// values re-read from the two source databases by _rowid_ or by key. Returns the page
+// object or {"error": text}; a side that cannot be re-read shows as null.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/protocol.h"
+#include "sqlite_diff/sqlite_session.h"
+
+namespace zt::sqlite {
+
+Json readPage(SqliteSession& session, std::int64_t offset, std::int64_t limit, const std::string& filter);
+
+// SELECT all columns FROM table WHERE _rowid_ = ? | key = ? AND ... | (nothing).
+std::string buildRowFetch(const TableComparison& comparison, const SqliteTable& table);
+
+}  // namespace zt::sqlite

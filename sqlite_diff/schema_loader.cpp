@@ -1,0 +1,140 @@
+#include "sqlite_diff/schema_loader.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "sqlite_diff/quote_identifier.h"
+
+namespace zt::sqlite {
+
+namespace {
+
+bool isWordByte(char character) {
+  return (character >= 'a' && character <= 'z') || (character >= 'A' && character <= 'Z') ||
+         (character >= '0' && character <= '9') || character == '_';
+}
+
+bool isSpaceByte(char character) {
+  return character == ' ' || character == '\t' || character == '\n' || character == '\r' || character == '\v' ||
+         character == '\f';
+}
+
+void readColumns(const SqliteConnection& connection, SqliteTable& table) {
+  SqliteStatement info = SqliteStatement::prepare(connection, "PRAGMA table_info(" + quoteIdentifier(table.name) + ")");
+  if (!info) {
+    table.loadError = connection.errorMessage();
+    return;
+  }
+  std::vector<std::pair<std::int64_t, std::string>> keyParts;
+  while (info.step() == SQLITE_ROW) {
+    SqliteColumn column;
+    column.name = info.columnText(1);
+    column.type = info.columnText(2);
+    column.notNull = info.columnInt64(3) != 0;
+    if (!info.isNull(4)) column.defaultValue = info.columnText(4);
+    std::int64_t ordinal = info.columnInt64(5);
+    if (ordinal > 0) keyParts.emplace_back(ordinal, column.name);
+    table.columns.push_back(std::move(column));
+  }
+  std::stable_sort(keyParts.begin(), keyParts.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (auto& part : keyParts) table.primaryKey.push_back(std::move(part.second));
+}
+
+void markUniqueColumns(const SqliteConnection& connection, SqliteTable& table) {
+  SqliteStatement indexes = SqliteStatement::prepare(connection, "PRAGMA index_list(" + quoteIdentifier(table.name) + ")");
+  if (!indexes) return;
+  std::vector<std::string> uniqueNames;
+  while (indexes.step() == SQLITE_ROW) {
+    if (indexes.columnInt64(2) == 0 || indexes.columnText(3) == "pk") continue;
+    SqliteStatement info =
+        SqliteStatement::prepare(connection, "PRAGMA index_info(" + quoteIdentifier(indexes.columnText(1)) + ")");
+    if (!info) continue;
+    std::vector<std::string> names;
+    while (info.step() == SQLITE_ROW)
+      if (!info.isNull(2)) names.push_back(info.columnText(2));
+    if (names.size() == 1) uniqueNames.push_back(std::move(names.front()));
+  }
+  for (SqliteColumn& column : table.columns)
+    if (std::find(uniqueNames.begin(), uniqueNames.end(), column.name) != uniqueNames.end()) column.unique = true;
+}
+
+void countRows(const SqliteConnection& connection, SqliteTable& table) {
+  SqliteStatement count = SqliteStatement::prepare(connection, "SELECT COUNT(*) FROM " + quoteIdentifier(table.name));
+  if (!count || count.step() != SQLITE_ROW) {
+    table.loadError = connection.errorMessage();
+    return;
+  }
+  table.rowCount = count.columnInt64(0);
+}
+
+void readObjects(const SqliteConnection& connection, SqliteTable& table) {
+  SqliteStatement objects = SqliteStatement::prepare(
+      connection,
+      "SELECT type, name, sql FROM sqlite_master WHERE type IN ('index', 'trigger') AND tbl_name = ? AND sql IS "
+      "NOT NULL ORDER BY type, name");
+  if (!objects) return;
+  objects.bindText(1, table.name);
+  while (objects.step() == SQLITE_ROW)
+    table.objects.push_back(SchemaObject{objects.columnText(0), objects.columnText(1), objects.columnText(2)});
+}
+
+}  // namespace
+
+std::string foldAscii(std::string text) {
+  for (char& character : text)
+    if (character >= 'A' && character <= 'Z') character = static_cast<char>(character - 'A' + 'a');
+  return text;
+}
+
+std::optional<std::string> virtualModuleOf(const std::optional<std::string>& sql) {
+  if (!sql) return std::nullopt;
+  const std::string folded = foldAscii(*sql);
+  if (folded.size() < 20) return std::nullopt;
+  const std::size_t create = folded.find("create virtual table");
+  if (create == std::string::npos) return std::nullopt;
+  std::size_t position = folded.find("using ", create);
+  if (position == std::string::npos) return std::string("virtual");
+  position += 6;
+  while (position < folded.size() && isSpaceByte(folded[position])) ++position;
+  std::size_t end = position;
+  while (end < folded.size() && isWordByte(folded[end])) ++end;
+  if (end == position) return std::string("virtual");
+  return sql->substr(position, end - position);
+}
+
+bool loadSchema(const SqliteConnection& connection, std::vector<SqliteTable>& tables, std::string& error) {
+  tables.clear();
+  SqliteStatement catalog = SqliteStatement::prepare(
+      connection,
+      "SELECT name, type, sql FROM sqlite_master WHERE type IN ('table', 'view') AND name NOT LIKE 'sqlite_%' "
+      "ORDER BY name");
+  if (!catalog) {
+    error = connection.errorMessage();
+    return false;
+  }
+  while (catalog.step() == SQLITE_ROW) {
+    SqliteTable table;
+    table.name = catalog.columnText(0);
+    table.type = catalog.columnText(1);
+    if (!catalog.isNull(2)) table.sql = catalog.columnText(2);
+    table.virtualModule = virtualModuleOf(table.sql);
+    tables.push_back(std::move(table));
+  }
+  for (SqliteTable& table : tables) {
+    if (table.isVirtual()) continue;
+    readColumns(connection, table);
+    const bool readable = !table.loadError.has_value();
+    if (table.type == "table" && readable) markUniqueColumns(connection, table);
+    if (table.type == "table" && readable)
+      table.hasRowid = static_cast<bool>(
+          SqliteStatement::prepare(connection, "SELECT _rowid_ FROM " + quoteIdentifier(table.name) + " LIMIT 0"));
+    else
+      table.hasRowid = false;
+    if (readable) countRows(connection, table);
+  }
+  for (SqliteTable& table : tables) readObjects(connection, table);
+  return true;
+}
+
+}  // namespace zt::sqlite

@@ -1,0 +1,19 @@
+// table.compare: one streaming merge of two ordered result sets into the session's diff
+// store, paired by a shared primary key or by position. Returns the summary, or
+// {"error": text}; a failed comparison leaves no comparison active.
+#pragma once
+
+#include <string>
+
+#include "core/protocol.h"
+#include "sqlite_diff/sqlite_session.h"
+
+namespace zt::sqlite {
+
+Json compareTable(SqliteSession& session, const std::string& leftName, const std::string& rightName,
+                  const ProgressSink& progress);
+
+// SELECT [_rowid_,] [key columns,] all columns FROM table ORDER BY key | _rowid_.
+std::string buildOrderedSelect(const TableComparison& comparison, const SqliteTable& table);
+
+}  // namespace zt::sqlite
