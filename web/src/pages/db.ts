@@ -1,0 +1,2 @@
+import { buildFrame } from '../shared/page_frame';
+buildFrame({ statusSegments: [] });

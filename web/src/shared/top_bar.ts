@@ -1,0 +1,92 @@
+// The top bar every page shares: the brand (back to the launcher), the two sides with
+// name, size and kind (full path on hover, copyable), an optional swap button and a
+// slot for page actions.
+import { h, replaceChildren } from './dom';
+import { formatBytes } from './format';
+
+export interface SideView {
+  name: string;
+  path: string;
+  size?: number | null;
+  kind?: string;
+  dirty?: boolean;
+}
+
+export interface TopBarOptions {
+  onSwap?: () => void;
+  swapTitle?: string;
+}
+
+async function copyText(text: string): Promise<boolean> {
+  try {
+    await navigator.clipboard.writeText(text);
+    return true;
+  } catch {
+    // Clipboard access can be refused in an embedded view; fall back to a selection copy.
+    const area = h('textarea', { style: 'position:fixed;opacity:0' });
+    area.value = text;
+    document.body.appendChild(area);
+    area.select();
+    const copied = document.execCommand('copy');
+    area.remove();
+    return copied;
+  }
+}
+
+export class TopBar {
+  readonly element: HTMLElement;
+  private readonly leftCard: HTMLElement;
+  private readonly rightCard: HTMLElement;
+  readonly swapButton: HTMLButtonElement;
+  readonly actions: HTMLElement;
+
+  constructor(options: TopBarOptions = {}) {
+    this.leftCard = h('div', { className: 'side-card left', 'data-side': 'left' });
+    this.rightCard = h('div', { className: 'side-card right', 'data-side': 'right' });
+    this.swapButton = h(
+      'button',
+      { type: 'button', className: 'icon', id: 'swap', title: options.swapTitle ?? 'Swap sides', 'aria-label': 'Swap sides' },
+      '⇄',
+    );
+    if (options.onSwap) this.swapButton.addEventListener('click', options.onSwap);
+    else this.swapButton.hidden = true;
+    this.actions = h('div', { className: 'top-actions', style: 'display:flex;gap:6px' });
+    this.element = h(
+      'header',
+      { className: 'top-bar' },
+      h('div', { className: 'brand' }, h('a', { href: 'index.html', title: 'Back to the launcher' }, h('span', { className: 'brand-mark' }), ' Zentrel')),
+      this.leftCard,
+      this.swapButton,
+      this.rightCard,
+      this.actions,
+    );
+    this.setSides(null, null);
+  }
+
+  setSides(left: SideView | null, right: SideView | null): void {
+    this.fill(this.leftCard, 'Left', left);
+    this.fill(this.rightCard, 'Right', right);
+  }
+
+  private fill(card: HTMLElement, tag: string, side: SideView | null): void {
+    if (!side) {
+      replaceChildren(card, h('span', { className: 'side-tag' }, tag), h('span', { className: 'muted' }, 'nothing chosen'));
+      return;
+    }
+    const meta = [side.kind, side.size !== undefined && side.size !== null ? formatBytes(side.size) : null].filter(Boolean).join(' · ');
+    const copy = h('button', { type: 'button', className: 'ghost icon', title: `Copy path: ${side.path}`, 'aria-label': `Copy the ${tag.toLowerCase()} path` }, '⧉');
+    copy.addEventListener('click', async () => {
+      const done = await copyText(side.path);
+      copy.textContent = done ? '✓' : '✕';
+      setTimeout(() => (copy.textContent = '⧉'), 1200);
+    });
+    replaceChildren(
+      card,
+      h('span', { className: 'side-tag' }, tag),
+      h('span', { className: 'side-name', title: side.path, 'data-role': 'name' }, side.name || side.path),
+      side.dirty ? h('span', { className: 'side-dirty', title: 'Unsaved changes' }, '● unsaved') : null,
+      meta ? h('span', { className: 'side-meta' }, meta) : null,
+      h('span', { className: 'side-actions' }, copy),
+    );
+  }
+}

@@ -1,0 +1,144 @@
+// A virtualised list of fixed-height rows: only the rows in view (plus a few) are in the
+// DOM. Beyond the height a browser can scroll, the scroll position maps onto the rows
+// proportionally, so a million rows scroll as smoothly as a thousand.
+
+/** Largest spacer height used; browsers cap element heights somewhere above this. */
+const kMaxScrollPixels = 8_000_000;
+
+export interface ListWindow {
+  first: number;
+  count: number;
+  /** Offset of the first rendered row from the top of the scroll container's content. */
+  top: number;
+  spacerHeight: number;
+}
+
+/** Which rows to draw for a scroll position; pure, so it can be tested without a DOM. */
+export function computeWindow(total: number, rowHeight: number, scrollTop: number, viewport: number, overscan: number): ListWindow {
+  const fullHeight = total * rowHeight;
+  const spacerHeight = Math.min(fullHeight, kMaxScrollPixels);
+  const maxScroll = Math.max(0, spacerHeight - viewport);
+  const maxVirtual = Math.max(0, fullHeight - viewport);
+  const clampedScroll = Math.max(0, Math.min(scrollTop, maxScroll));
+  const virtualTop = maxScroll > 0 ? (clampedScroll / maxScroll) * maxVirtual : 0;
+  const firstVisible = Math.floor(virtualTop / rowHeight);
+  const first = Math.max(0, firstVisible - overscan);
+  const last = Math.min(total, Math.ceil((virtualTop + viewport) / rowHeight) + overscan);
+  const top = clampedScroll - (virtualTop - first * rowHeight);
+  return { first, count: Math.max(0, last - first), top, spacerHeight };
+}
+
+/** The scrollTop that shows row index at the top of the viewport. */
+export function scrollTopFor(total: number, rowHeight: number, index: number, viewport: number): number {
+  const fullHeight = total * rowHeight;
+  const spacerHeight = Math.min(fullHeight, kMaxScrollPixels);
+  const maxScroll = Math.max(0, spacerHeight - viewport);
+  const maxVirtual = Math.max(0, fullHeight - viewport);
+  if (maxVirtual === 0) return 0;
+  const virtual = Math.max(0, Math.min(index * rowHeight, maxVirtual));
+  return (virtual / maxVirtual) * maxScroll;
+}
+
+export interface VirtualListOptions {
+  rowHeight: number;
+  renderRow: (index: number) => HTMLElement;
+  overscan?: number;
+  /** Called after drawing with the range of rows now in view. */
+  onRender?: (first: number, count: number) => void;
+  className?: string;
+  label?: string;
+}
+
+export class VirtualList {
+  readonly element: HTMLDivElement;
+  private readonly spacer: HTMLDivElement;
+  private readonly layer: HTMLDivElement;
+  private total = 0;
+  private frame = 0;
+  private lastWindow: ListWindow = { first: 0, count: 0, top: 0, spacerHeight: 0 };
+
+  constructor(private readonly options: VirtualListOptions) {
+    this.element = document.createElement('div');
+    this.element.className = `vlist ${options.className ?? ''}`;
+    this.element.tabIndex = 0;
+    this.element.setAttribute('role', 'grid');
+    if (options.label) this.element.setAttribute('aria-label', options.label);
+    this.spacer = document.createElement('div');
+    this.spacer.className = 'vlist-spacer';
+    this.layer = document.createElement('div');
+    this.layer.className = 'vlist-rows';
+    this.element.append(this.spacer, this.layer);
+    this.element.addEventListener('scroll', () => this.schedule());
+    new ResizeObserver(() => this.schedule()).observe(this.element);
+  }
+
+  get count(): number {
+    return this.total;
+  }
+
+  setCount(total: number): void {
+    this.total = total;
+    this.render();
+  }
+
+  /** Width of the content, for grids wider than the view. */
+  setContentWidth(pixels: number | null): void {
+    const width = pixels === null ? '' : `${pixels}px`;
+    this.spacer.style.width = width || '1px';
+    this.layer.style.width = width;
+    this.layer.style.right = pixels === null ? '0' : '';
+  }
+
+  /** Redraws the rows in view (after their data arrived or changed). */
+  refresh(): void {
+    this.render();
+  }
+
+  visibleRange(): { first: number; count: number } {
+    const viewport = this.element.clientHeight;
+    const window = computeWindow(this.total, this.options.rowHeight, this.element.scrollTop, viewport, 0);
+    return { first: window.first, count: window.count };
+  }
+
+  /** Scrolls so that the row is in view; "center" puts it in the middle. */
+  scrollToIndex(index: number, align: 'nearest' | 'center' = 'nearest'): void {
+    const viewport = this.element.clientHeight;
+    const rowHeight = this.options.rowHeight;
+    const range = this.visibleRange();
+    if (align === 'nearest' && index > range.first && index < range.first + range.count - 1) return;
+    const rowsInView = Math.max(1, Math.floor(viewport / rowHeight));
+    const topIndex =
+      align === 'center' ? index - Math.floor(rowsInView / 2) : index <= range.first ? index : index - rowsInView + 1;
+    this.element.scrollTop = scrollTopFor(this.total, rowHeight, Math.max(0, topIndex), viewport);
+    this.render();
+  }
+
+  private schedule(): void {
+    if (this.frame) return;
+    this.frame = requestAnimationFrame(() => {
+      this.frame = 0;
+      this.render();
+    });
+  }
+
+  private render(): void {
+    const viewport = this.element.clientHeight || 600;
+    const window = computeWindow(this.total, this.options.rowHeight, this.element.scrollTop, viewport, this.options.overscan ?? 6);
+    this.lastWindow = window;
+    this.spacer.style.height = `${window.spacerHeight}px`;
+    this.layer.style.transform = `translateY(${window.top}px)`;
+    const rows: HTMLElement[] = [];
+    for (let index = window.first; index < window.first + window.count; index++) {
+      const row = this.options.renderRow(index);
+      row.dataset.index = String(index);
+      rows.push(row);
+    }
+    this.layer.replaceChildren(...rows);
+    this.options.onRender?.(window.first, window.count);
+  }
+
+  /** The rows drawn last, for tests and page logic. */
+  renderedWindow(): ListWindow {
+    return this.lastWindow;
+  }
+}
