@@ -1,0 +1,136 @@
+#include "platform/output_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+namespace zt::platform {
+
+namespace {
+
+// Large enough that a script of millions of rows costs few system calls.
+constexpr std::size_t kBufferLimit = 1 << 20;
+
+std::string systemError(int number) { return std::strerror(number); }
+
+}  // namespace
+
+OutputFile::~OutputFile() {
+  if (descriptor >= 0) ::close(descriptor);
+}
+
+OutputFile::OutputFile(OutputFile&& other) noexcept
+    : descriptor(std::exchange(other.descriptor, -1)),
+      buffer(std::move(other.buffer)),
+      errorText(std::move(other.errorText)),
+      written(other.written),
+      existed(other.existed) {}
+
+OutputFile& OutputFile::operator=(OutputFile&& other) noexcept {
+  if (this != &other) {
+    if (descriptor >= 0) ::close(descriptor);
+    descriptor = std::exchange(other.descriptor, -1);
+    buffer = std::move(other.buffer);
+    errorText = std::move(other.errorText);
+    written = other.written;
+    existed = other.existed;
+  }
+  return *this;
+}
+
+OutputFile OutputFile::createOrTruncate(const std::filesystem::path& path) {
+  OutputFile file;
+  file.descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (file.descriptor < 0) file.errorText = systemError(errno);
+  return file;
+}
+
+OutputFile OutputFile::createNew(const std::filesystem::path& path, unsigned mode) {
+  OutputFile file;
+  file.descriptor = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+  if (file.descriptor < 0) {
+    file.existed = errno == EEXIST;
+    file.errorText = systemError(errno);
+  }
+  return file;
+}
+
+bool OutputFile::fail(const std::string& what) {
+  if (errorText.empty()) errorText = what;
+  buffer.clear();
+  return false;
+}
+
+bool OutputFile::writeThrough(const char* data, std::size_t size) {
+  while (size > 0) {
+    ssize_t count = ::write(descriptor, data, size);
+    if (count < 0) {
+      if (errno == EINTR) continue;
+      return fail(systemError(errno));
+    }
+    if (count == 0) return fail("write made no progress");
+    data += count;
+    size -= static_cast<std::size_t>(count);
+  }
+  return true;
+}
+
+bool OutputFile::write(std::string_view bytes) {
+  if (descriptor < 0 || failed()) return false;
+  written += bytes.size();
+  if (buffer.size() + bytes.size() <= kBufferLimit) {
+    buffer.append(bytes);
+    return true;
+  }
+  if (!flush()) return false;
+  if (bytes.size() >= kBufferLimit) return writeThrough(bytes.data(), bytes.size());
+  buffer.append(bytes);
+  return true;
+}
+
+bool OutputFile::flush() {
+  if (descriptor < 0) return fail("file is not open");
+  if (failed()) return false;
+  bool ok = writeThrough(buffer.data(), buffer.size());
+  buffer.clear();
+  return ok;
+}
+
+bool OutputFile::readBack(std::string& bytes) {
+  bytes.clear();
+  if (!flush()) return false;
+  struct stat status {};
+  if (::fstat(descriptor, &status) != 0) return fail(systemError(errno));
+  bytes.resize(static_cast<std::size_t>(status.st_size));
+  std::size_t offset = 0;
+  while (offset < bytes.size()) {
+    ssize_t count = ::pread(descriptor, bytes.data() + offset, bytes.size() - offset, static_cast<off_t>(offset));
+    if (count < 0) {
+      if (errno == EINTR) continue;
+      return fail(systemError(errno));
+    }
+    if (count == 0) break;
+    offset += static_cast<std::size_t>(count);
+  }
+  if (offset != written || offset != bytes.size()) return fail("file changed while it was read back");
+  return true;
+}
+
+bool OutputFile::close() {
+  if (descriptor < 0) return fail("file is not open");
+  bool ok = flush();
+  // Some file systems report a failed write only at close, so its result counts too.
+  if (::close(std::exchange(descriptor, -1)) != 0) ok = fail(systemError(errno));
+  return ok && !failed();
+}
+
+bool removeFile(const std::filesystem::path& path) {
+  if (::unlink(path.c_str()) == 0) return true;
+  return errno == ENOENT;
+}
+
+}  // namespace zt::platform

@@ -1,0 +1,61 @@
+// A file this process writes, through one descriptor it owns: either created or truncated
+// at a path the user named, or created new without following links (for files that are
+// later executed or trusted). Writes are buffered; every write, the flush and the close
+// are checked, and the first failure is kept as a text (later writes are then dropped).
+// Move-only; one thread at a time.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace zt::platform {
+
+class OutputFile {
+ public:
+  OutputFile() = default;
+  ~OutputFile();  // closes without reporting; call close() to learn whether all bytes landed
+  OutputFile(OutputFile&& other) noexcept;
+  OutputFile& operator=(OutputFile&& other) noexcept;
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+
+  // Creates or truncates `path` (mode 0666 before the umask). Not open on failure, with
+  // the reason in error().
+  static OutputFile createOrTruncate(const std::filesystem::path& path);
+  // Creates `path` new with O_CREAT|O_EXCL|O_NOFOLLOW and `mode`: fails when any entry,
+  // a link included, is already there (then alreadyExisted() is true).
+  static OutputFile createNew(const std::filesystem::path& path, unsigned mode);
+
+  bool isOpen() const { return descriptor >= 0; }
+  bool failed() const { return !errorText.empty(); }
+  bool alreadyExisted() const { return existed; }
+  const std::string& error() const { return errorText; }
+  std::uint64_t bytesWritten() const { return written; }
+
+  // Appends bytes; false once any write has failed.
+  bool write(std::string_view bytes);
+  // Hands every buffered byte to the system.
+  bool flush();
+  // Flushes, then reads the whole file from its start through the same descriptor, so
+  // the bytes are those this process wrote even if the name was swapped meanwhile.
+  bool readBack(std::string& bytes);
+  // Flushes and closes; false when any write, the flush or the close failed.
+  bool close();
+
+ private:
+  bool fail(const std::string& what);
+  bool writeThrough(const char* data, std::size_t size);
+
+  int descriptor = -1;
+  std::string buffer;
+  std::string errorText;
+  std::uint64_t written = 0;
+  bool existed = false;
+};
+
+// Removes one file entry (never a folder); a missing file is no failure.
+bool removeFile(const std::filesystem::path& path);
+
+}  // namespace zt::platform

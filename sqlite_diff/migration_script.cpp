@@ -1,0 +1,392 @@
+#include "sqlite_diff/migration_script.h"
+
+#include <algorithm>
+#include <optional>
+#include <vector>
+
+#include "sqlite_diff/database_overview.h"
+#include "sqlite_diff/quote_identifier.h"
+#include "sqlite_diff/row_statements.h"
+#include "sqlite_diff/schema_loader.h"
+#include "sqlite_diff/sql_literal.h"
+#include "sqlite_diff/structure_compare.h"
+
+namespace zt::sqlite {
+
+namespace {
+
+constexpr std::size_t kReplyScriptLimit = 65536;
+
+struct TablePair {
+  const SqliteTable* source = nullptr;
+  const SqliteTable* target = nullptr;
+  const SqliteTable& first() const { return source ? *source : *target; }
+};
+
+// Source entries in source order with their exact or case-folded partner, then the
+// target entries left over, in target order.
+std::vector<TablePair> pairTables(const std::vector<SqliteTable>& sources, const std::vector<SqliteTable>& targets) {
+  std::vector<bool> taken(targets.size(), false);
+  std::set<std::string> sourceNames;
+  for (const SqliteTable& source : sources) sourceNames.insert(source.name);
+  std::vector<TablePair> pairs;
+  for (const SqliteTable& source : sources) {
+    TablePair pair{&source, nullptr};
+    for (std::size_t index = 0; index < targets.size() && !pair.target; ++index)
+      if (!taken[index] && targets[index].name == source.name) {
+        pair.target = &targets[index];
+        taken[index] = true;
+      }
+    std::string folded = foldAscii(source.name);
+    for (std::size_t index = 0; index < targets.size() && !pair.target; ++index)
+      if (!taken[index] && !sourceNames.count(targets[index].name) && foldAscii(targets[index].name) == folded) {
+        pair.target = &targets[index];
+        taken[index] = true;
+      }
+    pairs.push_back(pair);
+  }
+  for (std::size_t index = 0; index < targets.size(); ++index)
+    if (!taken[index]) pairs.push_back(TablePair{nullptr, &targets[index]});
+  return pairs;
+}
+
+// Text for a comment line: a line feed would end the comment and turn the rest of a name
+// or path into SQL, so line breaks become spaces.
+std::string commentText(std::string_view text) {
+  std::string safe(text);
+  std::replace(safe.begin(), safe.end(), '\n', ' ');
+  std::replace(safe.begin(), safe.end(), '\r', ' ');
+  return safe;
+}
+
+bool sameObject(const SchemaObject& a, const SchemaObject& b) {
+  return a.type == b.type && a.name == b.name && a.sql == b.sql;
+}
+
+bool hasSameObject(const SqliteTable& table, const SchemaObject& object) {
+  return std::any_of(table.objects.begin(), table.objects.end(),
+                     [&](const SchemaObject& other) { return sameObject(other, object); });
+}
+
+std::vector<std::string> columnNames(const SqliteTable& table) {
+  std::vector<std::string> names;
+  for (const SqliteColumn& column : table.columns) names.push_back(column.name);
+  return names;
+}
+
+class ScriptWriter {
+ public:
+  ScriptWriter(SqliteSession& session, bool rightToLeft, bool includeDrops, ScriptOutput& output,
+               std::uint64_t& statementCount)
+      : session(session),
+        rightToLeft(rightToLeft),
+        includeDrops(includeDrops),
+        output(output),
+        count(statementCount),
+        source(rightToLeft ? session.rightDb : session.leftDb),
+        target(rightToLeft ? session.leftDb : session.rightDb) {}
+
+  std::string run();
+
+ private:
+  // A CREATE text made safe to run: exactly one complete statement, terminated. The
+  // catalog text is data of the source file, and a second statement hidden after the
+  // first would otherwise run on the target as well.
+  std::optional<std::string> createText(const std::string& ownerName, const std::string& sql);
+  bool writeCreate(const std::string& ownerName, const std::string& sql);
+  bool writeObjectCreates(const SqliteTable& table, const SqliteTable* except, bool recreateTriggers);
+  bool writeTablePair(const TablePair& pair);
+  bool writeInPlace(const SqliteTable& src, const SqliteTable& tgt);
+  bool writeShadowPair(const TablePair& pair);
+  bool writeViewPair(const TablePair& pair);
+  bool writeFullCopy(const SqliteTable& src, const std::string& targetName);
+  bool writeSyncBody(const SqliteTable& src, const SqliteTable& tgt);
+  void statement(const std::string& text) {
+    output.write(text);
+    ++count;
+  }
+  bool ok() const { return error.empty() && !output.failed(); }
+  std::string ownerOf(const std::string& shadowName) const;
+
+  SqliteSession& session;
+  bool rightToLeft;
+  bool includeDrops;
+  ScriptOutput& output;
+  std::uint64_t& count;
+  const SqliteConnection& source;
+  const SqliteConnection& target;
+  std::set<std::string> shadowNames;
+  std::set<std::string> recreatedVirtualTables;  // folded names whose storage starts afresh
+  std::vector<std::string> sourceVirtualTables;  // folded names
+  std::string error;
+};
+
+std::optional<std::string> ScriptWriter::createText(const std::string& ownerName, const std::string& sql) {
+  std::string terminated = ensureSemicolon(sql);
+  bool single = !terminated.empty() && sqlite3_complete(terminated.c_str()) == 1;
+  for (std::size_t position = terminated.find(';'); single && position + 1 < terminated.size();
+       position = terminated.find(';', position + 1))
+    if (sqlite3_complete(terminated.substr(0, position + 1).c_str()) == 1) single = false;
+  if (!single) {
+    error = "The CREATE text of " + ownerName + " is not a single SQL statement.";
+    return std::nullopt;
+  }
+  return terminated;
+}
+
+bool ScriptWriter::writeCreate(const std::string& ownerName, const std::string& sql) {
+  std::optional<std::string> text = createText(ownerName, sql);
+  if (!text) return false;
+  statement(*text + "\n");
+  return true;
+}
+
+// The source table's indexes and triggers, except those `except` already has unchanged;
+// with recreateTriggers, triggers are written even then (they were dropped beforehand).
+bool ScriptWriter::writeObjectCreates(const SqliteTable& table, const SqliteTable* except, bool recreateTriggers) {
+  for (const SchemaObject& object : table.objects) {
+    bool keep = except && hasSameObject(*except, object) && !(recreateTriggers && object.type == "trigger");
+    if (!keep && !writeCreate(object.name, object.sql)) return false;
+  }
+  return true;
+}
+
+bool ScriptWriter::writeFullCopy(const SqliteTable& src, const std::string& targetName) {
+  statement("DELETE FROM " + quoteIdentifier(targetName) + ";\n");
+  return writeInsertRows(source, src, output, count, error);
+}
+
+bool ScriptWriter::writeSyncBody(const SqliteTable& src, const SqliteTable& tgt) {
+  bool keyed = !src.primaryKey.empty() && src.primaryKey == tgt.primaryKey && src.name == tgt.name &&
+               [&] {
+                 std::vector<std::string> a = columnNames(src);
+                 std::vector<std::string> b = columnNames(tgt);
+                 std::sort(a.begin(), a.end());
+                 std::sort(b.begin(), b.end());
+                 return a == b;
+               }();
+  if (keyed) return writeDataSync(source, target, src, tgt, output, count, error);
+  return writeFullCopy(src, tgt.name);
+}
+
+bool ScriptWriter::writeInPlace(const SqliteTable& src, const SqliteTable& tgt) {
+  bool dataDiffers = !probeDataSame(source, src, target, tgt);
+  // Statements on the table fire its triggers, and a target-only unique index could
+  // reject rows the source holds, so the old objects go before the data statements and
+  // every trigger is put back only after them.
+  for (const SchemaObject& object : tgt.objects) {
+    bool stays = hasSameObject(src, object) && !(dataDiffers && object.type == "trigger");
+    if (!stays)
+      statement("DROP " + std::string(object.type == "index" ? "INDEX" : "TRIGGER") + " IF EXISTS " +
+                quoteIdentifier(object.name) + ";\n");
+  }
+  if (dataDiffers) {
+    output.write("-- Sync data for table " + commentText(src.name) + "\n");
+    if (!writeSyncBody(src, tgt)) return false;
+    output.write("\n");
+  }
+  return writeObjectCreates(src, &tgt, dataDiffers);
+}
+
+bool ScriptWriter::writeTablePair(const TablePair& pair) {
+  const SqliteTable* src = pair.source;
+  const SqliteTable* tgt = pair.target;
+  if (src && !tgt) {
+    if (!src->sql) return true;
+    output.write("-- Create table " + commentText(src->name) + "\n");
+    if (!writeCreate(src->name, *src->sql)) return false;
+    if (src->isVirtual()) {
+      recreatedVirtualTables.insert(foldAscii(src->name));
+    } else if (!writeInsertRows(source, *src, output, count, error)) {
+      return false;
+    }
+    if (!writeObjectCreates(*src, nullptr, false)) return false;
+    output.write("\n");
+    return true;
+  }
+  if (!src) {
+    if (includeDrops) {
+      output.write("-- Drop target-only table " + commentText(tgt->name) + "\n");
+      statement("DROP TABLE IF EXISTS " + quoteIdentifier(tgt->name) + ";\n\n");
+    }
+    return true;
+  }
+  if (src->isVirtual() || tgt->isVirtual()) {
+    if (src->sql == tgt->sql || !src->sql) return true;
+    output.write("-- Recreate virtual table " + commentText(src->name) + "\n");
+    statement("DROP TABLE IF EXISTS " + quoteIdentifier(tgt->name) + ";\n");
+    if (!writeCreate(src->name, *src->sql)) return false;
+    if (src->isVirtual()) {
+      recreatedVirtualTables.insert(foldAscii(src->name));
+    } else if (!writeInsertRows(source, *src, output, count, error) || !writeObjectCreates(*src, nullptr, false)) {
+      // An ordinary table replacing a virtual one brings its rows and objects along.
+      return false;
+    }
+    output.write("\n");
+    return true;
+  }
+  const SqliteTable& left = rightToLeft ? *tgt : *src;
+  const SqliteTable& right = rightToLeft ? *src : *tgt;
+  Json structure = compareStructure(session, left.name, right.name);
+  bool inPlace = src->name == tgt->name && src->primaryKey == tgt->primaryKey && structure.is_object();
+  if (inPlace)
+    for (const Json& column : structure["columns"])
+      if (column.value("status", "") != "same") inPlace = false;
+  if (inPlace) return writeInPlace(*src, *tgt);
+  output.write("-- Rebuild table " + commentText(src->name) + " (schema changed)\n");
+  statement("DROP TABLE IF EXISTS " + quoteIdentifier(tgt->name) + ";\n");
+  if (src->sql && !writeCreate(src->name, *src->sql)) return false;
+  if (!writeInsertRows(source, *src, output, count, error)) return false;
+  if (!writeObjectCreates(*src, nullptr, false)) return false;
+  output.write("\n");
+  return true;
+}
+
+// The folded name of the source virtual table whose storage `shadowName` is.
+std::string ScriptWriter::ownerOf(const std::string& shadowName) const {
+  std::string folded = foldAscii(shadowName);
+  std::string owner;
+  for (const std::string& name : sourceVirtualTables)
+    if (folded.size() > name.size() + 1 && folded.compare(0, name.size(), name) == 0 && folded[name.size()] == '_' &&
+        name.size() > owner.size())
+      owner = name;
+  return owner;
+}
+
+// Storage tables of a virtual table carry its whole content (a full-text index, an
+// R-Tree), so their rows are brought over as they are; the tables themselves come and go
+// with their virtual table.
+bool ScriptWriter::writeShadowPair(const TablePair& pair) {
+  const SqliteTable* src = pair.source;
+  if (!src) return true;
+  if (recreatedVirtualTables.count(ownerOf(src->name))) {
+    output.write("-- Sync data for table " + commentText(src->name) + "\n");
+    if (!writeFullCopy(*src, src->name)) return false;
+    output.write("\n");
+    return true;
+  }
+  const SqliteTable* tgt = pair.target;
+  if (!tgt || probeDataSame(source, *src, target, *tgt)) return true;
+  output.write("-- Sync data for table " + commentText(src->name) + "\n");
+  if (!writeSyncBody(*src, *tgt)) return false;
+  output.write("\n");
+  return true;
+}
+
+bool ScriptWriter::writeViewPair(const TablePair& pair) {
+  const SqliteTable* src = pair.source;
+  const SqliteTable* tgt = pair.target;
+  if (src && !tgt) {
+    if (!src->sql) return true;
+    output.write("-- Create view " + commentText(src->name) + "\n");
+    if (!writeCreate(src->name, *src->sql)) return false;
+    output.write("\n");
+    return true;
+  }
+  if (src && tgt) {
+    if (!src->sql || src->sql == tgt->sql) return true;
+    output.write("-- Update view " + commentText(src->name) + "\n");
+    statement("DROP VIEW IF EXISTS " + quoteIdentifier(tgt->name) + ";\n");
+    if (!writeCreate(src->name, *src->sql)) return false;
+    output.write("\n");
+    return true;
+  }
+  if (includeDrops) {
+    output.write("-- Drop view " + commentText(tgt->name) + "\n");
+    statement("DROP VIEW IF EXISTS " + quoteIdentifier(tgt->name) + ";\n\n");
+  }
+  return true;
+}
+
+std::string ScriptWriter::run() {
+  const std::vector<SqliteTable>& sourceTables = rightToLeft ? session.rightTables : session.leftTables;
+  const std::vector<SqliteTable>& targetTables = rightToLeft ? session.leftTables : session.rightTables;
+  const std::string& sourcePath = rightToLeft ? session.rightPath : session.leftPath;
+  const std::string& targetPath = rightToLeft ? session.leftPath : session.rightPath;
+  shadowNames = shadowTableNames(source);
+  shadowNames.merge(shadowTableNames(target));
+  for (const SqliteTable& table : sourceTables)
+    if (table.isVirtual()) sourceVirtualTables.push_back(foldAscii(table.name));
+
+  output.write("-- Zentrel Desktop Pro Migration Script\n");
+  output.write(std::string("-- Direction: ") + (rightToLeft ? "Right -> Left" : "Left -> Right") + "\n");
+  output.write("-- Source: " + commentText(sourcePath) + "\n");
+  output.write("-- Target: " + commentText(targetPath) + "\n\n");
+  output.write("PRAGMA foreign_keys = OFF;\n");
+  output.write("BEGIN TRANSACTION;\n\n");
+
+  std::vector<TablePair> pairs = pairTables(sourceTables, targetTables);
+  std::vector<const TablePair*> shadowPairs;
+  for (const TablePair& pair : pairs) {
+    if (!ok()) break;
+    if (pair.first().type != "table") continue;
+    if (isShadowTable(pair.first().name, shadowNames)) {
+      shadowPairs.push_back(&pair);
+      continue;
+    }
+    writeTablePair(pair);
+  }
+  // After every virtual table is in place, so a recreated one has its fresh storage.
+  for (const TablePair* pair : shadowPairs) {
+    if (!ok()) break;
+    writeShadowPair(*pair);
+  }
+  for (const TablePair& pair : pairs) {
+    if (!ok()) break;
+    if (pair.first().type == "view") writeViewPair(pair);
+  }
+  output.write("COMMIT;\n");
+  output.write("PRAGMA foreign_keys = ON;\n");
+  return error;
+}
+
+}  // namespace
+
+std::set<std::string> shadowTableNames(const SqliteConnection& connection) {
+  std::set<std::string> names;
+  SqliteStatement list = SqliteStatement::prepare(connection, "PRAGMA main.table_list");
+  while (list && list.step() == SQLITE_ROW)
+    if (list.columnText(2) == "shadow") names.insert(list.columnText(1));
+  return names;
+}
+
+bool isShadowTable(const std::string& name, const std::set<std::string>& shadowNames) {
+  return shadowNames.count(name) > 0;
+}
+
+std::string writeMigrationScript(SqliteSession& session, bool rightToLeft, bool includeDrops, ScriptOutput& output,
+                                 std::uint64_t& statementCount) {
+  statementCount = 0;
+  return ScriptWriter(session, rightToLeft, includeDrops, output, statementCount).run();
+}
+
+Json buildMigrationScript(SqliteSession& session, const std::string& direction, const std::string& outputPath,
+                          bool includeDrops) {
+  if (!session.isOpen()) return Json{{"error", "No databases currently opened."}};
+  bool rightToLeft = direction == "rightToLeft";
+  std::string directionName = rightToLeft ? "rightToLeft" : "leftToRight";
+  std::uint64_t statementCount = 0;
+  if (outputPath.empty()) {
+    ScriptOutput output;
+    std::string error = writeMigrationScript(session, rightToLeft, includeDrops, output, statementCount);
+    if (!error.empty()) return Json{{"error", error}};
+    const std::string& script = output.text();
+    bool truncated = script.size() > kReplyScriptLimit;
+    return Json{{"ok", true},
+                {"direction", directionName},
+                {"statementCount", statementCount},
+                {"totalBytes", script.size()},
+                {"truncated", truncated},
+                {"sql", truncated ? script.substr(0, kReplyScriptLimit) : script}};
+  }
+  platform::OutputFile file = platform::OutputFile::createOrTruncate(outputPath);
+  if (!file.isOpen()) return Json{{"error", "Cannot open output SQL file for writing: " + outputPath}};
+  ScriptOutput output(file);
+  std::string error = writeMigrationScript(session, rightToLeft, includeDrops, output, statementCount);
+  if (!error.empty()) return Json{{"error", error}};
+  if (!file.close())
+    return Json{{"error", "Cannot write output SQL file " + outputPath + ": " + file.error()}};
+  return Json{{"ok", true}, {"direction", directionName}, {"statementCount", statementCount}, {"outputPath", outputPath}};
+}
+
+}  // namespace zt::sqlite

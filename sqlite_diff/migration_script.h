@@ -1,0 +1,34 @@
+// db.migrationSql: one SQL script that, run against the target database of the open pair,
+// makes its tables, views, indexes, triggers and rows equal to the source's. Only reads
+// the two databases. A script that cannot be completed (a query or a write that fails) is
+// never reported as one: the result is {"error": text} instead.
+#pragma once
+
+#include <cstdint>
+#include <set>
+#include <string>
+
+#include "core/protocol.h"
+#include "sqlite_diff/script_output.h"
+#include "sqlite_diff/sqlite_session.h"
+
+namespace zt::sqlite {
+
+// Writes the script to `outputPath`, or returns it in the result (its first 65536
+// bytes) when the path is empty. "rightToLeft" makes the right side the source.
+Json buildMigrationScript(SqliteSession& session, const std::string& direction, const std::string& outputPath,
+                          bool includeDrops);
+
+// Writes the whole script into `output` and counts its statements; "" on success,
+// otherwise the failure text. The session must be open.
+std::string writeMigrationScript(SqliteSession& session, bool rightToLeft, bool includeDrops, ScriptOutput& output,
+                                 std::uint64_t& statementCount);
+
+// The tables SQLite itself reports as storage of a virtual table (PRAGMA table_list
+// type "shadow"); a name prefix alone would also catch real tables such as docs_archive.
+std::set<std::string> shadowTableNames(const SqliteConnection& connection);
+
+// True when `name` is one of `shadowNames`.
+bool isShadowTable(const std::string& name, const std::set<std::string>& shadowNames);
+
+}  // namespace zt::sqlite

@@ -1,0 +1,29 @@
+// The row statements of a migration script: INSERTs that copy a whole table, and the
+// INSERT, UPDATE and DELETE statements that bring a target table in line with a source
+// table by primary key. Both stream (one pass per query, nothing held beyond the current
+// rows) and only read the databases. Every statement ends with ";\n" and adds 1 to the
+// caller's counter. A query that cannot be prepared or fails while stepping returns
+// false with a message naming the table; the statements written so far then stand
+// incomplete, and the caller must not use the script.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "sqlite_diff/schema_model.h"
+#include "sqlite_diff/script_output.h"
+#include "sqlite_diff/sqlite_handles.h"
+
+namespace zt::sqlite {
+
+// One INSERT per row of `table`; nothing for a table without columns.
+bool writeInsertRows(const SqliteConnection& source, const SqliteTable& table, ScriptOutput& output,
+                     std::uint64_t& statementCount, std::string& error);
+
+// Merges both tables in primary-key order. Only for a pair with the same name, the same
+// primary key (not empty) and the same columns; both queries use the source's columns.
+bool writeDataSync(const SqliteConnection& source, const SqliteConnection& target, const SqliteTable& sourceTable,
+                   const SqliteTable& targetTable, ScriptOutput& output, std::uint64_t& statementCount,
+                   std::string& error);
+
+}  // namespace zt::sqlite
