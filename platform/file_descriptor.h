@@ -1,0 +1,44 @@
+// Owns one POSIX file descriptor and closes it exactly once. Move-only; a default or
+// moved-from object holds -1. Used by the file-system helpers of this folder.
+#pragma once
+
+#include <unistd.h>
+
+#include <utility>
+
+namespace zt::platform {
+
+class FileDescriptor {
+ public:
+  FileDescriptor() = default;
+  explicit FileDescriptor(int descriptor) : descriptor(descriptor) {}
+  ~FileDescriptor() { reset(); }
+  FileDescriptor(FileDescriptor&& other) noexcept : descriptor(std::exchange(other.descriptor, -1)) {}
+  FileDescriptor& operator=(FileDescriptor&& other) noexcept {
+    if (this != &other) {
+      reset();
+      descriptor = std::exchange(other.descriptor, -1);
+    }
+    return *this;
+  }
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+
+  bool isOpen() const { return descriptor >= 0; }
+  int get() const { return descriptor; }
+
+  // Closes now; answers false when close reported an error (data may not have reached the disk).
+  bool close() {
+    if (descriptor < 0) return true;
+    int result = ::close(std::exchange(descriptor, -1));
+    return result == 0;
+  }
+  void reset() { close(); }
+  // Gives up ownership (for an API that takes the descriptor over, such as fdopendir).
+  int release() { return std::exchange(descriptor, -1); }
+
+ private:
+  int descriptor = -1;
+};
+
+}  // namespace zt::platform

@@ -1,0 +1,32 @@
+// Attributes of one file-system entry as the file bridge reports them: kind, size and the
+// last-write time in milliseconds since 1970. Plain calls on the caller's thread; a path
+// that cannot be examined gives exists == false, never an exception.
+#pragma once
+
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <filesystem>
+
+namespace zt::platform {
+
+struct FileStat {
+  bool exists = false;
+  bool directory = false;
+  bool regular = false;
+  bool symbolicLink = false;  // set only by a query that does not follow links
+  std::uint64_t size = 0;
+  std::int64_t mtimeMilliseconds = 0;  // 0 for times before 1970
+};
+
+enum class LinkMode { Follow, NoFollow };
+
+FileStat statPath(const std::filesystem::path& path, LinkMode mode = LinkMode::Follow);
+
+// Converts the result of stat(2) into the fields above.
+FileStat fromStat(const struct stat& status);
+
+// Milliseconds since 1970 of a stat time, 0 for a time before 1970.
+std::int64_t millisecondsSince1970(const struct timespec& time);
+
+}  // namespace zt::platform
