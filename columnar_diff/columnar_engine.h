@@ -1,18 +1,26 @@
 // The columnar comparison engine: DuckDB databases, Parquet and CSV/TSV files compared
 // inside a private in-memory DuckDB database, through the runtime loaded on first use.
-// Owned by the Dispatcher; called only on the request worker thread.
+// Owned by the Dispatcher; called only on the request worker thread. Expected failures come
+// back as result objects ("kind" "error" for open, "error" for compare and page).
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "core/protocol.h"
 
 namespace zt::columnar {
 
+class DuckDbBinding;
+struct ColumnarSession;
+
 class ColumnarEngine {
  public:
+  // Uses the process's DuckDB binding.
   ColumnarEngine();
+  // Uses the given binding (which must outlive the engine); tests point its search elsewhere.
+  explicit ColumnarEngine(DuckDbBinding& binding);
   ~ColumnarEngine();
   ColumnarEngine(const ColumnarEngine&) = delete;
   ColumnarEngine& operator=(const ColumnarEngine&) = delete;
@@ -25,6 +33,9 @@ class ColumnarEngine {
   Json structure(const std::string& left, const std::string& right);             // db.structure
   Json compareTable(const std::string& left, const std::string& right);          // table.compare
   Json page(std::int64_t offset, std::int64_t limit, const std::string& filter);  // table.page
+
+ private:
+  std::unique_ptr<ColumnarSession> session;
 };
 
 // The lower-cased extension when it names a columnar kind (".duckdb", ".ddb", ".parquet",

@@ -1,0 +1,326 @@
+#include "columnar_diff/columnar_session.h"
+
+#include <filesystem>
+#include <system_error>
+#include <variant>
+
+#include "columnar_diff/ascii_case.h"
+#include "columnar_diff/columnar_engine.h"
+#include "columnar_diff/columnar_structure.h"
+
+namespace zt::columnar {
+
+namespace {
+
+Json failure(const std::string& code, const std::string& message) {
+  return Json{{"kind", "error"}, {"code", code}, {"message", message}, {"prompts", Json::array()}};
+}
+
+bool entryExists(const std::string& path) {
+  // The system reads a path only up to a NUL, which would name some other file.
+  if (path.empty() || path.find('\0') != std::string::npos) return false;
+  std::error_code error;
+  return std::filesystem::exists(std::filesystem::symlink_status(path, error));
+}
+
+// DuckDB reads a path that does not start at the root as a URL ("s3://", "http://"), a
+// database type prefix ("sqlite:") or a home folder ("~"); absolute, the path names only
+// the file that was checked.
+std::string absolutePath(const std::string& path) {
+  std::error_code error;
+  std::filesystem::path absolute = std::filesystem::absolute(path, error);
+  return error ? path : absolute.string();
+}
+
+// The file readers expand glob patterns, so "a[1].csv" would read "a1.csv" and "*.csv"
+// every file in the folder. Each pattern character becomes a one-character class that
+// matches only itself.
+std::string readerPath(const std::string& path) {
+  std::string escaped;
+  for (char c : absolutePath(path)) {
+    if (c == '*' || c == '?' || c == '[') {
+      escaped.push_back('[');
+      escaped.push_back(c);
+      escaped.push_back(']');
+    } else {
+      escaped.push_back(c);
+    }
+  }
+  return escaped;
+}
+
+// Columns from "DESCRIBE SELECT * FROM source": name, type, and "NO" in the null column
+// for a NOT NULL column.
+bool describeColumns(const ColumnarSession& session, const std::string& source,
+                     std::vector<ColumnarColumn>& columns, std::string& errorText) {
+  DuckDbResult result(session.binding);
+  if (!session.run("DESCRIBE SELECT * FROM " + source, &result, errorText)) return false;
+  const DuckDbIndex rows = result.rowCount();
+  columns.clear();
+  for (DuckDbIndex row = 0; row < rows; ++row) {
+    ColumnarColumn column;
+    column.name = session.binding.cellText(result, 0, row);
+    column.type = session.binding.cellText(result, 1, row);
+    column.notNull = lowerAscii(session.binding.cellText(result, 2, row)) == "no";
+    columns.push_back(std::move(column));
+  }
+  return true;
+}
+
+bool countRows(const ColumnarSession& session, const std::string& source, std::int64_t& rowCount,
+               std::string& errorText) {
+  DuckDbResult result(session.binding);
+  if (!session.run("SELECT COUNT(*) FROM " + source, &result, errorText)) return false;
+  if (result.rowCount() > 0) rowCount = session.binding.cellInteger(result, 0, 0);
+  return true;
+}
+
+bool containsName(const std::vector<ColumnarTable>& tables, const std::string& name) {
+  for (const ColumnarTable& table : tables)
+    if (table.name == name) return true;
+  return false;
+}
+
+bool hasColumn(const ColumnarTable& table, const std::string& name) {
+  for (const ColumnarColumn& column : table.columns)
+    if (column.name == name) return true;
+  return false;
+}
+
+// A row means some one-sided column holds a value; a failed statement counts as a hit.
+bool anyNotNull(const ColumnarSession& session, const std::string& source, const std::vector<std::string>& names) {
+  std::string condition;
+  for (const std::string& name : names) {
+    if (!condition.empty()) condition += " OR ";
+    condition += quoteIdentifier(name) + " IS NOT NULL";
+  }
+  DuckDbResult result(session.binding);
+  std::string errorText;
+  if (!session.run("SELECT 1 FROM " + source + " WHERE " + condition + " LIMIT 1", &result, errorText)) return true;
+  return result.rowCount() > 0;
+}
+
+Json recordCount(const ColumnarTable* table) { return table ? Json(table->rowCount) : Json(nullptr); }
+
+Json buildItem(const ColumnarSession& session, const ColumnarTablePair& pair) {
+  const ColumnarTable* left = pair.left ? findTable(session, ColumnarSide::Left, *pair.left) : nullptr;
+  const ColumnarTable* right = pair.right ? findTable(session, ColumnarSide::Right, *pair.right) : nullptr;
+  Json item = {{"kind", left ? left->kind : right->kind},
+               {"left", pair.left ? Json(*pair.left) : Json(nullptr)},
+               {"right", pair.right ? Json(*pair.right) : Json(nullptr)},
+               {"status", "same"},
+               {"records", Json::array({recordCount(left), recordCount(right)})}};
+  if (!left || !right) {
+    item["status"] = left ? "leftOnly" : "rightOnly";
+    return item;
+  }
+  if (left->name != right->name) item["nameCaseDiffers"] = true;
+  const bool structureDiffers = compareColumnLists(*left, *right, session.leftKind != session.rightKind)["differs"];
+  const bool dataDiffers = !probeDataSame(session, *left, *right);
+  if (structureDiffers || dataDiffers) {
+    item["status"] = "different";
+    item["structure"] = structureDiffers;
+    item["data"] = dataDiffers;
+  }
+  return item;
+}
+
+}  // namespace
+
+bool ColumnarSession::run(const std::string& sql, DuckDbResult* result, std::string& errorText) const {
+  if (!database) {
+    errorText = kDuckDbQueryFailed;
+    return false;
+  }
+  return binding.runQuery(database->connection(), sql, result, errorText);
+}
+
+std::string columnarFormat(const std::string& path) {
+  const std::string extension = columnarKind(path);
+  if (extension == ".duckdb" || extension == ".ddb") return "duckdb";
+  if (extension == ".parquet" || extension == ".pq") return "parquet";
+  if (extension == ".csv" || extension == ".tsv") return "csv";
+  return {};
+}
+
+void closeSession(ColumnarSession& session) {
+  session.database.reset();
+  session.leftTables.clear();
+  session.rightTables.clear();
+  session.leftKind.clear();
+  session.rightKind.clear();
+  session.diff = ColumnarDiffState{};
+}
+
+Json openColumnar(ColumnarSession& session, const std::string& leftPath, const std::string& rightPath) {
+  closeSession(session);
+  if (!session.binding.ensureLoaded()) return failure("DUCKDB_MISSING", session.binding.lastError());
+  if (!entryExists(leftPath) || !entryExists(rightPath)) return failure("FILE_NOT_FOUND", "Left or right file not found.");
+
+  auto opened = DuckDbDatabase::openInMemory(session.binding);
+  if (auto* message = std::get_if<std::string>(&opened)) return failure("OPEN_FAILED", *message);
+  session.database.emplace(std::move(std::get<DuckDbDatabase>(opened)));
+
+  // A file's content must not make DuckDB fetch code from the network (a SQLite file named
+  // .duckdb asks for the sqlite extension); what the comparison needs is built in.
+  std::string errorText;
+  if (!session.run("SET autoinstall_known_extensions = false", nullptr, errorText)) {
+    closeSession(session);
+    return failure("OPEN_FAILED", errorText);
+  }
+
+  session.leftKind = columnarFormat(leftPath);
+  session.rightKind = columnarFormat(rightPath);
+
+  struct SideToOpen {
+    const std::string& path;
+    const std::string& kind;
+    const char* alias;
+    const char* label;
+    std::vector<ColumnarTable>& tables;
+  };
+  const SideToOpen sides[] = {{leftPath, session.leftKind, "src_l", "Left: ", session.leftTables},
+                              {rightPath, session.rightKind, "src_r", "Right: ", session.rightTables}};
+  for (const SideToOpen& side : sides) {
+    const bool inspected = side.kind == "duckdb" ? inspectDatabase(session, side.path, side.alias, side.tables, errorText)
+                                                 : inspectFile(session, side.path, side.kind, side.tables, errorText);
+    if (!inspected) {
+      closeSession(session);
+      return failure("INSPECT_FAILED", side.label + errorText);
+    }
+  }
+
+  Json items = Json::array();
+  for (const ColumnarTablePair& pair : pairTables(session.leftTables, session.rightTables))
+    items.push_back(buildItem(session, pair));
+  return Json{{"kind", "ok"},
+              {"formats", {{"left", session.leftKind}, {"right", session.rightKind}}},
+              {"crossType", session.leftKind != session.rightKind},
+              {"items", std::move(items)},
+              {"prompts", Json::array()}};
+}
+
+bool inspectDatabase(ColumnarSession& session, const std::string& path, const std::string& alias,
+                     std::vector<ColumnarTable>& tables, std::string& errorText) {
+  tables.clear();
+  if (!session.run("ATTACH " + quoteLiteral(absolutePath(path)) + " AS " + alias + " (READ_ONLY)", nullptr, errorText))
+    return false;
+  {
+    DuckDbResult result(session.binding);
+    if (!session.run("SELECT table_schema, table_name, table_type FROM information_schema.tables WHERE table_catalog = " +
+                         quoteLiteral(alias) + " ORDER BY table_schema, table_name",
+                     &result, errorText))
+      return false;
+    const DuckDbIndex rows = result.rowCount();
+    for (DuckDbIndex row = 0; row < rows; ++row) {
+      const std::string schema = session.binding.cellText(result, 0, row);
+      const std::string name = session.binding.cellText(result, 1, row);
+      const std::string type = session.binding.cellText(result, 2, row);
+      ColumnarTable table;
+      table.name = schema == "main" ? name : schema + "." + name;
+      table.kind = lowerAscii(type).find("view") != std::string::npos ? "view" : "table";
+      table.source = alias + "." + quoteIdentifier(schema) + "." + quoteIdentifier(name);
+      tables.push_back(std::move(table));
+    }
+  }
+  // A table that cannot be described or counted is still listed, without columns or rows.
+  for (ColumnarTable& table : tables) {
+    std::string ignored;
+    if (!describeColumns(session, table.source, table.columns, ignored)) table.columns.clear();
+    countRows(session, table.source, table.rowCount, ignored);
+  }
+  return true;
+}
+
+bool inspectFile(ColumnarSession& session, const std::string& path, const std::string& kind,
+                 std::vector<ColumnarTable>& tables, std::string& errorText) {
+  tables.clear();
+  // Given a folder, the CSV reader would read every file inside it as one table.
+  std::error_code error;
+  if (std::filesystem::is_directory(path, error)) {
+    errorText = "Not a file: " + path;
+    return false;
+  }
+  ColumnarTable table;
+  table.name = "data";
+  table.kind = "table";
+  table.source = (kind == "parquet" ? "read_parquet(" : "read_csv_auto(") + quoteLiteral(readerPath(path)) + ")";
+  if (!describeColumns(session, table.source, table.columns, errorText)) return false;
+  if (!countRows(session, table.source, table.rowCount, errorText)) return false;
+  tables.push_back(std::move(table));
+  return true;
+}
+
+std::vector<ColumnarTablePair> pairTables(const std::vector<ColumnarTable>& left,
+                                          const std::vector<ColumnarTable>& right) {
+  std::vector<ColumnarTablePair> pairs;
+  std::vector<bool> taken(right.size(), false);
+  auto takeName = [&](const std::string& name) {
+    for (std::size_t index = 0; index < right.size(); ++index)
+      if (right[index].name == name) taken[index] = true;
+  };
+  for (const ColumnarTable& table : left) {
+    if (!containsName(right, table.name)) continue;
+    pairs.push_back({table.name, table.name});
+    takeName(table.name);
+  }
+  for (const ColumnarTable& table : left) {
+    if (containsName(right, table.name)) continue;
+    const std::string folded = lowerAscii(table.name);
+    std::optional<std::string> match;
+    for (std::size_t index = 0; index < right.size(); ++index) {
+      if (taken[index] || containsName(left, right[index].name) || lowerAscii(right[index].name) != folded) continue;
+      match = right[index].name;
+      break;
+    }
+    if (match) takeName(*match);
+    pairs.push_back({table.name, match});
+  }
+  for (std::size_t index = 0; index < right.size(); ++index) {
+    if (taken[index]) continue;
+    pairs.push_back({std::nullopt, right[index].name});
+    takeName(right[index].name);
+  }
+  return pairs;
+}
+
+bool probeDataSame(const ColumnarSession& session, const ColumnarTable& left, const ColumnarTable& right) {
+  if (left.rowCount != right.rowCount) return false;
+  if (left.rowCount == 0) return true;
+
+  std::vector<std::string> common;
+  std::vector<std::string> leftExtra;
+  std::vector<std::string> rightExtra;
+  for (const ColumnarColumn& column : left.columns)
+    (hasColumn(right, column.name) ? common : leftExtra).push_back(column.name);
+  for (const ColumnarColumn& column : right.columns)
+    if (!hasColumn(left, column.name)) rightExtra.push_back(column.name);
+
+  if (!leftExtra.empty() && anyNotNull(session, left.source, leftExtra)) return false;
+  if (!rightExtra.empty() && anyNotNull(session, right.source, rightExtra)) return false;
+  if (common.empty()) return true;
+
+  std::string condition;
+  for (const std::string& name : common) {
+    const std::string quoted = quoteIdentifier(name);
+    if (!condition.empty()) condition += " OR ";
+    condition += "CAST(l." + quoted + " AS VARCHAR) IS DISTINCT FROM CAST(r." + quoted + " AS VARCHAR)";
+  }
+  DuckDbResult result(session.binding);
+  std::string errorText;
+  if (!session.run("WITH l AS (SELECT row_number() OVER () AS __rn, * FROM " + left.source +
+                       "), r AS (SELECT row_number() OVER () AS __rn, * FROM " + right.source +
+                       ") SELECT 1 FROM l JOIN r ON l.__rn = r.__rn WHERE " + condition + " LIMIT 1",
+                   &result, errorText))
+    return false;
+  return result.rowCount() == 0;
+}
+
+const ColumnarTable* findTable(const ColumnarSession& session, ColumnarSide side, const std::string& name) {
+  const std::vector<ColumnarTable>& tables = side == ColumnarSide::Left ? session.leftTables : session.rightTables;
+  for (const ColumnarTable& table : tables)
+    if (table.name == name) return &table;
+  return nullptr;
+}
+
+}  // namespace zt::columnar

@@ -1,0 +1,97 @@
+// One columnar comparison: a private in-memory DuckDB database in which both sides are
+// readable in place (a DuckDB file attached read-only, a Parquet or CSV file through its
+// reader), the tables found on each side and the state of the last table diff.
+// Owned by the columnar engine; used only on the request worker thread. Failures of open
+// come back as a "kind" "error" result object; a failed open leaves the session closed.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "columnar_diff/duckdb_binding.h"
+#include "columnar_diff/duckdb_database.h"
+#include "core/protocol.h"
+
+namespace zt::columnar {
+
+struct ColumnarColumn {
+  std::string name;
+  std::string type;  // as DESCRIBE gives it
+  bool notNull = false;
+};
+
+struct ColumnarTable {
+  std::string name;    // display name; later requests name the table by it
+  std::string kind;    // "table" or "view"
+  std::string source;  // SQL that reads the table inside the session's database
+  std::vector<ColumnarColumn> columns;
+  std::int64_t rowCount = 0;
+};
+
+// The last completed table diff: its plan and counts; the rows stay in DuckDB's scratch
+// tables __zt_l, __zt_r and __zt_diff.
+struct ColumnarDiffState {
+  std::string leftTable;
+  std::string rightTable;
+  std::vector<std::string> diffColumns;
+  std::vector<std::int32_t> leftPositions;   // -1: the left table lacks the column
+  std::vector<std::int32_t> rightPositions;  // -1: the right table lacks the column
+  std::int64_t same = 0;
+  std::int64_t changed = 0;
+  std::int64_t leftOnly = 0;
+  std::int64_t rightOnly = 0;
+  bool diffActive = false;
+};
+
+enum class ColumnarSide { Left, Right };
+
+struct ColumnarSession {
+  explicit ColumnarSession(DuckDbBinding& duckDb) : binding(duckDb) {}
+
+  // Runs one statement on the session's connection (see DuckDbBinding::runQuery).
+  bool run(const std::string& sql, DuckDbResult* result, std::string& errorText) const;
+  bool isOpen() const { return database.has_value(); }
+
+  DuckDbBinding& binding;
+  std::optional<DuckDbDatabase> database;
+  std::string leftKind;  // "duckdb", "parquet" or "csv"; empty when closed
+  std::string rightKind;
+  std::vector<ColumnarTable> leftTables;
+  std::vector<ColumnarTable> rightTables;
+  ColumnarDiffState diff;
+};
+
+// "duckdb", "parquet" or "csv" for a columnar path, else empty.
+std::string columnarFormat(const std::string& path);
+
+// db.open of two columnar files: closes the earlier comparison, opens, inspects and pairs.
+Json openColumnar(ColumnarSession& session, const std::string& leftPath, const std::string& rightPath);
+// Ends the comparison: attachments and scratch tables go with the in-memory database.
+void closeSession(ColumnarSession& session);
+
+// Attaches a DuckDB file read-only as `alias` and lists its tables and views.
+bool inspectDatabase(ColumnarSession& session, const std::string& path, const std::string& alias,
+                     std::vector<ColumnarTable>& tables, std::string& errorText);
+// A Parquet or CSV file as the single table "data".
+bool inspectFile(ColumnarSession& session, const std::string& path, const std::string& kind,
+                 std::vector<ColumnarTable>& tables, std::string& errorText);
+
+struct ColumnarTablePair {
+  std::optional<std::string> left;
+  std::optional<std::string> right;
+};
+// Exact name matches first (left order), then the other left tables, paired by ASCII case
+// folding where possible (left order), then the right tables nobody took (right order).
+std::vector<ColumnarTablePair> pairTables(const std::vector<ColumnarTable>& left,
+                                          const std::vector<ColumnarTable>& right);
+
+// True when a quick look finds no data difference: equal row counts, no non-NULL value in a
+// one-sided column, equal text in every common column at every position.
+bool probeDataSame(const ColumnarSession& session, const ColumnarTable& left, const ColumnarTable& right);
+
+// First table of that side with exactly this name, or null.
+const ColumnarTable* findTable(const ColumnarSession& session, ColumnarSide side, const std::string& name);
+
+}  // namespace zt::columnar

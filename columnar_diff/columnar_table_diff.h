@@ -1,0 +1,22 @@
+// table.compare and table.page for the columnar engine: rows paired by position are
+// classified inside DuckDB into scratch tables (__zt_l, __zt_r, __zt_diff); the session
+// keeps only the column plan and four counts. Failures are {"error": text} objects, and a
+// failed compare leaves no active diff. Called on the request worker thread.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "columnar_diff/columnar_session.h"
+#include "core/protocol.h"
+
+namespace zt::columnar {
+
+// The summary object of a completed compare, or {"error": text}.
+Json compareTables(ColumnarSession& session, const std::string& leftName, const std::string& rightName);
+
+// One page of the last compare (offset clamped to >= 0, limit to 1..2000, 200 when <= 0),
+// or {"error": text}.
+Json pageRows(const ColumnarSession& session, std::int64_t offset, std::int64_t limit, const std::string& filter);
+
+}  // namespace zt::columnar
