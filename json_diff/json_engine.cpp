@@ -1,7 +1,15 @@
 // json.open and json.children of the JSON engine.
 #include "json_diff/json_engine.h"
 
+#include <chrono>
+#include <new>
+
+#include "json_diff/document_parser.h"
 #include "json_diff/json_session.h"
+#include "json_diff/row_listing.h"
+#include "json_diff/session_snapshot.h"
+#include "json_diff/tree_matcher.h"
+#include "platform/mapped_file.h"
 
 #if __has_include("json_diff/json_edit_history.h")
 #include "json_diff/json_edit_history.h"
@@ -15,15 +23,114 @@ class JsonEditHistory {};
 namespace zt::json {
 
 namespace {
-Json notBuilt() { return Json{{"error", "Not implemented yet."}}; }
+
+constexpr std::size_t kChildrenMinLimit = 1;
+constexpr std::size_t kChildrenMaxLimit = 5000;
+constexpr const char* kNoSession = "No JSON comparison session is open.";
+
+char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool hasStreamExtension(const std::filesystem::path& path) {
+  std::string extension = path.filename().extension().string();
+  for (char& c : extension) c = lowerAscii(c);
+  return extension == ".ndjson" || extension == ".jsonl";
+}
+
+void sendProgress(const ProgressSink& progress, const char* phase, int percent) {
+  emitProgress(progress, Json{{"type", "progress"}, {"phase", phase}, {"percent", percent}});
+}
+
+Json ioError(const std::string& message) { return Json{{"kind", "error"}, {"code", "IO_ERROR"}, {"error", message}}; }
+
+Json parseError(const char* side, const std::string& message) {
+  return Json{{"kind", "error"}, {"code", "PARSE_ERROR"}, {"side", side}, {"error", message}};
+}
+
+void setIdentity(JsonDocument& document, const std::string& pathText) {
+  document.pathText = pathText;
+  document.path = std::filesystem::path(pathText);
+  document.name = document.path.filename().string();
+}
+
 }  // namespace
 
 JsonEngine::JsonEngine() = default;
 JsonEngine::~JsonEngine() = default;
 
-Json JsonEngine::open(const Json&, const ProgressSink&) {
-  return Json{{"kind", "error"}, {"code", "NOT_IMPLEMENTED"}, {"message", "Not implemented yet."}};
+Json JsonEngine::open(const Json& request, const ProgressSink& progress) {
+  const auto startTime = std::chrono::steady_clock::now();
+  if (!session) session = std::make_unique<JsonSession>();
+  session->reset();
+  const char* side = "a";  // the side being read, for failures raised while reading it
+  try {
+    const std::string leftText = request.value("leftPath", std::string());
+    const std::string rightText = request.value("rightPath", std::string());
+    const std::filesystem::path leftPath(leftText);
+    const std::filesystem::path rightPath(rightText);
+    if (!platform::isRegularFile(leftPath)) return ioError("File not found: " + leftText);
+    if (!platform::isRegularFile(rightPath)) return ioError("File not found: " + rightText);
+
+    if (auto it = request.find("overrides"); it != request.end() && it->is_object()) {
+      for (const auto& [id, choice] : it->items()) {
+        if (choice.is_string()) session->overrides[id] = choice.get<std::string>();
+      }
+    }
+    const bool asStream = hasStreamExtension(leftPath) || hasStreamExtension(rightPath);
+
+    sendProgress(progress, "mapAndParseLeft", 15);
+    setIdentity(session->left, leftText);
+    if (auto error = session->left.text.mapFile(session->left.path)) {
+      session->reset();
+      return ioError(*error);
+    }
+    if (auto error = parseDocument(session->left, session->parser, asStream)) {
+      session->reset();
+      return parseError("a", *error);
+    }
+
+    side = "b";
+    sendProgress(progress, "mapAndParseRight", 55);
+    setIdentity(session->right, rightText);
+    if (auto error = session->right.text.mapFile(session->right.path)) {
+      session->reset();
+      return ioError(*error);
+    }
+    if (auto error = parseDocument(session->right, session->parser, asStream || session->left.isNdjson)) {
+      session->reset();
+      return parseError("b", *error);
+    }
+    if (session->right.isNdjson && !session->left.isNdjson) wrapAsStream(session->left);
+
+    side = nullptr;
+    sendProgress(progress, "diff", 85);
+    computeMatch(*session);
+    session->sessionOpen = true;
+    session->elapsedMs =
+        static_cast<double>(std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() -
+                                                                                 startTime)
+                                .count()) /
+        1'000'000.0;
+    history = std::make_unique<JsonEditHistory>();
+    return buildSnapshot(*session, request, HistoryFlags{});
+  } catch (const std::bad_alloc&) {
+    session->reset();
+    const std::string message = "Not enough memory to compare these files.";
+    return side != nullptr ? parseError(side, message) : Json{{"kind", "error"}, {"code", "DIFF_ERROR"}, {"error", message}};
+  } catch (const std::exception& failure) {
+    session->reset();
+    const std::string message = std::string("Comparison failed: ") + failure.what();
+    return side != nullptr ? parseError(side, message) : Json{{"kind", "error"}, {"code", "DIFF_ERROR"}, {"error", message}};
+  }
 }
-Json JsonEngine::children(const Json&) { return notBuilt(); }
+
+Json JsonEngine::children(const Json& request) {
+  if (!session || !session->sessionOpen) return Json{{"error", kNoSession}};
+  std::string parentId = "$";
+  if (auto it = request.find("parentId"); it != request.end() && it->is_string()) parentId = it->get<std::string>();
+  const std::uint32_t row = session->findRow(parentId);
+  if (row == kNoIndex) return Json{{"error", "Node not found: " + parentId}};
+  const ListingParameters parameters = readListingParameters(request, kChildrenMinLimit, kChildrenMaxLimit);
+  return buildPage(*session, row, parameters, parameters.offset, parameters.limit);
+}
 
 }  // namespace zt::json

@@ -1,0 +1,367 @@
+#include "json_diff/array_alignment.h"
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "json_diff/json_hash.h"
+#include "json_diff/scalar_values.h"
+
+namespace zt::json {
+
+namespace {
+
+constexpr std::size_t kLcsSideLimit = 2000;
+constexpr std::uint64_t kLcsProductLimit = 4'000'000;
+constexpr std::uint64_t kSimilarityProductLimit = 2501;
+constexpr double kSimilarityThreshold = 0.4;
+constexpr double kTolerance = 1e-12;
+constexpr std::uint32_t kSimilarityChildren = 64;
+
+char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+std::string lowered(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = lowerAscii(c);
+  return out;
+}
+
+int keyRank(std::string_view key) {
+  const std::string lower = lowered(key);
+  if (lower == "id") return 0;
+  if (lower == "key") return 1;
+  if (lower == "name") return 2;
+  if (lower == "uuid") return 3;
+  if (lower == "code") return 4;
+  return 5;
+}
+
+bool isObjectWithMembers(const JsonDocument& document, std::uint32_t node) {
+  const JsonNode& value = document.nodes[node];
+  return value.kind == NodeKind::Object && value.childCount > 0;
+}
+
+bool allObjects(const JsonDocument& document, const ElementList& elements) {
+  return std::all_of(elements.begin(), elements.end(),
+                     [&](std::uint32_t node) { return document.nodes[node].kind == NodeKind::Object; });
+}
+
+bool same(const JsonDocument& leftDocument, std::uint32_t leftNode, const JsonDocument& rightDocument,
+          std::uint32_t rightNode) {
+  const JsonNode& a = leftDocument.nodes[leftNode];
+  const JsonNode& b = rightDocument.nodes[rightNode];
+  if (a.kind != b.kind || a.hash != b.hash) return false;
+  if (a.isContainer()) return a.childCount == b.childCount;
+  return scalarEqual(leftDocument, leftNode, rightDocument, rightNode);
+}
+
+// Longest chain of candidate pairs with increasing right positions (patience method).
+std::vector<AlignedPair> longestIncreasingChain(const std::vector<AlignedPair>& candidates) {
+  std::vector<std::size_t> tails;  // candidate index ending the best chain of each length
+  std::vector<std::size_t> previous(candidates.size(), SIZE_MAX);
+  for (std::size_t c = 0; c < candidates.size(); ++c) {
+    const std::uint32_t right = candidates[c].second;
+    auto at = std::lower_bound(tails.begin(), tails.end(), right,
+                               [&](std::size_t tail, std::uint32_t value) { return candidates[tail].second < value; });
+    if (at != tails.begin()) previous[c] = *(at - 1);
+    if (at == tails.end()) {
+      tails.push_back(c);
+    } else {
+      *at = c;
+    }
+  }
+  std::vector<AlignedPair> chain;
+  if (tails.empty()) return chain;
+  for (std::size_t c = tails.back(); c != SIZE_MAX; c = previous[c]) chain.push_back(candidates[c]);
+  std::reverse(chain.begin(), chain.end());
+  return chain;
+}
+
+class Aligner {
+ public:
+  Aligner(const JsonDocument& leftDocument, const ElementList& left, const JsonDocument& rightDocument,
+          const ElementList& right)
+      : leftDocument(leftDocument), left(left), rightDocument(rightDocument), right(right) {}
+
+  std::vector<AlignedPair> run() {
+    const std::size_t n = left.size();
+    const std::size_t m = right.size();
+    std::size_t prefix = 0;
+    while (prefix < n && prefix < m && sameAt(prefix, prefix)) {
+      out.emplace_back(index(prefix), index(prefix));
+      ++prefix;
+    }
+    std::size_t suffix = 0;
+    while (suffix < n - prefix && suffix < m - prefix && sameAt(n - 1 - suffix, m - 1 - suffix)) ++suffix;
+    const std::size_t leftSuffix = n - suffix;
+    const std::size_t rightSuffix = m - suffix;
+
+    std::vector<AlignedPair> anchors;
+    if (leftSuffix > prefix && rightSuffix > prefix) {
+      const std::size_t x = leftSuffix - prefix;
+      const std::size_t y = rightSuffix - prefix;
+      if (x > kLcsSideLimit || y > kLcsSideLimit || std::uint64_t{x} * y > kLcsProductLimit) {
+        anchors = uniqueHashAnchors(prefix, leftSuffix, rightSuffix);
+      } else {
+        anchors = lcsAnchors(prefix, leftSuffix, rightSuffix);
+      }
+    }
+    anchors.emplace_back(index(leftSuffix), index(rightSuffix));
+
+    std::size_t leftAt = prefix;
+    std::size_t rightAt = prefix;
+    for (std::size_t a = 0; a < anchors.size(); ++a) {
+      const std::size_t anchorLeft = anchors[a].first;
+      const std::size_t anchorRight = anchors[a].second;
+      fillGap(leftAt, anchorLeft, rightAt, anchorRight);
+      if (a + 1 < anchors.size()) out.push_back(anchors[a]);
+      leftAt = anchorLeft + 1;
+      rightAt = anchorRight + 1;
+    }
+    for (std::size_t t = 0; t < suffix; ++t) out.emplace_back(index(leftSuffix + t), index(rightSuffix + t));
+    return std::move(out);
+  }
+
+ private:
+  static std::uint32_t index(std::size_t position) { return static_cast<std::uint32_t>(position); }
+
+  bool sameAt(std::size_t i, std::size_t j) const { return same(leftDocument, left[i], rightDocument, right[j]); }
+
+  std::vector<AlignedPair> uniqueHashAnchors(std::size_t start, std::size_t leftEnd, std::size_t rightEnd) const {
+    std::unordered_map<std::uint64_t, std::uint32_t> leftCounts;
+    std::unordered_map<std::uint64_t, std::pair<std::uint32_t, std::size_t>> rightCounts;  // count, position
+    for (std::size_t i = start; i < leftEnd; ++i) ++leftCounts[leftDocument.nodes[left[i]].hash];
+    for (std::size_t j = start; j < rightEnd; ++j) {
+      auto& entry = rightCounts[rightDocument.nodes[right[j]].hash];
+      ++entry.first;
+      entry.second = j;
+    }
+    std::vector<AlignedPair> candidates;
+    for (std::size_t i = start; i < leftEnd; ++i) {
+      const std::uint64_t hash = leftDocument.nodes[left[i]].hash;
+      if (leftCounts[hash] != 1) continue;
+      auto found = rightCounts.find(hash);
+      if (found == rightCounts.end() || found->second.first != 1) continue;
+      if (sameAt(i, found->second.second)) candidates.emplace_back(index(i), index(found->second.second));
+    }
+    return longestIncreasingChain(candidates);
+  }
+
+  std::vector<AlignedPair> lcsAnchors(std::size_t start, std::size_t leftEnd, std::size_t rightEnd) const {
+    const std::size_t x = leftEnd - start;
+    const std::size_t y = rightEnd - start;
+    const std::size_t width = y + 1;
+    std::vector<std::uint16_t> table((x + 1) * width, 0);
+    std::vector<std::uint8_t> equal(x * y, 0);
+    for (std::size_t i = x; i-- > 0;) {
+      for (std::size_t j = y; j-- > 0;) {
+        const bool match = sameAt(start + i, start + j);
+        equal[i * y + j] = match ? 1 : 0;
+        table[i * width + j] = match ? static_cast<std::uint16_t>(table[(i + 1) * width + j + 1] + 1)
+                                     : std::max(table[(i + 1) * width + j], table[i * width + j + 1]);
+      }
+    }
+    std::vector<AlignedPair> anchors;
+    std::size_t i = 0;
+    std::size_t j = 0;
+    while (i < x && j < y) {
+      if (equal[i * y + j] && table[i * width + j] == table[(i + 1) * width + j + 1] + 1) {
+        anchors.emplace_back(index(start + i), index(start + j));
+        ++i;
+        ++j;
+      } else if (table[(i + 1) * width + j] < table[i * width + j + 1]) {
+        ++j;
+      } else {
+        ++i;
+      }
+    }
+    return anchors;
+  }
+
+  void fillGap(std::size_t leftStart, std::size_t leftEnd, std::size_t rightStart, std::size_t rightEnd) {
+    const std::size_t x = leftEnd - leftStart;
+    const std::size_t y = rightEnd - rightStart;
+    if (x > 0 && y > 0 && std::uint64_t{x} * y < kSimilarityProductLimit) {
+      similarityGap(leftStart, x, rightStart, y);
+    } else if (x > 0 && y > 0) {
+      for (std::size_t t = 0; t < std::max(x, y); ++t) {
+        out.emplace_back(t < x ? index(leftStart + t) : kNoIndex, t < y ? index(rightStart + t) : kNoIndex);
+      }
+    } else {
+      for (std::size_t t = 0; t < x; ++t) out.emplace_back(index(leftStart + t), kNoIndex);
+      for (std::size_t t = 0; t < y; ++t) out.emplace_back(kNoIndex, index(rightStart + t));
+    }
+  }
+
+  void similarityGap(std::size_t leftStart, std::size_t x, std::size_t rightStart, std::size_t y) {
+    const std::size_t width = y + 1;
+    std::vector<double> score(x * y, 0);
+    std::vector<double> best((x + 1) * width, 0);
+    for (std::size_t k = 0; k < x; ++k) {
+      for (std::size_t j = 0; j < y; ++j) {
+        score[k * y + j] = similarity(leftDocument, left[leftStart + k], rightDocument, right[rightStart + j]);
+      }
+    }
+    for (std::size_t k = x; k-- > 0;) {
+      for (std::size_t j = y; j-- > 0;) {
+        const double s = score[k * y + j];
+        const double pair = s >= kSimilarityThreshold ? s + best[(k + 1) * width + j + 1] : 0;
+        best[k * width + j] = std::max({best[(k + 1) * width + j], best[k * width + j + 1], pair});
+      }
+    }
+    std::size_t k = 0;
+    std::size_t j = 0;
+    while (k < x) {
+      if (j < y && score[k * y + j] >= kSimilarityThreshold &&
+          std::fabs(best[k * width + j] - (score[k * y + j] + best[(k + 1) * width + j + 1])) <= kTolerance) {
+        out.emplace_back(index(leftStart + k), index(rightStart + j));
+        ++k;
+        ++j;
+      } else if (j == y || std::fabs(best[k * width + j] - best[(k + 1) * width + j]) <= kTolerance) {
+        out.emplace_back(index(leftStart + k), kNoIndex);
+        ++k;
+      } else {
+        out.emplace_back(kNoIndex, index(rightStart + j));
+        ++j;
+      }
+    }
+    for (; j < y; ++j) out.emplace_back(kNoIndex, index(rightStart + j));
+  }
+
+  const JsonDocument& leftDocument;
+  const ElementList& left;
+  const JsonDocument& rightDocument;
+  const ElementList& right;
+  std::vector<AlignedPair> out;
+};
+
+}  // namespace
+
+std::uint32_t scalarMember(const JsonDocument& document, std::uint32_t element, std::string_view field) {
+  const JsonNode& object = document.nodes[element];
+  if (object.kind != NodeKind::Object) return kNoIndex;
+  for (std::uint32_t i = 0; i < object.childCount; ++i) {
+    const std::uint32_t member = document.childAt(object, i);
+    const JsonNode& node = document.nodes[member];
+    if (!node.isContainer() && document.keyText(node) == field) return member;
+  }
+  return kNoIndex;
+}
+
+bool isPreferredKeyName(std::string_view field) {
+  const std::string lower = lowered(field);
+  if (lower == "id" || lower == "key" || lower == "name" || lower == "uuid" || lower == "code") return true;
+  return lower.size() >= 2 && lower.compare(lower.size() - 2, 2, "id") == 0;
+}
+
+bool isUniqueKey(const JsonDocument& document, const ElementList& elements, std::string_view field) {
+  if (elements.empty()) return true;
+  std::vector<std::uint32_t> values;
+  values.reserve(elements.size());
+  for (std::uint32_t element : elements) {
+    const std::uint32_t member = scalarMember(document, element, field);
+    if (member == kNoIndex) return false;
+    values.push_back(member);
+  }
+  std::unordered_map<std::uint64_t, std::uint32_t> seen;  // combined hash -> first value node
+  seen.reserve(values.size());
+  bool hashCollision = false;
+  for (std::uint32_t member : values) {
+    const JsonNode& node = document.nodes[member];
+    const std::uint64_t combined = mix64((static_cast<std::uint64_t>(node.kind) << 56) ^ node.hash);
+    auto [at, inserted] = seen.emplace(combined, member);
+    if (inserted) continue;
+    if (scalarEqual(document, at->second, document, member)) return false;
+    hashCollision = true;
+    break;
+  }
+  if (!hashCollision) return true;
+  // Two different values share a hash: decide on their canonical texts instead.
+  std::unordered_set<std::string> texts;
+  texts.reserve(values.size());
+  for (std::uint32_t member : values) {
+    if (!texts.insert(valueText(document, member)).second) return false;
+  }
+  return true;
+}
+
+std::vector<std::string> keyCandidates(const JsonDocument& leftDocument, const ElementList& left,
+                                       const JsonDocument& rightDocument, const ElementList& right) {
+  if (left.empty() && right.empty()) return {};
+  const JsonDocument& firstDocument = left.empty() ? rightDocument : leftDocument;
+  const std::uint32_t first = left.empty() ? right.front() : left.front();
+  if (!isObjectWithMembers(firstDocument, first)) return {};
+  if (!allObjects(leftDocument, left) || !allObjects(rightDocument, right)) return {};
+
+  const JsonNode& object = firstDocument.nodes[first];
+  std::vector<std::string> keys;
+  for (std::uint32_t i = 0; i < object.childCount; ++i) {
+    const JsonNode& member = firstDocument.nodes[firstDocument.childAt(object, i)];
+    std::string_view key = firstDocument.keyText(member);
+    if (member.isContainer() || key.empty()) continue;
+    keys.emplace_back(key);
+  }
+  std::sort(keys.begin(), keys.end(), [](const std::string& a, const std::string& b) {
+    const int rankA = keyRank(a);
+    const int rankB = keyRank(b);
+    return rankA != rankB ? rankA < rankB : a < b;
+  });
+  keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+
+  std::vector<std::string> candidates;
+  for (std::string& key : keys) {
+    if (isUniqueKey(leftDocument, left, key) && isUniqueKey(rightDocument, right, key)) {
+      candidates.push_back(std::move(key));
+    }
+  }
+  return candidates;
+}
+
+bool keysOverlap(const JsonDocument& leftDocument, const ElementList& left, const JsonDocument& rightDocument,
+                 const ElementList& right, std::string_view field) {
+  if (left.size() < 2 || right.size() < 2) return false;
+  std::unordered_set<std::string> rightValues;
+  rightValues.reserve(right.size());
+  for (std::uint32_t element : right) {
+    const std::uint32_t member = scalarMember(rightDocument, element, field);
+    if (member != kNoIndex) rightValues.insert(valueText(rightDocument, member));
+  }
+  std::size_t count = 0;
+  for (std::uint32_t element : left) {
+    const std::uint32_t member = scalarMember(leftDocument, element, field);
+    if (member != kNoIndex && rightValues.count(valueText(leftDocument, member)) != 0) ++count;
+  }
+  return 2 * count >= std::min(left.size(), right.size());
+}
+
+std::vector<AlignedPair> alignArrays(const JsonDocument& leftDocument, const ElementList& left,
+                                     const JsonDocument& rightDocument, const ElementList& right) {
+  return Aligner(leftDocument, left, rightDocument, right).run();
+}
+
+double similarity(const JsonDocument& leftDocument, std::uint32_t leftNode, const JsonDocument& rightDocument,
+                  std::uint32_t rightNode) {
+  const JsonNode& a = leftDocument.nodes[leftNode];
+  const JsonNode& b = rightDocument.nodes[rightNode];
+  if (a.kind != b.kind) return 0;
+  if (!a.isContainer()) return scalarEqual(leftDocument, leftNode, rightDocument, rightNode) ? 1.0 : 0.4;
+  if (a.hash == b.hash && a.childCount == b.childCount) return 1.0;
+  if ((a.childCount == 0) != (b.childCount == 0)) return 0;
+  if (a.childCount == 0) return 1.0;
+
+  const std::uint32_t leftTaken = std::min(kSimilarityChildren, a.childCount);
+  const std::uint32_t rightTaken = std::min(kSimilarityChildren, b.childCount);
+  auto entryHash = [](const JsonDocument& document, const JsonNode& parent, std::uint32_t i) {
+    const JsonNode& child = document.nodes[document.childAt(parent, i)];
+    if (parent.kind == NodeKind::Array) return child.hash;
+    return mix64(seededFnv(kEntrySeed, document.keyText(child)) ^ child.hash);
+  };
+  std::unordered_set<std::uint64_t> leftHashes;
+  for (std::uint32_t i = 0; i < leftTaken; ++i) leftHashes.insert(entryHash(leftDocument, a, i));
+  std::uint32_t hits = 0;
+  for (std::uint32_t i = 0; i < rightTaken; ++i) hits += leftHashes.count(entryHash(rightDocument, b, i)) ? 1 : 0;
+  return 2.0 * hits / static_cast<double>(leftTaken + rightTaken);
+}
+
+}  // namespace zt::json

@@ -1,0 +1,478 @@
+#include "json_diff/document_parser.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+#include "json_diff/json_hash.h"
+
+namespace zt::json {
+
+namespace ondemand = simdjson::ondemand;
+
+namespace {
+
+constexpr std::uint64_t kTwoPow53 = 9007199254740992ull;
+// Deepest nesting the library accepts by default; checked here too so that the recursion
+// below can never outgrow the stack whatever the library does.
+constexpr int kMaxDepth = 1024;
+// Highest usable 32-bit index: 0xFFFFFFFF means "none".
+constexpr std::uint64_t kMaxIndex = 0xFFFFFFFEull;
+
+bool isJsonSpace(char byte) { return byte == ' ' || byte == '\t' || byte == '\n' || byte == '\r'; }
+
+// A failure while building: the library's code, or a limit of the node store (message set).
+struct BuildFailure {
+  simdjson::error_code code = simdjson::SUCCESS;
+  std::string limitMessage;
+  bool failed() const { return code != simdjson::SUCCESS || !limitMessage.empty(); }
+  std::string message() const {
+    return limitMessage.empty() ? std::string(simdjson::error_message(code)) : limitMessage;
+  }
+};
+
+class NodeBuilder {
+ public:
+  NodeBuilder(JsonDocument& document, const char* text, std::size_t length)
+      : document(document), text(text), length(length) {}
+
+  // Builds one value (document root, stream record or member/element value) whose first
+  // byte is at `start`; returns its node index through `built`.
+  template <typename ValueLike>
+  bool build(ValueLike& value, std::uint64_t start, int depth, std::uint32_t& built) {
+    if (depth > kMaxDepth) return fail(simdjson::DEPTH_ERROR);
+    if (start >= length) return fail(simdjson::INCORRECT_TYPE);
+    if (document.nodes.size() > kMaxIndex - 1) {
+      return failLimit("Document too large: more than 4294967294 values.");
+    }
+    const std::uint32_t index = static_cast<std::uint32_t>(document.nodes.size());
+    document.nodes.emplace_back();
+    JsonNode node;
+    node.valueStart = start;
+    node.entryStart = start;
+    const char first = text[start];
+    bool ok = true;
+    switch (first) {
+      case '"':
+        ok = buildString(value, index, node);
+        break;
+      case '[':
+        ok = buildArray(value, depth, node);
+        break;
+      case '{':
+        ok = buildObject(value, depth, node);
+        break;
+      case 't':
+      case 'f': {
+        bool truth = false;
+        if (auto error = value.get_bool().get(truth)) return fail(error);
+        node.kind = NodeKind::Boolean;
+        node.flags = truth ? node_flag::kTrue : 0;
+        node.hash = truth ? kTrueHash : kFalseHash;
+        node.valueEnd = scalarEnd(start);
+        break;
+      }
+      case 'n': {
+        bool isNull = false;
+        if (auto error = value.is_null().get(isNull)) return fail(error);
+        if (!isNull) return fail(simdjson::N_ATOM_ERROR);
+        node.kind = NodeKind::Null;
+        node.hash = kNullHash;
+        node.valueEnd = scalarEnd(start);
+        break;
+      }
+      default:
+        if (first == '-' || (first >= '0' && first <= '9')) {
+          ok = buildNumber(value, node);
+        } else {
+          return fail(simdjson::INCORRECT_TYPE);
+        }
+    }
+    if (!ok) return false;
+    document.nodes[index] = node;
+    built = index;
+    return true;
+  }
+
+  BuildFailure failure;
+
+ private:
+  bool fail(simdjson::error_code code) {
+    failure.code = code;
+    return false;
+  }
+  bool failLimit(std::string message) {
+    failure.limitMessage = std::move(message);
+    return false;
+  }
+
+  std::uint64_t scalarEnd(std::uint64_t start) const {
+    for (std::uint64_t at = start; at < length; ++at) {
+      switch (text[at]) {
+        case '\t': case '\n': case '\r': case ' ': case ',': case '}': case ']':
+          return at;
+        default:
+          break;
+      }
+    }
+    return length;
+  }
+
+  // One past the closing quote of the string whose opening quote is at `quote`.
+  std::uint64_t stringEnd(std::uint64_t quote) const {
+    std::uint64_t at = quote + 1;
+    while (at < length) {
+      const char* found = static_cast<const char*>(std::memchr(text + at, '"', length - at));
+      if (found == nullptr) return length;
+      const std::uint64_t quoteAt = static_cast<std::uint64_t>(found - text);
+      const void* backslash = std::memchr(text + at, '\\', quoteAt - at);
+      if (backslash == nullptr) return quoteAt + 1;
+      // Skip the escaped byte and look again from just after it.
+      at = static_cast<std::uint64_t>(static_cast<const char*>(backslash) - text) + 2;
+    }
+    return length;
+  }
+
+  std::uint64_t closingBracket(std::uint64_t from, char bracket) const {
+    if (from >= length) return length;
+    const void* found = std::memchr(text + from, bracket, length - from);
+    if (found == nullptr) return length;
+    return static_cast<std::uint64_t>(static_cast<const char*>(found) - text) + 1;
+  }
+
+  std::uint64_t offsetOf(const char* pointer) const { return static_cast<std::uint64_t>(pointer - text); }
+
+  bool storeDecoded(std::string_view decoded, std::uint32_t& decodedIndex) {
+    if (document.decodedStrings.size() > kMaxIndex) {
+      return failLimit("Document too large: more than 4294967295 escaped texts.");
+    }
+    decodedIndex = static_cast<std::uint32_t>(document.decodedStrings.size());
+    document.decodedStrings.emplace_back(decoded);
+    return true;
+  }
+
+  template <typename ValueLike>
+  bool buildString(ValueLike& value, std::uint32_t index, JsonNode& node) {
+    std::string_view decoded;
+    if (auto error = value.get_string().get(decoded)) return fail(error);
+    node.kind = NodeKind::String;
+    node.valueEnd = stringEnd(node.valueStart);
+    const std::uint64_t rawLength = node.valueEnd >= node.valueStart + 2 ? node.valueEnd - node.valueStart - 2 : 0;
+    if (decoded.size() != rawLength) {
+      std::uint32_t decodedIndex = 0;
+      if (!storeDecoded(decoded, decodedIndex)) return false;
+      document.escapedStrings.emplace(index, decodedIndex);
+      node.flags |= node_flag::kEscapedString;
+    }
+    node.hash = stringHash(decoded);
+    return true;
+  }
+
+  template <typename ValueLike>
+  bool buildNumber(ValueLike& value, JsonNode& node) {
+    ondemand::number number;
+    if (auto error = value.get_number().get(number)) return fail(error);
+    node.kind = NodeKind::Number;
+    node.valueEnd = scalarEnd(node.valueStart);
+    double asDouble = 0;
+    bool bigInteger = false;
+    std::uint64_t integerBits = 0;
+    switch (number.get_number_type()) {
+      case ondemand::number_type::signed_integer: {
+        const std::int64_t integer = number.get_int64();
+        asDouble = static_cast<double>(integer);
+        integerBits = static_cast<std::uint64_t>(integer);
+        bigInteger = integer > static_cast<std::int64_t>(kTwoPow53) || integer < -static_cast<std::int64_t>(kTwoPow53);
+        break;
+      }
+      case ondemand::number_type::unsigned_integer: {
+        const std::uint64_t integer = number.get_uint64();
+        asDouble = static_cast<double>(integer);
+        integerBits = integer;
+        bigInteger = integer > kTwoPow53;
+        break;
+      }
+      default:
+        asDouble = number.get_double();
+        break;
+    }
+    if (bigInteger) node.flags |= node_flag::kBigInteger;
+    node.hash = numberHash(asDouble, bigInteger, integerBits);
+    return true;
+  }
+
+  // Appends the children collected since `mark` as the container's run of childIndex.
+  bool closeChildren(std::size_t mark, JsonNode& node) {
+    const std::size_t count = pending.size() - mark;
+    node.childCount = static_cast<std::uint32_t>(count);
+    if (count == 0) {
+      node.firstChild = -1;
+      return true;
+    }
+    if (document.childIndex.size() + count > kMaxIndex) {
+      return failLimit("Document too large: more than 4294967294 child entries.");
+    }
+    node.firstChild = static_cast<std::int32_t>(static_cast<std::uint32_t>(document.childIndex.size()));
+    document.childIndex.insert(document.childIndex.end(), pending.begin() + static_cast<std::ptrdiff_t>(mark),
+                               pending.end());
+    pending.resize(mark);
+    return true;
+  }
+
+  template <typename ValueLike>
+  bool buildArray(ValueLike& value, int depth, JsonNode& node) {
+    ondemand::array array;
+    if (auto error = value.get_array().get(array)) return fail(error);
+    node.kind = NodeKind::Array;
+    const std::size_t mark = pending.size();
+    ArrayHasher hasher;
+    std::uint64_t lastEnd = node.valueStart + 1;
+    for (auto elementResult : array) {
+      ondemand::value element;
+      if (auto error = std::move(elementResult).get(element)) return fail(error);
+      const std::string_view token = element.raw_json_token();
+      std::uint32_t child = 0;
+      if (!build(element, offsetOf(token.data()), depth + 1, child)) return false;
+      if (pending.size() - mark >= std::numeric_limits<std::uint32_t>::max()) {
+        return failLimit("Document too large: an array has more than 4294967295 elements.");
+      }
+      pending.push_back(child);
+      const JsonNode& built = document.nodes[child];
+      hasher.add(built.hash);
+      lastEnd = built.valueEnd;
+    }
+    node.valueEnd = closingBracket(lastEnd, ']');
+    node.hash = hasher.finish();
+    return closeChildren(mark, node);
+  }
+
+  template <typename ValueLike>
+  bool buildObject(ValueLike& value, int depth, JsonNode& node) {
+    ondemand::object object;
+    if (auto error = value.get_object().get(object)) return fail(error);
+    node.kind = NodeKind::Object;
+    const std::size_t mark = pending.size();
+    ObjectHasher hasher;
+    std::uint64_t lastEnd = node.valueStart + 1;
+    for (auto fieldResult : object) {
+      ondemand::field field;
+      if (auto error = std::move(fieldResult).get(field)) return fail(error);
+      const char* keyFirst = field.key().raw();
+      const std::uint64_t keyStart = offsetOf(keyFirst);
+      const std::uint64_t keyEnd = stringEnd(keyStart - 1) - 1;  // the closing quote
+      const std::string_view rawKey(keyFirst, keyEnd - keyStart);
+      const bool escaped = rawKey.find('\\') != std::string_view::npos;
+      std::string_view decodedKey = rawKey;
+      std::uint32_t keyRef = 0;
+      if (escaped) {
+        if (auto error = field.unescaped_key().get(decodedKey)) return fail(error);
+        if (!storeDecoded(decodedKey, keyRef)) return false;
+        decodedKey = document.decodedStrings.back();
+      } else {
+        // Key offsets are 32-bit: a key beyond the first 4 GiB cannot be recorded.
+        if (keyStart > kMaxIndex || rawKey.size() > kMaxIndex) {
+          return failLimit("Document too large: a key starts beyond the first 4 GiB, at byte " +
+                           std::to_string(keyStart) + ".");
+        }
+        keyRef = static_cast<std::uint32_t>(keyStart);
+      }
+      ondemand::value memberValue = field.value();
+      const std::string_view token = memberValue.raw_json_token();
+      std::uint32_t child = 0;
+      if (!build(memberValue, offsetOf(token.data()), depth + 1, child)) return false;
+      JsonNode& member = document.nodes[child];
+      member.entryStart = keyStart - 1;
+      member.keyRef = static_cast<std::int32_t>(keyRef);
+      member.keyLength = escaped ? 0 : static_cast<std::uint32_t>(rawKey.size());
+      if (escaped) member.flags |= node_flag::kEscapedKey;
+      if (pending.size() - mark >= std::numeric_limits<std::uint32_t>::max()) {
+        return failLimit("Document too large: an object has more than 4294967295 members.");
+      }
+      pending.push_back(child);
+      hasher.add(decodedKey, member.hash);
+      lastEnd = member.valueEnd;
+    }
+    node.valueEnd = closingBracket(lastEnd, '}');
+    node.hash = hasher.finish();
+    return closeChildren(mark, node);
+  }
+
+  JsonDocument& document;
+  const char* text;
+  std::size_t length;
+  std::vector<std::uint32_t> pending;  // children of the open containers, innermost last
+};
+
+void reserveStore(JsonDocument& document, std::size_t parsedLength) {
+  const std::size_t entries = std::min<std::size_t>(std::max<std::size_t>(64, parsedLength / 36), 16'000'000);
+  document.nodes.reserve(entries);
+  document.childIndex.reserve(entries);
+}
+
+void makeEmptyStream(JsonDocument& document, std::size_t textLength) {
+  JsonNode root;
+  root.kind = NodeKind::Array;
+  root.flags = node_flag::kStreamRoot;
+  root.valueEnd = textLength;
+  root.hash = kEmptyStreamHash;
+  document.nodes.push_back(root);
+  document.root = 0;
+  document.isNdjson = true;
+}
+
+std::optional<std::string> readStream(JsonDocument& document, ondemand::parser& parser) {
+  const std::string_view all = document.bytes();
+  const std::size_t bom = document.text.bomLength();
+  const char* text = all.data();
+  const std::size_t length = all.size();
+  const char* parsed = text + bom;
+  const std::size_t parsedLength = length - bom;
+
+  std::size_t longest = 0;
+  std::size_t lineStart = 0;
+  for (;;) {
+    const void* feed = std::memchr(parsed + lineStart, '\n', parsedLength - lineStart);
+    if (feed == nullptr) {
+      longest = std::max(longest, parsedLength - lineStart);
+      break;
+    }
+    const std::size_t feedAt = static_cast<std::size_t>(static_cast<const char*>(feed) - parsed);
+    longest = std::max(longest, feedAt + 1 - lineStart);
+    lineStart = feedAt + 1;
+  }
+  const std::size_t batchSize =
+      std::max<std::size_t>(1'048'576, std::min(std::max<std::size_t>(longest + 65'536, 4'194'304), length));
+
+  JsonNode rootNode;
+  rootNode.kind = NodeKind::Array;
+  rootNode.flags = node_flag::kStreamRoot;
+  rootNode.valueEnd = length;
+  document.nodes.push_back(rootNode);
+
+  NodeBuilder builder(document, text, length);
+  std::vector<std::uint32_t> records;
+  StreamHasher hasher;
+  {
+    ondemand::document_stream stream;
+    if (auto error = parser.iterate_many(parsed, parsedLength, batchSize).get(stream)) {
+      document.clearNodeStore();
+      return "NDJSON stream error: " + std::string(simdjson::error_message(error));
+    }
+    for (auto record = stream.begin(); record != stream.end(); ++record) {
+      const std::size_t offset = record.current_index();
+      ondemand::document_reference reference;
+      if (auto error = (*record).get(reference)) {
+        document.clearNodeStore();
+        return "NDJSON record error at byte " + std::to_string(offset) + ": " + simdjson::error_message(error);
+      }
+      ondemand::document& recordDocument = reference;
+      std::uint32_t built = 0;
+      std::uint64_t start = bom + offset;
+      while (start < length && isJsonSpace(text[start])) ++start;
+      if (!builder.build(recordDocument, start, 1, built)) {
+        std::string message = builder.failure.message();
+        document.clearNodeStore();
+        return "NDJSON value error at byte " + std::to_string(offset) + ": " + message;
+      }
+      if (records.size() >= kMaxIndex) {
+        document.clearNodeStore();
+        return "Document too large: more than 4294967294 records.";
+      }
+      records.push_back(built);
+      hasher.add(document.nodes[built].hash);
+    }
+    if (stream.truncated_bytes() != 0) {
+      document.clearNodeStore();
+      return "NDJSON trailing error: " + std::string(simdjson::error_message(simdjson::INCOMPLETE_ARRAY_OR_OBJECT));
+    }
+  }
+  JsonNode& root = document.nodes[0];
+  root.childCount = static_cast<std::uint32_t>(records.size());
+  if (!records.empty()) {
+    if (document.childIndex.size() + records.size() > kMaxIndex) {
+      document.clearNodeStore();
+      return "Document too large: more than 4294967294 child entries.";
+    }
+    root.firstChild = static_cast<std::int32_t>(static_cast<std::uint32_t>(document.childIndex.size()));
+    document.childIndex.insert(document.childIndex.end(), records.begin(), records.end());
+  }
+  root.hash = hasher.finish();
+  document.root = 0;
+  document.isNdjson = true;
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> parseDocument(JsonDocument& document, ondemand::parser& parser, bool asStream) {
+  document.clearNodeStore();
+  const std::string_view all = document.bytes();
+  const std::size_t bom = document.text.bomLength();
+  const std::size_t parsedLength = all.size() - bom;
+  std::size_t first = bom;
+  while (first < all.size() && isJsonSpace(all[first])) ++first;
+  if (first == all.size()) {
+    if (!asStream) return std::string("JSON file is empty.");
+    makeEmptyStream(document, all.size());
+    return std::nullopt;
+  }
+  reserveStore(document, parsedLength);
+  if (asStream) return readStream(document, parser);
+
+  const std::size_t capacity = document.text.paddedCapacity() - bom;
+  bool fallBack = false;
+  {
+    ondemand::document root;
+    const simdjson::padded_string_view input(all.data() + bom, parsedLength, capacity);
+    auto error = parser.iterate(input).get(root);
+    if (error == simdjson::SUCCESS) {
+      NodeBuilder builder(document, all.data(), all.size());
+      std::uint32_t built = 0;
+      if (!builder.build(root, first, 0, built)) {
+        if (builder.failure.code != simdjson::TRAILING_CONTENT) {
+          std::string message = builder.failure.limitMessage.empty()
+                                    ? "JSON parse error: " + builder.failure.message()
+                                    : builder.failure.message();
+          document.clearNodeStore();
+          return message;
+        }
+        fallBack = true;
+      } else {
+        std::uint64_t after = document.nodes[built].valueEnd;
+        while (after < all.size() && isJsonSpace(all[after])) ++after;
+        fallBack = after < all.size();
+      }
+    } else if (error == simdjson::TRAILING_CONTENT) {
+      fallBack = true;
+    } else {
+      document.clearNodeStore();
+      return "JSON parse error: " + std::string(simdjson::error_message(error));
+    }
+  }
+  if (fallBack) {
+    document.clearNodeStore();
+    reserveStore(document, parsedLength);
+    return readStream(document, parser);
+  }
+  document.root = 0;
+  document.isNdjson = false;
+  return std::nullopt;
+}
+
+void wrapAsStream(JsonDocument& document) {
+  if (document.isNdjson || !document.hasRoot()) return;
+  const std::uint32_t oldRoot = document.root;
+  JsonNode root;
+  root.kind = NodeKind::Array;
+  root.flags = node_flag::kStreamRoot;
+  root.valueEnd = document.bytes().size();
+  root.firstChild = static_cast<std::int32_t>(static_cast<std::uint32_t>(document.childIndex.size()));
+  root.childCount = 1;
+  root.hash = wrappedRootHash(document.nodes[oldRoot].hash);
+  document.childIndex.push_back(oldRoot);
+  document.root = static_cast<std::uint32_t>(document.nodes.size());
+  document.nodes.push_back(root);
+  document.isNdjson = true;
+}
+
+}  // namespace zt::json

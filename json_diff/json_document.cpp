@@ -1,0 +1,56 @@
+#include "json_diff/json_document.h"
+
+#include <algorithm>
+
+namespace zt::json {
+
+void JsonDocument::clearNodeStore() {
+  std::vector<JsonNode>().swap(nodes);
+  std::vector<std::uint32_t>().swap(childIndex);
+  std::deque<std::string>().swap(decodedStrings);
+  std::unordered_map<std::uint32_t, std::uint32_t>().swap(escapedStrings);
+  root = kNoIndex;
+  isNdjson = false;
+}
+
+void JsonDocument::clear() {
+  clearNodeStore();
+  text.release();
+  dirty = false;
+}
+
+std::string_view JsonDocument::keyText(const JsonNode& node) const {
+  if (node.hasFlag(node_flag::kEscapedKey)) {
+    std::uint32_t index = node.keyOffset();
+    return index < decodedStrings.size() ? std::string_view(decodedStrings[index]) : std::string_view();
+  }
+  if (node.keyRef == -1) return {};
+  std::string_view all = bytes();
+  std::size_t start = std::min<std::size_t>(node.keyOffset(), all.size());
+  return all.substr(start, node.keyLength);
+}
+
+std::string_view JsonDocument::stringText(std::uint32_t nodeIndex) const {
+  const JsonNode& node = nodes[nodeIndex];
+  if (node.hasFlag(node_flag::kEscapedString)) {
+    auto found = escapedStrings.find(nodeIndex);
+    if (found != escapedStrings.end() && found->second < decodedStrings.size()) {
+      return decodedStrings[found->second];
+    }
+    return {};
+  }
+  if (node.valueEnd < node.valueStart + 2) return {};
+  std::string_view all = bytes();
+  std::size_t start = std::min<std::size_t>(node.valueStart + 1, all.size());
+  std::size_t end = std::min<std::size_t>(node.valueEnd - 1, all.size());
+  return all.substr(start, end - start);
+}
+
+std::string_view JsonDocument::rawText(const JsonNode& node) const {
+  std::string_view all = bytes();
+  std::size_t start = std::min<std::size_t>(node.valueStart, all.size());
+  std::size_t end = std::min<std::size_t>(std::max(node.valueEnd, node.valueStart), all.size());
+  return all.substr(start, end - start);
+}
+
+}  // namespace zt::json

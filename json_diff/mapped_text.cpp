@@ -1,0 +1,72 @@
+#include "json_diff/mapped_text.h"
+
+#include <utility>
+
+namespace zt::json {
+
+std::optional<std::string> MappedText::mapFile(const std::filesystem::path& path) {
+  release();
+  if (auto error = mapping.open(path)) return error;
+  const std::size_t size = mapping.size();
+  if (size == 0) {
+    mapping.reset();
+    assignOwned(std::string());
+    return std::nullopt;
+  }
+  if (auto error = mapping.map(path)) {
+    mapping.reset();
+    return error;
+  }
+  // The parser reads up to kPadding bytes past the end; the zero tail of the last page
+  // serves when it is long enough, otherwise the file is copied into a padded buffer.
+  if (mapping.mappedSize() - size < kPadding) makeOwned();
+  return std::nullopt;
+}
+
+void MappedText::release() {
+  mapping.reset();
+  std::string().swap(ownedBuffer);
+  ownedLength = 0;
+  owned = false;
+}
+
+void MappedText::makeOwned() {
+  if (owned) return;
+  std::string copy;
+  if (mapping.data() != nullptr) {
+    copy.reserve(mapping.size() + kPadding);
+    copy.assign(mapping.data(), mapping.size());
+  }
+  assignOwned(std::move(copy));
+}
+
+void MappedText::assignOwned(std::string bytes) {
+  mapping.reset();
+  ownedLength = bytes.size();
+  bytes.append(kPadding, '\0');
+  ownedBuffer = std::move(bytes);
+  owned = true;
+}
+
+std::string_view MappedText::textView() const {
+  if (owned) return std::string_view(ownedBuffer.data(), ownedLength);
+  if (mapping.data() != nullptr) return std::string_view(mapping.data(), mapping.size());
+  return {};
+}
+
+std::size_t MappedText::paddedCapacity() const {
+  if (owned) return ownedLength + kPadding;
+  if (mapping.data() != nullptr) return mapping.mappedSize();
+  return 0;
+}
+
+std::size_t MappedText::bomLength() const {
+  std::string_view text = textView();
+  if (text.size() > 2 && static_cast<unsigned char>(text[0]) == 0xEF && static_cast<unsigned char>(text[1]) == 0xBB &&
+      static_cast<unsigned char>(text[2]) == 0xBF) {
+    return 3;
+  }
+  return 0;
+}
+
+}  // namespace zt::json

@@ -1,0 +1,255 @@
+#include "json_diff/row_listing.h"
+
+#include <algorithm>
+#include <functional>
+
+#include "json_diff/tree_matcher.h"
+
+namespace zt::json {
+
+namespace {
+
+constexpr std::size_t kPreviewBytes = 160;
+
+char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// Case-insensitive (ASCII) search for an already lower-cased needle.
+bool containsLowered(std::string_view haystack, std::string_view loweredNeedle) {
+  if (loweredNeedle.empty()) return true;
+  if (haystack.size() < loweredNeedle.size()) return false;
+  const auto hash = [](char c) { return std::hash<char>()(lowerAscii(c)); };
+  const auto equal = [](char a, char b) { return lowerAscii(a) == lowerAscii(b); };
+  const std::boyer_moore_horspool_searcher searcher(loweredNeedle.begin(), loweredNeedle.end(), hash, equal);
+  return std::search(haystack.begin(), haystack.end(), searcher) != haystack.end();
+}
+
+const char* kindName(NodeKind kind) {
+  switch (kind) {
+    case NodeKind::Object:
+      return "object";
+    case NodeKind::Array:
+      return "array";
+    default:
+      return "value";
+  }
+}
+
+const char* statusName(RowStatus status) {
+  switch (status) {
+    case RowStatus::Same:
+      return "same";
+    case RowStatus::Changed:
+      return "changed";
+    case RowStatus::Type:
+      return "type";
+    case RowStatus::LeftOnly:
+      return "leftOnly";
+    case RowStatus::RightOnly:
+      return "rightOnly";
+  }
+  return "same";
+}
+
+const char* modeName(ArrayMode mode) {
+  switch (mode) {
+    case ArrayMode::Key:
+      return "key";
+    case ArrayMode::Order:
+      return "order";
+    case ArrayMode::Position:
+      return "position";
+  }
+  return "order";
+}
+
+Json sideInfo(const JsonDocument& document, std::uint32_t node) {
+  if (node == kNoIndex) return nullptr;
+  const JsonNode& value = document.nodes[node];
+  return Json{{"kind", kindName(value.kind)},     {"preview", previewText(document, node)},
+              {"childCount", value.childCount},   {"from", value.valueStart},
+              {"to", value.valueEnd},             {"entryFrom", value.entryStart}};
+}
+
+bool isScalarNode(const JsonDocument& document, std::uint32_t node) {
+  return node != kNoIndex && !document.nodes[node].isContainer();
+}
+
+}  // namespace
+
+ListingParameters readListingParameters(const Json& request, std::size_t minLimit, std::size_t maxLimit) {
+  ListingParameters parameters;
+  if (!request.is_object()) return parameters;
+  if (auto it = request.find("onlyDiff"); it != request.end() && it->is_boolean()) parameters.onlyDiff = it->get<bool>();
+  if (auto it = request.find("statusFilter"); it != request.end() && it->is_string()) {
+    parameters.statusFilter = it->get<std::string>();
+  }
+  if (auto it = request.find("query"); it != request.end() && it->is_string()) {
+    parameters.query = it->get<std::string>();
+    for (char& c : parameters.query) c = lowerAscii(c);
+  }
+  std::int64_t limit = static_cast<std::int64_t>(parameters.limit);
+  if (auto it = request.find("limit"); it != request.end() && it->is_number()) {
+    if (it->is_number_unsigned()) {
+      limit = static_cast<std::int64_t>(std::min<std::uint64_t>(it->get<std::uint64_t>(), 1u << 30));
+    } else if (it->is_number_integer()) {
+      limit = it->get<std::int64_t>();
+    } else {
+      limit = static_cast<std::int64_t>(std::clamp(it->get<double>(), -1.0, 1073741824.0));
+    }
+  }
+  parameters.limit = static_cast<std::size_t>(
+      std::clamp<std::int64_t>(limit, static_cast<std::int64_t>(minLimit), static_cast<std::int64_t>(maxLimit)));
+  if (auto it = request.find("offset"); it != request.end() && it->is_number()) {
+    double offset = it->is_number_float() ? it->get<double>() : 0;
+    if (it->is_number_unsigned()) {
+      parameters.offset = static_cast<std::size_t>(it->get<std::uint64_t>());
+    } else if (it->is_number_integer()) {
+      parameters.offset = static_cast<std::size_t>(std::max<std::int64_t>(0, it->get<std::int64_t>()));
+    } else {
+      parameters.offset = offset > 0 ? static_cast<std::size_t>(std::min(offset, 1e18)) : 0;
+    }
+  }
+  return parameters;
+}
+
+bool matchesQuery(const JsonSession& session, std::uint32_t rowIndex, std::string_view loweredQuery, bool onlyDiff) {
+  if (loweredQuery.empty()) return true;
+  const DiffRow& row = session.rows[rowIndex];
+  if (onlyDiff && row.status == RowStatus::Same) return false;
+  if (containsLowered(row.label, loweredQuery)) return true;
+  if (isScalarNode(session.left, row.leftNode) &&
+      containsLowered(previewText(session.left, row.leftNode), loweredQuery)) {
+    return true;
+  }
+  if (isScalarNode(session.right, row.rightNode) &&
+      containsLowered(previewText(session.right, row.rightNode), loweredQuery)) {
+    return true;
+  }
+  if (!isContainer(row.kind)) return false;
+  if (row.expanded) {
+    for (std::uint32_t i = 0; i < row.childRowCount; ++i) {
+      if (matchesQuery(session, session.childRows[row.firstChildRow + i], loweredQuery, onlyDiff)) return true;
+    }
+    return false;
+  }
+  // Unopened subtrees are searched as text rather than by building their rows.
+  if (row.hasLeft() && containsLowered(session.left.rawText(session.left.nodes[row.leftNode]), loweredQuery)) {
+    return true;
+  }
+  return row.hasRight() && containsLowered(session.right.rawText(session.right.nodes[row.rightNode]), loweredQuery);
+}
+
+bool passesFilters(const JsonSession& session, std::uint32_t rowIndex, const ListingParameters& parameters) {
+  const DiffRow& row = session.rows[rowIndex];
+  if (parameters.onlyDiff && row.status == RowStatus::Same) return false;
+  const std::string& filter = parameters.statusFilter;
+  if (filter == "changed") {
+    if (!(row.status == RowStatus::Changed || row.status == RowStatus::Type || row.changed > 0)) return false;
+  } else if (filter == "leftOnly") {
+    if (!(row.status == RowStatus::LeftOnly || row.removed > 0)) return false;
+  } else if (filter == "rightOnly") {
+    if (!(row.status == RowStatus::RightOnly || row.added > 0)) return false;
+  }
+  return parameters.query.empty() || matchesQuery(session, rowIndex, parameters.query, parameters.onlyDiff);
+}
+
+std::string previewText(const JsonDocument& document, std::uint32_t node) {
+  const JsonNode& value = document.nodes[node];
+  switch (value.kind) {
+    case NodeKind::Object:
+      return "{" + std::to_string(value.childCount) + "}";
+    case NodeKind::Array:
+      return "[" + std::to_string(value.childCount) + "]";
+    case NodeKind::Null:
+      return "null";
+    case NodeKind::Boolean:
+      return value.hasFlag(node_flag::kTrue) ? "true" : "false";
+    case NodeKind::Number:
+      return std::string(document.rawText(value));
+    case NodeKind::String:
+      break;
+  }
+  std::string_view text = document.stringText(node);
+  bool cut = false;
+  if (text.size() > kPreviewBytes) {
+    std::size_t end = kPreviewBytes;
+    // Never split a UTF-8 sequence: back up to its lead byte.
+    for (int step = 0; end > 0 && step < 4 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80; ++step) --end;
+    text = text.substr(0, end);
+    cut = true;
+  }
+  std::string preview;
+  preview.reserve(text.size() + 8);
+  preview += '"';
+  for (char c : text) {
+    switch (c) {
+      case '\n':
+        preview += "\\n";
+        break;
+      case '\r':
+        preview += "\\r";
+        break;
+      case '\t':
+        preview += "\\t";
+        break;
+      default:
+        preview += c;
+    }
+  }
+  if (cut) preview += "\u2026";
+  preview += '"';
+  return preview;
+}
+
+Json rowJson(const JsonSession& session, std::uint32_t rowIndex, bool onlyDiff) {
+  const DiffRow& row = session.rows[rowIndex];
+  Json out{{"id", row.id},
+           {"label", row.label},
+           {"kind", kindName(row.kind)},
+           {"status", statusName(row.status)},
+           {"hasChildren", hasChildren(session, row, onlyDiff)},
+           {"counts", Json{{"changed", row.changed}, {"added", row.added}, {"removed", row.removed}}},
+           {"a", sideInfo(session.left, row.leftNode)},
+           {"b", sideInfo(session.right, row.rightNode)}};
+  if (row.arrayMatch != kNoIndex && row.arrayMatch < session.arrayMatches.size()) {
+    const ArrayMatch& match = session.arrayMatches[row.arrayMatch];
+    Json described{{"mode", modeName(match.mode)}, {"candidates", match.candidates}, {"auto", match.automatic}};
+    if (!match.field.empty()) described["field"] = match.field;
+    out["match"] = std::move(described);
+    if (match.orderDiffers) out["orderDiffers"] = true;
+  }
+  return out;
+}
+
+Json buildPage(JsonSession& session, std::uint32_t rowIndex, const ListingParameters& parameters, std::size_t offset,
+               std::size_t limit) {
+  ensureExpanded(session, rowIndex);
+  const DiffRow& row = session.rows[rowIndex];
+  const std::uint32_t first = row.firstChildRow;
+  const std::uint32_t count = row.childRowCount;
+  Json items = Json::array();
+  std::size_t passing = 0;
+  for (std::uint32_t i = 0; i < count; ++i) {
+    const std::uint32_t child = session.childRows[first + i];
+    if (!passesFilters(session, child, parameters)) continue;
+    if (passing >= offset && items.size() < limit) items.push_back(rowJson(session, child, parameters.onlyDiff));
+    ++passing;
+  }
+  return Json{{"parentId", session.rows[rowIndex].id}, {"totalChildren", count}, {"filteredTotal", passing},
+              {"offset", offset},                      {"limit", limit},         {"items", std::move(items)}};
+}
+
+std::size_t countPassingBefore(JsonSession& session, std::uint32_t rowIndex, std::uint32_t childRow,
+                               const ListingParameters& parameters) {
+  ensureExpanded(session, rowIndex);
+  const DiffRow& row = session.rows[rowIndex];
+  std::size_t passing = 0;
+  for (std::uint32_t i = 0; i < row.childRowCount; ++i) {
+    const std::uint32_t child = session.childRows[row.firstChildRow + i];
+    if (child == childRow) break;
+    if (passesFilters(session, child, parameters)) ++passing;
+  }
+  return passing;
+}
+
+}  // namespace zt::json

@@ -1,0 +1,120 @@
+#include "json_diff/session_snapshot.h"
+
+#include <algorithm>
+
+#include "json_diff/tree_matcher.h"
+
+namespace zt::json {
+
+namespace {
+
+constexpr std::size_t kSnapshotMinLimit = 10;
+constexpr std::size_t kSnapshotMaxLimit = 2000;
+constexpr std::size_t kOpeningBudget = 120;
+
+bool isOneSided(const DiffRow& row) { return row.status == RowStatus::LeftOnly || row.status == RowStatus::RightOnly; }
+
+// Whether an opened row has anything to show.
+bool offersOpening(const DiffRow& row, bool onlyDiff) {
+  if (!onlyDiff || isOneSided(row)) return row.childRowCount != 0;
+  return row.childRowCount != 0 && row.diffLeaves() != 0;
+}
+
+bool childWorthOpening(const JsonSession& session, const DiffRow& child, bool onlyDiff) {
+  if (!isContainer(child.kind) || isOneSided(child)) return false;
+  if (onlyDiff && child.status == RowStatus::Same) return false;
+  if (child.expanded) {
+    return onlyDiff ? (child.diffLeaves() != 0 && child.childRowCount != 0) : child.childRowCount != 0;
+  }
+  const bool leftHas = child.hasLeft() && session.left.nodes[child.leftNode].childCount > 0;
+  const bool rightHas = child.hasRight() && session.right.nodes[child.rightNode].childCount > 0;
+  return leftHas || rightHas;
+}
+
+}  // namespace
+
+std::vector<std::string> automaticOpening(JsonSession& session, const ListingParameters& parameters) {
+  std::vector<std::string> opened;
+  if (session.rootRow == kNoIndex) return opened;
+  std::size_t budget = kOpeningBudget;
+  std::vector<std::uint32_t> frontier{session.rootRow};
+  while (!frontier.empty()) {
+    std::vector<std::uint32_t> next;
+    for (std::uint32_t rowIndex : frontier) {
+      ensureExpanded(session, rowIndex);
+      const bool isRoot = rowIndex == session.rootRow;
+      const DiffRow& row = session.rows[rowIndex];
+      const bool skip = !isContainer(row.kind) || (parameters.onlyDiff && row.status == RowStatus::Same) ||
+                        !offersOpening(row, parameters.onlyDiff);
+      if (!skip) {
+        std::vector<std::uint32_t> visible;
+        for (std::uint32_t i = 0; i < row.childRowCount; ++i) {
+          const std::uint32_t child = session.childRows[row.firstChildRow + i];
+          if (passesFilters(session, child, parameters)) visible.push_back(child);
+        }
+        if (isRoot || budget >= visible.size()) {
+          opened.push_back(session.rows[rowIndex].id);
+          budget -= std::min(budget, visible.size());
+          for (std::uint32_t child : visible) {
+            if (childWorthOpening(session, session.rows[child], parameters.onlyDiff)) next.push_back(child);
+          }
+        }
+      }
+      if (!isRoot && budget == 0) return opened;
+    }
+    frontier = std::move(next);
+  }
+  return opened;
+}
+
+Json buildSnapshot(JsonSession& session, const Json& request, const HistoryFlags& history) {
+  const ListingParameters parameters = readListingParameters(request, kSnapshotMinLimit, kSnapshotMaxLimit);
+  Json pages = Json::object();
+  std::vector<std::string> expandedIds;
+  const auto addPage = [&](const std::string& id) {
+    const std::uint32_t row = session.findRow(id);
+    if (row == kNoIndex) return false;
+    pages[id] = buildPage(session, row, parameters, 0, parameters.limit);
+    expandedIds.push_back(id);
+    return true;
+  };
+
+  const Json* given = nullptr;
+  if (request.is_object()) {
+    auto it = request.find("expandedIds");
+    if (it != request.end() && it->is_array()) given = &*it;
+  }
+  if (given != nullptr) {
+    // In the given order, so that a child opened below an unopened parent is found once
+    // the parent's page has been built.
+    for (const Json& element : *given) {
+      if (element.is_string()) addPage(element.get<std::string>());
+    }
+    if (expandedIds.empty()) addPage("$");
+  } else {
+    for (const std::string& id : automaticOpening(session, parameters)) addPage(id);
+  }
+
+  const DiffRow* root = session.rootRow == kNoIndex ? nullptr : &session.rows[session.rootRow];
+  Json overrides = Json::object();
+  for (const auto& [id, choice] : session.overrides) overrides[id] = choice;
+  return Json{{"kind", "ok"},
+              {"format", session.isStream() ? "ndjson" : "json"},
+              {"leftPath", session.left.pathText},
+              {"rightPath", session.right.pathText},
+              {"leftName", session.left.name},
+              {"rightName", session.right.name},
+              {"leftSize", session.left.text.length()},
+              {"rightSize", session.right.text.length()},
+              {"elapsedMs", session.elapsedMs},
+              {"dirty", Json{{"a", session.left.dirty}, {"b", session.right.dirty}}},
+              {"canUndo", Json{{"a", history.canUndoA}, {"b", history.canUndoB}}},
+              {"canRedo", Json{{"a", history.canRedoA}, {"b", history.canRedoB}}},
+              {"overrides", std::move(overrides)},
+              {"diffLeafTotal", root == nullptr ? 0 : root->diffLeaves()},
+              {"root", root == nullptr ? Json(nullptr) : rowJson(session, session.rootRow, parameters.onlyDiff)},
+              {"expandedIds", expandedIds},
+              {"pages", std::move(pages)}};
+}
+
+}  // namespace zt::json

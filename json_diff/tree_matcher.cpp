@@ -1,0 +1,356 @@
+#include "json_diff/tree_matcher.h"
+
+#include <algorithm>
+#include <string_view>
+#include <unordered_map>
+
+#include "json_diff/array_alignment.h"
+#include "json_diff/scalar_values.h"
+
+namespace zt::json {
+
+namespace {
+
+constexpr std::size_t kMinReserve = 256;
+constexpr std::size_t kMaxReserve = 8'000'000;
+
+// A child row to create: its two nodes, id and label.
+struct ChildSpec {
+  std::uint32_t leftNode;
+  std::uint32_t rightNode;
+  std::string id;
+  std::string label;
+};
+
+std::string indexLabel(std::size_t position) { return "[" + std::to_string(position) + "]"; }
+
+ElementList elementsOf(const JsonDocument& document, std::uint32_t node) {
+  ElementList elements;
+  if (node == kNoIndex) return elements;
+  const JsonNode& container = document.nodes[node];
+  elements.reserve(container.childCount);
+  for (std::uint32_t i = 0; i < container.childCount; ++i) elements.push_back(document.childAt(container, i));
+  return elements;
+}
+
+class TreeMatcher {
+ public:
+  explicit TreeMatcher(JsonSession& session) : session(session) {}
+
+  std::uint32_t makeRow(std::uint32_t leftNode, std::uint32_t rightNode, std::string id, std::string label,
+                        std::uint32_t parent) {
+    const std::uint32_t index = static_cast<std::uint32_t>(session.rows.size());
+    session.rows.emplace_back();
+    session.rowById.emplace(id, index);
+    DiffRow& row = session.rows.back();
+    row.id = std::move(id);
+    row.label = std::move(label);
+    row.parentRow = parent;
+    row.leftNode = leftNode;
+    row.rightNode = rightNode;
+
+    const JsonNode* left = leftNode == kNoIndex ? nullptr : &session.left.nodes[leftNode];
+    const JsonNode* right = rightNode == kNoIndex ? nullptr : &session.right.nodes[rightNode];
+    if (left == nullptr || right == nullptr) {
+      const JsonNode& present = left != nullptr ? *left : *right;
+      row.kind = present.kind;
+      row.status = left == nullptr ? RowStatus::RightOnly : RowStatus::LeftOnly;
+      row.added = right != nullptr ? 1 : 0;
+      row.removed = left != nullptr ? 1 : 0;
+      row.expanded = present.childCount == 0;
+      return index;
+    }
+    row.kind = left->kind;
+    if (left->kind != right->kind) {
+      row.status = RowStatus::Type;
+      row.changed = 1;
+      return index;
+    }
+    if (!left->isContainer()) {
+      if (!scalarEqual(session.left, leftNode, session.right, rightNode)) {
+        row.status = RowStatus::Changed;
+        row.changed = 1;
+      }
+      return index;
+    }
+    if (parent != kNoIndex && left->hash == right->hash && left->childCount == right->childCount) {
+      // Equal hash is trusted: the subtree is only built when someone opens it.
+      row.expanded = left->childCount == 0;
+      return index;
+    }
+    expandRow(index);
+    return index;
+  }
+
+  void expandRow(std::uint32_t rowIndex) {
+    session.rows[rowIndex].expanded = true;
+    const DiffRow snapshot = session.rows[rowIndex];
+    std::vector<ChildSpec> specs;
+    std::uint32_t arrayMatch = kNoIndex;
+    if (snapshot.hasLeft() && snapshot.hasRight()) {
+      if (snapshot.kind == NodeKind::Object) {
+        objectChildren(snapshot, specs);
+      } else {
+        arrayMatch = arrayChildren(snapshot, specs);
+      }
+    } else {
+      oneSidedChildren(snapshot, specs);
+    }
+
+    std::vector<std::uint32_t> children;
+    children.reserve(specs.size());
+    for (ChildSpec& spec : specs) {
+      children.push_back(makeRow(spec.leftNode, spec.rightNode, std::move(spec.id), std::move(spec.label), rowIndex));
+    }
+    DiffRow& row = session.rows[rowIndex];
+    row.arrayMatch = arrayMatch;
+    row.childRowCount = static_cast<std::uint32_t>(children.size());
+    row.firstChildRow = children.empty() ? kNoIndex : static_cast<std::uint32_t>(session.childRows.size());
+    session.childRows.insert(session.childRows.end(), children.begin(), children.end());
+    if (row.hasLeft() && row.hasRight()) {
+      std::uint64_t changed = 0;
+      std::uint64_t added = 0;
+      std::uint64_t removed = 0;
+      for (std::uint32_t child : children) {
+        const DiffRow& childRow = session.rows[child];
+        changed += childRow.changed;
+        added += childRow.added;
+        removed += childRow.removed;
+      }
+      row.changed = saturate(changed);
+      row.added = saturate(added);
+      row.removed = saturate(removed);
+      row.status = changed + added + removed != 0 ? RowStatus::Changed : RowStatus::Same;
+    }
+  }
+
+ private:
+  static std::uint32_t saturate(std::uint64_t value) {
+    return static_cast<std::uint32_t>(std::min<std::uint64_t>(value, 0xFFFFFFFFull));
+  }
+
+  void oneSidedChildren(const DiffRow& row, std::vector<ChildSpec>& specs) {
+    const bool isLeft = row.hasLeft();
+    const JsonDocument& document = isLeft ? session.left : session.right;
+    const JsonNode& container = document.nodes[isLeft ? row.leftNode : row.rightNode];
+    specs.reserve(container.childCount);
+    for (std::uint32_t i = 0; i < container.childCount; ++i) {
+      const std::uint32_t child = document.childAt(container, i);
+      std::string label = container.kind == NodeKind::Array ? indexLabel(i)
+                                                             : std::string(document.keyText(document.nodes[child]));
+      std::string id = container.kind == NodeKind::Array ? row.id + label : row.id + "." + label;
+      specs.push_back({isLeft ? child : kNoIndex, isLeft ? kNoIndex : child, std::move(id), std::move(label)});
+    }
+  }
+
+  void objectChildren(const DiffRow& row, std::vector<ChildSpec>& specs) {
+    const JsonDocument& left = session.left;
+    const JsonDocument& right = session.right;
+    const JsonNode& leftObject = left.nodes[row.leftNode];
+    const JsonNode& rightObject = right.nodes[row.rightNode];
+    std::unordered_map<std::string_view, std::uint32_t> rightByKey;
+    rightByKey.reserve(rightObject.childCount);
+    for (std::uint32_t i = 0; i < rightObject.childCount; ++i) {
+      const std::uint32_t member = right.childAt(rightObject, i);
+      rightByKey[right.keyText(right.nodes[member])] = member;  // a repeated key: the last one wins
+    }
+    std::unordered_map<std::string_view, bool> leftKeys;
+    leftKeys.reserve(leftObject.childCount);
+    specs.reserve(std::max(leftObject.childCount, rightObject.childCount));
+    for (std::uint32_t i = 0; i < leftObject.childCount; ++i) {
+      const std::uint32_t member = left.childAt(leftObject, i);
+      const std::string_view key = left.keyText(left.nodes[member]);
+      leftKeys.emplace(key, true);
+      auto found = rightByKey.find(key);
+      specs.push_back({member, found == rightByKey.end() ? kNoIndex : found->second, row.id + "." + std::string(key),
+                       std::string(key)});
+    }
+    for (std::uint32_t i = 0; i < rightObject.childCount; ++i) {
+      const std::uint32_t member = right.childAt(rightObject, i);
+      const std::string_view key = right.keyText(right.nodes[member]);
+      if (leftKeys.count(key) != 0) continue;
+      specs.push_back({kNoIndex, member, row.id + "." + std::string(key), std::string(key)});
+    }
+  }
+
+  std::uint32_t arrayChildren(const DiffRow& row, std::vector<ChildSpec>& specs) {
+    const JsonDocument& leftDocument = session.left;
+    const JsonDocument& rightDocument = session.right;
+    const ElementList left = elementsOf(leftDocument, row.leftNode);
+    const ElementList right = elementsOf(rightDocument, row.rightNode);
+
+    ArrayMatch match;
+    match.candidates = keyCandidates(leftDocument, left, rightDocument, right);
+    std::string chosen;
+    if (auto found = session.overrides.find(row.id); found != session.overrides.end()) chosen = found->second;
+    match.automatic = chosen.empty();
+    const auto isCandidate = [&](const std::string& field) {
+      return std::find(match.candidates.begin(), match.candidates.end(), field) != match.candidates.end();
+    };
+    if (chosen == "position") {
+      match.mode = ArrayMode::Position;
+    } else if (chosen == "order") {
+      match.mode = ArrayMode::Order;
+    } else if (!chosen.empty() && isCandidate(chosen)) {
+      match.mode = ArrayMode::Key;
+      match.field = chosen;
+    } else {
+      match.mode = ArrayMode::Order;
+      auto preferred = std::find_if(match.candidates.begin(), match.candidates.end(),
+                                    [](const std::string& field) { return isPreferredKeyName(field); });
+      if (preferred != match.candidates.end()) {
+        match.mode = ArrayMode::Key;
+        match.field = *preferred;
+      } else {
+        for (const std::string& field : match.candidates) {
+          if (keysOverlap(leftDocument, left, rightDocument, right, field)) {
+            match.mode = ArrayMode::Key;
+            match.field = field;
+            break;
+          }
+        }
+      }
+    }
+
+    switch (match.mode) {
+      case ArrayMode::Key:
+        match.orderDiffers = keyModeChildren(row, left, right, match.field, specs);
+        break;
+      case ArrayMode::Order:
+        orderModeChildren(row, left, right, specs);
+        break;
+      case ArrayMode::Position:
+        for (std::size_t i = 0; i < std::max(left.size(), right.size()); ++i) {
+          std::string label = indexLabel(i);
+          specs.push_back({i < left.size() ? left[i] : kNoIndex, i < right.size() ? right[i] : kNoIndex,
+                           row.id + label, label});
+        }
+        break;
+    }
+    session.arrayMatches.push_back(std::move(match));
+    return static_cast<std::uint32_t>(session.arrayMatches.size() - 1);
+  }
+
+  // Returns whether the matched elements appear in another order on the right.
+  bool keyModeChildren(const DiffRow& row, const ElementList& left, const ElementList& right,
+                       const std::string& field, std::vector<ChildSpec>& specs) {
+    const JsonDocument& leftDocument = session.left;
+    const JsonDocument& rightDocument = session.right;
+    auto keyValues = [&](const JsonDocument& document, const ElementList& elements) {
+      std::vector<std::string> values;
+      values.reserve(elements.size());
+      for (std::uint32_t element : elements) {
+        const std::uint32_t member = scalarMember(document, element, field);
+        values.push_back(member == kNoIndex ? std::string() : valueText(document, member));
+      }
+      return values;
+    };
+    const std::vector<std::string> leftValues = keyValues(leftDocument, left);
+    const std::vector<std::string> rightValues = keyValues(rightDocument, right);
+    std::unordered_map<std::string_view, std::size_t> leftPosition;
+    std::unordered_map<std::string_view, std::size_t> rightPosition;
+    leftPosition.reserve(left.size());
+    rightPosition.reserve(right.size());
+    for (std::size_t i = 0; i < left.size(); ++i) leftPosition.emplace(leftValues[i], i);
+    for (std::size_t j = 0; j < right.size(); ++j) rightPosition.emplace(rightValues[j], j);
+
+    std::vector<std::size_t> leading;
+    std::vector<std::vector<std::size_t>> attachedAfter(left.size());
+    std::size_t lastLeft = SIZE_MAX;
+    for (std::size_t j = 0; j < right.size(); ++j) {
+      auto found = leftPosition.find(rightValues[j]);
+      if (found != leftPosition.end()) {
+        lastLeft = found->second;
+      } else if (lastLeft == SIZE_MAX) {
+        leading.push_back(j);
+      } else {
+        attachedAfter[lastLeft].push_back(j);
+      }
+    }
+    auto rowFor = [&](std::uint32_t leftNode, std::uint32_t rightNode, const std::string& value) {
+      std::string label = field + "=" + value;
+      specs.push_back({leftNode, rightNode, row.id + "[" + label + "]", label});
+    };
+    for (std::size_t j : leading) rowFor(kNoIndex, right[j], rightValues[j]);
+    bool orderDiffers = false;
+    std::size_t previousMatched = SIZE_MAX;
+    for (std::size_t i = 0; i < left.size(); ++i) {
+      auto found = rightPosition.find(leftValues[i]);
+      const std::uint32_t rightNode = found == rightPosition.end() ? kNoIndex : right[found->second];
+      if (found != rightPosition.end()) {
+        if (previousMatched != SIZE_MAX && found->second < previousMatched) orderDiffers = true;
+        previousMatched = found->second;
+      }
+      rowFor(left[i], rightNode, leftValues[i]);
+      for (std::size_t j : attachedAfter[i]) rowFor(kNoIndex, right[j], rightValues[j]);
+    }
+    return orderDiffers;
+  }
+
+  void orderModeChildren(const DiffRow& row, const ElementList& left, const ElementList& right,
+                         std::vector<ChildSpec>& specs) {
+    const JsonNode& leftArray = session.left.nodes[row.leftNode];
+    const JsonNode& rightArray = session.right.nodes[row.rightNode];
+    if (left.size() == right.size() && leftArray.hash == rightArray.hash) {
+      specs.reserve(left.size());
+      for (std::size_t i = 0; i < left.size(); ++i) {
+        std::string label = indexLabel(i);
+        specs.push_back({left[i], right[i], row.id + label, label});
+      }
+      return;
+    }
+    const std::vector<AlignedPair> pairs = alignArrays(session.left, left, session.right, right);
+    specs.reserve(pairs.size());
+    for (const auto& [i, j] : pairs) {
+      std::string label;
+      if (j == kNoIndex || j == i) {
+        label = indexLabel(i);
+      } else if (i == kNoIndex) {
+        label = "[\u2192" + std::to_string(j) + "]";
+      } else {
+        label = "[" + std::to_string(i) + "\u2192" + std::to_string(j) + "]";
+      }
+      specs.push_back({i == kNoIndex ? kNoIndex : left[i], j == kNoIndex ? kNoIndex : right[j], row.id + label, label});
+    }
+  }
+
+  JsonSession& session;
+};
+
+}  // namespace
+
+void computeMatch(JsonSession& session) {
+  session.rows.clear();
+  session.childRows.clear();
+  session.arrayMatches.clear();
+  session.rowById.clear();
+  session.rootRow = kNoIndex;
+  const std::size_t reserve = std::clamp<std::size_t>(
+      (session.left.nodes.size() + session.right.nodes.size()) / 4, kMinReserve, kMaxReserve);
+  session.rows.reserve(reserve);
+  session.childRows.reserve(reserve);
+  session.rowById.reserve(reserve);
+  if (!session.left.hasRoot() && !session.right.hasRoot()) return;
+  session.rootRow = TreeMatcher(session).makeRow(session.left.root, session.right.root, "$", "$", kNoIndex);
+}
+
+void ensureExpanded(JsonSession& session, std::uint32_t row) {
+  if (row >= session.rows.size() || session.rows[row].expanded) return;
+  TreeMatcher(session).expandRow(row);
+}
+
+bool hasChildren(const JsonSession& session, const DiffRow& row, bool onlyDiff) {
+  if (!isContainer(row.kind)) return false;
+  if (onlyDiff && row.status == RowStatus::Same) return false;
+  if (!row.expanded) {
+    const bool leftHas = row.hasLeft() && session.left.nodes[row.leftNode].childCount > 0;
+    const bool rightHas = row.hasRight() && session.right.nodes[row.rightNode].childCount > 0;
+    return leftHas || rightHas;
+  }
+  if (!onlyDiff || row.status == RowStatus::LeftOnly || row.status == RowStatus::RightOnly) {
+    return row.childRowCount != 0;
+  }
+  return row.childRowCount != 0 && row.diffLeaves() != 0;
+}
+
+}  // namespace zt::json
