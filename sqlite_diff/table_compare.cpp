@@ -190,6 +190,10 @@ Json compareTable(SqliteSession& session, const std::string& leftName, const std
   comparison.diffStore = DiffStore::create(folder, session.nextScratchSequence(), error);
   if (!comparison.diffStore) return fail(error);
 
+  // A side without columns (a virtual table lists none) would pair its rows with nothing
+  // to compare and report every row "same"; refuse it like any unreadable query.
+  if (left->columns.empty()) return fail("Left query failed: no columns to compare in " + left->name);
+  if (right->columns.empty()) return fail("Right query failed: no columns to compare in " + right->name);
   const int keyCount = static_cast<int>(comparison.keyColumns.size());
   MergeSide leftSide{SqliteStatement::prepare(session.leftDb, buildOrderedSelect(comparison, *left)), left->hasRowid};
   if (!leftSide.statement) return fail("Left query failed: " + session.leftDb.errorMessage());
