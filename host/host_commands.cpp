@@ -66,4 +66,87 @@ Json saveFileFailedReply(const Json& id) {
   return makeErrorReply(id, "DIALOG_FAILED", "Failed to create file save dialog.");
 }
 
+DialogRequest dialogRequestOf(const Json& message, DialogKind kind) {
+  DialogRequest request;
+  request.kind = kind;
+  request.id = requestId(message);
+  if (!message.is_object()) return request;
+  auto stringMember = [&](const char* name) -> std::optional<std::string> {
+    auto member = message.find(name);
+    if (member == message.end() || !member->is_string()) return std::nullopt;
+    return member->get<std::string>();
+  };
+  request.title = stringMember("title");
+  if (kind == DialogKind::Save) {
+    request.defaultName = stringMember("defaultName");
+    request.defaultExt = stringMember("defaultExt");
+  } else {
+    auto folder = message.find("folder");
+    request.folder = folder != message.end() && folder->is_boolean() && folder->get<bool>();
+  }
+  auto filters = message.find("filters");
+  if (filters != message.end() && filters->is_array()) {
+    for (const auto& element : *filters) {
+      if (!element.is_object()) continue;
+      auto name = element.find("name");
+      auto spec = element.find("spec");
+      if (name == element.end() || !name->is_string() || spec == element.end() || !spec->is_string()) continue;
+      request.filters.push_back({name->get<std::string>(), filterPatterns(spec->get<std::string>())});
+    }
+  }
+  return request;
+}
+
+std::vector<std::string> filterPatterns(const std::string& spec) {
+  std::vector<std::string> patterns;
+  std::size_t start = 0;
+  while (start <= spec.size()) {
+    std::size_t end = spec.find(';', start);
+    if (end == std::string::npos) end = spec.size();
+    std::string pattern = spec.substr(start, end - start);
+    auto first = pattern.find_first_not_of(" \t");
+    auto last = pattern.find_last_not_of(" \t");
+    pattern = first == std::string::npos ? std::string() : pattern.substr(first, last - first + 1);
+    if (pattern == "*.*") pattern = "*";
+    if (!pattern.empty()) patterns.push_back(pattern);
+    start = end + 1;
+  }
+  return patterns;
+}
+
+std::string withDefaultExtension(const std::string& path, const std::string& defaultExt) {
+  std::string extension = defaultExt;
+  while (!extension.empty() && extension.front() == '.') extension.erase(extension.begin());
+  if (extension.empty()) return path;
+  auto slash = path.find_last_of('/');
+  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  if (name.empty() || name.find('.') != std::string::npos) return path;
+  return path + "." + extension;
+}
+
+Json dialogReply(const DialogRequest& request, const DialogOutcome& outcome) {
+  bool open = request.kind == DialogKind::Open;
+  switch (outcome.status) {
+    case DialogStatus::Cancelled:
+      return Json{{"type", open ? "filePicked" : "fileSaved"}, {"id", request.id}, {"cancelled", true}};
+    case DialogStatus::Chosen: {
+      if (outcome.path.empty()) break;
+      Json info = fileInfo(outcome.path);
+      Json reply{{"type", open ? "filePicked" : "fileSaved"},
+                 {"id", request.id},
+                 {"cancelled", false},
+                 {"path", info["path"]},
+                 {"name", info["name"]}};
+      if (open) reply["size"] = info["size"];
+      return reply;
+    }
+    case DialogStatus::CreateFailed:
+      return open ? pickFileFailedReply(request.id) : saveFileFailedReply(request.id);
+    case DialogStatus::Failed:
+      break;
+  }
+  return makeErrorReply(request.id, "DIALOG_ERROR",
+                        open ? "Could not read selected file path." : "Could not get save file path.");
+}
+
 }  // namespace zt::app

@@ -3,7 +3,9 @@
 // is shared by the desktop window and the stdio driver; the dialogs live with the window.
 #pragma once
 
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "core/protocol.h"
 
@@ -35,5 +37,49 @@ Json externalOpenedReply(const Json& id);
 // The replies of a dialog that could not be created.
 Json pickFileFailedReply(const Json& id);
 Json saveFileFailedReply(const Json& id);
+
+enum class DialogKind { Open, Save };
+
+// One file type choice of a dialog: its shown name and its name patterns.
+struct FileFilter {
+  std::string name;
+  std::vector<std::string> patterns;
+};
+
+// What a pickFile or saveFile message asks of its dialog; members of the wrong JSON type
+// count as absent.
+struct DialogRequest {
+  DialogKind kind = DialogKind::Open;
+  Json id;
+  std::optional<std::string> title;
+  std::vector<FileFilter> filters;          // elements without string "name" and "spec" skipped
+  std::optional<std::string> defaultName;   // saveFile only
+  std::optional<std::string> defaultExt;    // saveFile only
+  bool folder = false;                      // pickFile with "folder": true chooses a folder
+};
+
+DialogRequest dialogRequestOf(const Json& message, DialogKind kind);
+
+// The patterns of a filter "spec": split at ";", blanks trimmed, empty ones dropped; "*.*"
+// (every file, as such lists write it) becomes "*" so names without a dot match too.
+std::vector<std::string> filterPatterns(const std::string& spec);
+
+// The chosen name with "." + defaultExt appended when its last component has no dot.
+std::string withDefaultExtension(const std::string& path, const std::string& defaultExt);
+
+enum class DialogStatus {
+  Chosen,        // `path` holds the chosen file-system path
+  Cancelled,
+  CreateFailed,  // the dialog could not be made
+  Failed,        // it ran but gave no usable path
+};
+
+struct DialogOutcome {
+  DialogStatus status = DialogStatus::Cancelled;
+  std::string path;
+};
+
+// filePicked / fileSaved / the dialog's error reply, for the request's id.
+Json dialogReply(const DialogRequest& request, const DialogOutcome& outcome);
 
 }  // namespace zt::app

@@ -1,10 +1,16 @@
-// Entry point of the zentrel executable.
-#include <cstring>
+// Entry point of the zentrel executable: reads the command line, runs a one-shot
+// file-manager action, the stdio driver, or a window session.
 #include <iostream>
 #include <string>
+#include <vector>
 
 #include "core/dispatcher.h"
+#include "host/app_folders.h"
+#include "host/launch_options.h"
 #include "host/stdio_driver.h"
+#ifdef ZT_DESKTOP_WINDOW
+#include "host/desktop_app.h"
+#endif
 
 namespace {
 
@@ -12,41 +18,47 @@ constexpr const char* kUsage =
     "Usage: zentrel [options]\n"
     "Compares two files or two folders: SQLite, DuckDB, Parquet, CSV, JSON/NDJSON, text, code.\n"
     "\n"
-    "  --left PATH        the left file or folder\n"
-    "  --right PATH       the right file or folder\n"
-    "  --stdio            answer page messages read from standard input, one JSON text per\n"
-    "                     line, writing each reply and progress event as one line\n"
-    "  --help             show this help and exit\n"
-    "  --version          show the version and exit\n";
+    "  --left PATH          the left file or folder\n"
+    "  --right PATH         the right file or folder\n"
+    "  --compare-with PATH  compare PATH (right) with the left selection made in the file manager\n"
+    "  --page PAGE          open this page of the web folder first (default: chosen from the files)\n"
+    "  --web-dir FOLDER     serve the pages from FOLDER instead of the web folder found beside zentrel\n"
+    "  --dev-url URL        open URL (a development server) instead of the served pages\n"
+    "  --stdio              answer page messages read from standard input, one JSON text per\n"
+    "                       line, writing each reply and progress event as one line\n"
+    "  --automation         let WebKitWebDriver control the window (tests)\n"
+    "  --install-menu       add \"Select as left to compare\" to the file manager's menu, then exit\n"
+    "  --uninstall-menu     remove the file manager entries and the left selection, then exit\n"
+    "  --select-left PATH   store PATH as the left selection, then exit\n"
+    "  --help               show this help and exit\n"
+    "  --version            show the version and exit\n";
+
+zt::app::MenuActions menuActions() { return {}; }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  zt::app::StdioLaunch launch;
-  bool stdio = false;
-  for (int i = 1; i < argc; ++i) {
-    std::string argument = argv[i];
-    if (argument == "--help" || argument == "-h") {
-      std::cout << kUsage;
-      return 0;
-    }
-    if (argument == "--version") {
-      std::cout << "zentrel " << zt::core::kAppVersion << "\n";
-      return 0;
-    }
-    if (argument == "--stdio") {
-      stdio = true;
-    } else if ((argument == "--left" || argument == "--right") && i + 1 < argc) {
-      (argument == "--left" ? launch.left : launch.right) = argv[++i];
-    } else {
-      std::cerr << "zentrel: unknown option " << argument << "\n" << kUsage;
-      return 1;
-    }
+  std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+  zt::app::LaunchOptions options = zt::app::readLaunchOptions(arguments, menuActions(), zt::app::searchFolders());
+  if (options.exitNow) return options.exitCode;
+  if (options.showHelp) {
+    std::cout << kUsage;
+    return 0;
   }
-  if (stdio) {
+  if (options.showVersion) {
+    std::cout << "zentrel " << zt::core::kAppVersion << "\n";
+    return 0;
+  }
+  for (const auto& argument : options.ignoredArguments) std::cerr << "zentrel: ignoring argument " << argument << "\n";
+
+  if (options.stdio) {
     std::ios::sync_with_stdio(false);
-    return zt::app::runStdioDriver(std::cin, std::cout, launch);
+    return zt::app::runStdioDriver(std::cin, std::cout, options);
   }
+#ifdef ZT_DESKTOP_WINDOW
+  return zt::app::runDesktopApp(argc, argv, options);
+#else
   std::cerr << "zentrel: the desktop window is not available in this build; use --stdio\n";
   return 1;
+#endif
 }

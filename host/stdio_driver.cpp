@@ -17,7 +17,7 @@ bool isBlank(const std::string& line) { return line.find_first_not_of(" \t\r") =
 
 }  // namespace
 
-int runStdioDriver(std::istream& input, std::ostream& output, const StdioLaunch& launch) {
+int runStdioDriver(std::istream& input, std::ostream& output, const LaunchOptions& launch) {
   std::mutex outputMutex;
   auto writeLine = [&](std::string text) {
     std::lock_guard<std::mutex> lock(outputMutex);

@@ -5,16 +5,12 @@
 #pragma once
 
 #include <iosfwd>
-#include <string>
+
+#include "host/launch_options.h"
 
 namespace zt::app {
 
-struct StdioLaunch {
-  std::string left;
-  std::string right;
-};
-
-// Returns the process exit code (0).
-int runStdioDriver(std::istream& input, std::ostream& output, const StdioLaunch& launch);
+// Uses the launch paths of `launch`; returns the process exit code (0).
+int runStdioDriver(std::istream& input, std::ostream& output, const LaunchOptions& launch);
 
 }  // namespace zt::app

@@ -10,7 +10,14 @@
 namespace zt::app {
 namespace {
 
-std::vector<Json> run(const std::string& input, const StdioLaunch& launch = {}) {
+LaunchOptions launchWith(const std::string& left, const std::string& right) {
+  LaunchOptions launch;
+  launch.left = left;
+  launch.right = right;
+  return launch;
+}
+
+std::vector<Json> run(const std::string& input, const LaunchOptions& launch = {}) {
   std::istringstream in(input);
   std::ostringstream out;
   EXPECT_EQ(runStdioDriver(in, out, launch), 0);
@@ -48,7 +55,7 @@ TEST(StdioDriver, HostCommandsWithoutAWindow) {
       "{\"type\":\"saveFile\",\"id\":4}\n"
       "{\"type\":\"openExternal\",\"id\":5,\"url\":\"https://example.org\"}\n"
       "{\"type\":\"openExternal\",\"id\":6}\n",
-      {"/nonexistent/left.db", ""});
+      launchWith("/nonexistent/left.db", ""));
   ASSERT_EQ(replies.size(), 6u);
   EXPECT_EQ(replies[0]["left"], (Json{{"path", "/nonexistent/left.db"}, {"name", "left.db"}, {"size", 0}}));
   EXPECT_EQ(replies[0]["right"], nullptr);

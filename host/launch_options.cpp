@@ -1,0 +1,149 @@
+#include "host/launch_options.h"
+
+#include <algorithm>
+#include <array>
+#include <string_view>
+#include <system_error>
+#include <utility>
+
+namespace zt::app {
+
+namespace {
+
+namespace stdfs = std::filesystem;
+
+struct PageRoute {
+  std::vector<std::string_view> extensions;
+  std::string_view page;
+};
+
+// Looked up in order; anything else goes to the code page.
+const std::vector<PageRoute>& pageRoutes() {
+  static const std::vector<PageRoute> routes = {
+      {{".db", ".sqlite", ".sqlite3", ".db3", ".duckdb", ".ddb", ".parquet", ".pq", ".csv", ".tsv"}, "db.html"},
+      {{".mdb", ".accdb"}, "db.html?from=desktop"},
+      {{".xlsx", ".xls"}, "workspace.html?from=desktop"},
+      {{".json", ".jsonc", ".ndjson", ".jsonl", ".xml", ".yaml", ".yml"}, "data.html?from=desktop"},
+      {{".txt", ".log", ".md"}, "text.html?from=desktop"},
+  };
+  return routes;
+}
+
+constexpr std::string_view kCodePage = "code.html?from=desktop";
+
+std::string lowerAscii(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c); });
+  return text;
+}
+
+bool isDirectory(const std::string& path) {
+  std::error_code error;
+  return stdfs::is_directory(stdfs::path(path), error);
+}
+
+bool hasIndexPage(const stdfs::path& folder) {
+  std::error_code error;
+  return stdfs::exists(folder / "index.html", error);
+}
+
+}  // namespace
+
+std::string pathExtension(const std::string& path) {
+  // A colon is an ordinary file-name character on this system, so it does not end the name.
+  std::string_view name = path;
+  if (auto slash = name.find_last_of('/'); slash != std::string_view::npos) name = name.substr(slash + 1);
+  if (name == "." || name == "..") return {};
+  auto dot = name.find_last_of('.');
+  if (dot == std::string_view::npos || dot == 0) return {};
+  return std::string(name.substr(dot));
+}
+
+std::string pageForLaunchFiles(const std::string& left, const std::string& right) {
+  const std::string& path = right.empty() ? left : right;
+  if (isDirectory(path)) return std::string(kCodePage);
+  std::string extension = lowerAscii(pathExtension(path));
+  for (const auto& route : pageRoutes()) {
+    if (std::find(route.extensions.begin(), route.extensions.end(), extension) != route.extensions.end()) {
+      return std::string(route.page);
+    }
+  }
+  return std::string(kCodePage);
+}
+
+std::string findWebFolder(const SearchFolders& folders) {
+  const std::array<stdfs::path, 4> candidates = {
+      folders.executableFolder / "web",
+      folders.currentFolder / "web",
+      folders.executableFolder / ".." / ".." / ".." / "frontend" / "dist",
+      folders.currentFolder / "frontend" / "dist",
+  };
+  for (const auto& candidate : candidates) {
+    if (!hasIndexPage(candidate)) continue;
+    std::error_code error;
+    stdfs::path canonical = stdfs::weakly_canonical(candidate, error);
+    if (error || canonical.empty()) return candidate.string();
+    return canonical.string();
+  }
+  return {};
+}
+
+LaunchOptions readLaunchOptions(const std::vector<std::string>& arguments, const MenuActions& actions,
+                                const SearchFolders& folders) {
+  LaunchOptions options;
+  bool pageGiven = false;
+  auto runAction = [&](bool succeeded) {
+    options.exitNow = true;
+    options.exitCode = succeeded ? 0 : 1;
+  };
+
+  for (std::size_t index = 0; index < arguments.size() && !options.exitNow; ++index) {
+    const std::string& argument = arguments[index];
+    bool hasValue = index + 1 < arguments.size();
+    auto takeValue = [&]() -> const std::string& { return arguments[++index]; };
+
+    if (argument == "--install-menu") {
+      runAction(actions.install && actions.install());
+    } else if (argument == "--uninstall-menu") {
+      if (actions.uninstall) actions.uninstall();
+      runAction(true);
+    } else if (argument == "--select-left" && hasValue) {
+      const std::string& path = takeValue();
+      runAction(actions.selectLeft && actions.selectLeft(path));
+    } else if (argument == "--compare-with" && hasValue) {
+      options.right = takeValue();
+      options.left = actions.readLeftSelection ? actions.readLeftSelection() : std::string();
+    } else if (argument == "--left" && hasValue) {
+      options.left = takeValue();
+    } else if (argument == "--right" && hasValue) {
+      options.right = takeValue();
+    } else if (argument == "--dev-url" && hasValue) {
+      options.devUrl = takeValue();
+    } else if (argument == "--web-dir" && hasValue) {
+      options.webDir = takeValue();
+    } else if (argument == "--page" && hasValue) {
+      options.page = takeValue();
+      pageGiven = true;
+    } else if (argument == "--stdio") {
+      options.stdio = true;
+    } else if (argument == "--automation") {
+      options.automation = true;
+    } else if (argument == "--help" || argument == "-h") {
+      options.showHelp = true;
+    } else if (argument == "--version") {
+      options.showVersion = true;
+    } else {
+      options.ignoredArguments.push_back(argument);
+    }
+  }
+  if (options.exitNow) return options;
+
+  if (!pageGiven && (!options.left.empty() || !options.right.empty())) {
+    options.page = pageForLaunchFiles(options.left, options.right);
+  }
+  // A given folder is used as given, even a missing one; only an empty one is searched.
+  if (options.webDir.empty()) options.webDir = findWebFolder(folders);
+  return options;
+}
+
+}  // namespace zt::app

@@ -1,0 +1,370 @@
+#include "host/web_view_host.h"
+
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <system_error>
+#include <utility>
+
+#include "host/app_folders.h"
+#include "host/file_dialogs.h"
+#include "host/host_commands.h"
+#include "host/page_address.h"
+#include "host/page_bridge.h"
+#include "host/served_files.h"
+
+namespace zt::app {
+
+namespace {
+
+namespace stdfs = std::filesystem;
+
+// One posted text on its way to the user-interface thread; freed by whoever ends the journey.
+struct Delivery {
+  std::shared_ptr<void> target;  // keeps the PostTarget alive while the text travels
+  std::string text;
+};
+
+void finishWithStatus(WebKitURISchemeRequest* request, int status, const char* reason) {
+  static constexpr char kBody[] = "Not found";
+  GInputStream* stream = g_memory_input_stream_new_from_data(kBody, sizeof kBody - 1, nullptr);
+  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, sizeof kBody - 1);
+  webkit_uri_scheme_response_set_status(response, static_cast<guint>(status), reason);
+  webkit_uri_scheme_response_set_content_type(response, "text/plain; charset=utf-8");
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  soup_message_headers_append(headers, "Content-Type", "text/plain; charset=utf-8");
+  webkit_uri_scheme_response_set_http_headers(response, headers);  // takes the headers
+  webkit_uri_scheme_request_finish_with_response(request, response);
+  g_object_unref(response);
+  g_object_unref(stream);
+}
+
+}  // namespace
+
+WebViewHost::WebViewHost(GtkWindow* mainWindow, const LaunchOptions& options,
+                         std::optional<ScriptedDialogs> scripted)
+    : window(mainWindow),
+      webDir(options.webDir),
+      devUrl(options.devUrl),
+      devOrigin(originOf(options.devUrl)),
+      page(options.page),
+      launchLeft(options.left),
+      launchRight(options.right),
+      fsSessionLeft(options.left),
+      fsSessionRight(options.right),
+      automation(options.automation),
+      scriptedDialogs(std::move(scripted)),
+      bridgeToken(newBridgeToken()),
+      postTarget(std::make_shared<PostTarget>()),
+      fsBridge(fsSessionLeft, fsSessionRight),
+      requestWorker(
+          [this](const std::string& text, const ProgressSink& progress) {
+            return dispatcher.handleRequest(text, progress);
+          },
+          [this](const Json& request) { return fsBridge.handleFsRequest(request); },
+          [target = postTarget](std::string text) {
+            std::lock_guard<std::mutex> lock(target->mutex);
+            if (target->host == nullptr) return;  // the window is gone: the text is dropped
+            auto* delivery = new Delivery{target, std::move(text)};
+            g_idle_add_full(
+                G_PRIORITY_DEFAULT,
+                [](gpointer data) -> gboolean {
+                  auto* posted = static_cast<Delivery*>(data);
+                  auto* owner = static_cast<PostTarget*>(posted->target.get());
+                  WebViewHost* host = nullptr;
+                  {
+                    std::lock_guard<std::mutex> hostLock(owner->mutex);
+                    host = owner->host;
+                  }
+                  if (host != nullptr) host->deliverToPage(posted->text);
+                  return G_SOURCE_REMOVE;
+                },
+                delivery, [](gpointer data) { delete static_cast<Delivery*>(data); });
+          }) {
+  std::lock_guard<std::mutex> lock(postTarget->mutex);
+  postTarget->host = this;
+}
+
+WebViewHost::~WebViewHost() {
+  {
+    std::lock_guard<std::mutex> lock(postTarget->mutex);
+    postTarget->host = nullptr;
+  }
+  if (webView) g_signal_handlers_disconnect_by_data(webView.get(), this);
+  if (contentManager) {
+    g_signal_handlers_disconnect_by_data(contentManager.get(), this);
+    webkit_user_content_manager_unregister_script_message_handler(contentManager.get(), kMessageChannel);
+  }
+  if (webContext) g_signal_handlers_disconnect_by_data(webContext.get(), this);
+  // Members now go in reverse order: the worker drains and joins first.
+}
+
+bool WebViewHost::initialize() {
+  stdfs::path dataFolder = webViewDataFolder();
+  WebKitWebsiteDataManager* dataManager =
+      dataFolder.empty()
+          ? webkit_website_data_manager_new(nullptr)
+          : webkit_website_data_manager_new("base-data-directory", dataFolder.c_str(), "base-cache-directory",
+                                            (dataFolder / "cache").c_str(), nullptr);
+  webContext = GObjectRef<WebKitWebContext>::adopt(webkit_web_context_new_with_website_data_manager(dataManager));
+  g_object_unref(dataManager);
+  if (!webContext) {
+    showError("Failed to initialize WebKitGTK.\nPlease ensure WebKitGTK is installed.");
+    return false;
+  }
+
+  webkit_web_context_register_uri_scheme(webContext.get(), kSchemeName, &WebViewHost::onSchemeRequest, this, nullptr);
+  WebKitSecurityManager* security = webkit_web_context_get_security_manager(webContext.get());
+  webkit_security_manager_register_uri_scheme_as_secure(security, kSchemeName);
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, kSchemeName);
+  if (automation) {
+    webkit_web_context_set_automation_allowed(webContext.get(), TRUE);
+    g_signal_connect(webContext.get(), "automation-started", G_CALLBACK(&WebViewHost::onAutomationStarted), this);
+  }
+
+  // The bridge exists only in the top frame of app pages; other pages never get the token.
+  contentManager = GObjectRef<WebKitUserContentManager>::adopt(webkit_user_content_manager_new());
+  std::string servedPattern = std::string(kServedPrefix) + "*";
+  std::string devPattern = devOrigin + "/*";
+  const gchar* allowList[] = {servedPattern.c_str(), devOrigin.empty() ? nullptr : devPattern.c_str(), nullptr};
+  std::string script = bridgeScript(bridgeToken);
+  WebKitUserScript* userScript =
+      webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allowList, nullptr);
+  webkit_user_content_manager_add_script(contentManager.get(), userScript);
+  webkit_user_script_unref(userScript);
+  std::string signal = std::string("script-message-received::") + kMessageChannel;
+  g_signal_connect(contentManager.get(), signal.c_str(), G_CALLBACK(&WebViewHost::onScriptMessage), this);
+  webkit_user_content_manager_register_script_message_handler(contentManager.get(), kMessageChannel);
+
+  WebKitSettings* settings = webkit_settings_new();
+  webkit_settings_set_enable_javascript(settings, TRUE);
+  webkit_settings_set_enable_developer_extras(settings, TRUE);
+  webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+  webkit_settings_set_allow_file_access_from_file_urls(settings, FALSE);
+  webkit_settings_set_allow_universal_access_from_file_urls(settings, FALSE);
+
+  auto* view = static_cast<WebKitWebView*>(g_object_new(
+      WEBKIT_TYPE_WEB_VIEW, "web-context", webContext.get(), "user-content-manager", contentManager.get(), "settings",
+      settings, "is-controlled-by-automation", automation ? TRUE : FALSE, nullptr));
+  g_object_unref(settings);
+  webView = GObjectRef<WebKitWebView>::adopt(view);
+  if (!webView) {
+    showError("Failed to initialize WebKitGTK.\nPlease ensure WebKitGTK is installed.");
+    return false;
+  }
+  g_signal_connect(view, "decide-policy", G_CALLBACK(&WebViewHost::onDecidePolicy), this);
+  g_signal_connect(view, "close", G_CALLBACK(&WebViewHost::onViewClose), this);
+  // The window's container keeps the view at the window's full size on every resize.
+  gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
+  gtk_widget_show(GTK_WIDGET(view));
+  showFirstAddress();
+  return true;
+}
+
+void WebViewHost::showFirstAddress() {
+  WebKitWebView* view = webView.get();
+  if (!devUrl.empty()) {
+    webkit_web_view_load_uri(view, devUrl.c_str());
+    return;
+  }
+  std::error_code error;
+  if (!webDir.empty() && stdfs::exists(stdfs::path(webDir), error)) {
+    webkit_web_view_load_uri(view, servedAddress(page).c_str());
+    return;
+  }
+  webkit_web_view_load_html(view, missingPagesHtml(executableFolder().string()).c_str(), nullptr);
+}
+
+void WebViewHost::postToPage(std::string text) { requestWorker.postToPage(std::move(text)); }
+
+void WebViewHost::deliverToPage(const std::string& text) {
+  if (!webView) return;
+  const char* address = webkit_web_view_get_uri(webView.get());
+  // Replies may hold file contents: only a page of the app may receive them.
+  if (address == nullptr || !isAppAddress(address, devOrigin)) return;
+  std::string script = deliveryScript(text);
+  webkit_web_view_evaluate_javascript(webView.get(), script.c_str(), static_cast<gssize>(script.size()), nullptr,
+                                      nullptr, nullptr, nullptr, nullptr);
+}
+
+void WebViewHost::receivePageMessage(const std::string& received) {
+  const char* address = webView ? webkit_web_view_get_uri(webView.get()) : nullptr;
+  if (address == nullptr || !isAppAddress(address, devOrigin)) return;
+  auto text = messageFromBridge(received, bridgeToken);
+  if (!text) return;
+  pendingMessages.push_back(std::move(*text));
+  if (dialogOpen) return;  // the dialog's caller handles it once the dialog has closed
+  while (!pendingMessages.empty()) {
+    std::string next = std::move(pendingMessages.front());
+    pendingMessages.pop_front();
+    handlePageMessage(next);
+  }
+}
+
+void WebViewHost::handlePageMessage(const std::string& text) {
+  Json message = Json::parse(text, nullptr, false);
+  switch (hostCommandOf(message)) {
+    case HostCommand::PickFile:
+      answerDialog(message, DialogKind::Open);
+      return;
+    case HostCommand::SaveFile:
+      answerDialog(message, DialogKind::Save);
+      return;
+    case HostCommand::GetLaunchFiles:
+      postToPage(toReplyText(launchFilesReply(requestId(message), launchLeft, launchRight)));
+      return;
+    case HostCommand::OpenExternal: {
+      const auto& url = message["url"].get_ref<const std::string&>();
+      if (isOpenableExternalUrl(url)) openInBrowser(url);
+      postToPage(toReplyText(externalOpenedReply(requestId(message))));
+      return;
+    }
+    case HostCommand::None:
+      requestWorker.enqueueRequest(text);
+      return;
+  }
+}
+
+void WebViewHost::answerDialog(const Json& message, DialogKind kind) {
+  DialogRequest request = dialogRequestOf(message, kind);
+  DialogOutcome outcome;
+  if (scriptedDialogs) {
+    outcome = scriptedDialogs->next();
+  } else {
+    dialogOpen = true;
+    outcome = runFileDialog(window, request);
+    dialogOpen = false;
+  }
+  postToPage(toReplyText(dialogReply(request, outcome)));
+}
+
+void WebViewHost::openInBrowser(const std::string& address) {
+  if (automation) {
+    // A driven window must not start the machine's browser; the address is only reported.
+    std::cerr << "zentrel: would open in the browser: " << address << "\n";
+    return;
+  }
+  GError* error = nullptr;
+  if (!g_app_info_launch_default_for_uri(address.c_str(), nullptr, &error)) g_clear_error(&error);
+}
+
+void WebViewHost::serveRequest(WebKitURISchemeRequest* request) {
+  const char* address = webkit_uri_scheme_request_get_uri(request);
+  const char* path = webkit_uri_scheme_request_get_path(request);
+  if (address == nullptr || path == nullptr || !std::string_view(address).starts_with(kServedPrefix)) {
+    finishWithStatus(request, 404, "Not Found");
+    return;
+  }
+  auto file = resolveServedFile(webDir, path);
+  std::string content;
+  if (file) {
+    std::ifstream input(*file, std::ios::binary);
+    if (input) {
+      content.assign(std::istreambuf_iterator<char>(input), std::istreambuf_iterator<char>());
+    } else {
+      file.reset();
+    }
+  }
+  if (!file) {
+    finishWithStatus(request, 404, "Not Found");
+    return;
+  }
+  std::string contentType = contentTypeFor(*file);
+  gsize size = content.size();
+  GBytes* bytes = g_bytes_new_take(g_memdup2(content.data(), size), size);
+  GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
+  g_bytes_unref(bytes);
+  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(size));
+  webkit_uri_scheme_response_set_status(response, 200, "OK");
+  webkit_uri_scheme_response_set_content_type(response, contentType.c_str());
+  // fetch() reads the type from the headers, not from the response's content type.
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  soup_message_headers_append(headers, "Content-Type", contentType.c_str());
+  soup_message_headers_append(headers, "Cache-Control", "no-cache");
+  webkit_uri_scheme_response_set_http_headers(response, headers);
+  webkit_uri_scheme_request_finish_with_response(request, response);
+  g_object_unref(response);
+  g_object_unref(stream);
+}
+
+gboolean WebViewHost::decidePolicy(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type) {
+  if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+    return FALSE;
+  }
+  WebKitNavigationAction* action =
+      webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+  WebKitURIRequest* uriRequest = action != nullptr ? webkit_navigation_action_get_request(action) : nullptr;
+  const char* uri = uriRequest != nullptr ? webkit_uri_request_get_uri(uriRequest) : nullptr;
+  std::string address = uri != nullptr ? uri : "";
+  NavigationDecision verdict = decideNavigation(address, devOrigin);
+  bool newWindow = type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION;
+  switch (verdict.action) {
+    case NavigationAction::Proceed:
+      if (!newWindow) return FALSE;
+      // One window per process: an app page asked for in a new window opens in this one.
+      webkit_policy_decision_ignore(decision);
+      if (isAppAddress(address, devOrigin)) webkit_web_view_load_uri(webView.get(), address.c_str());
+      return TRUE;
+    case NavigationAction::Rewrite:
+      webkit_policy_decision_ignore(decision);
+      webkit_web_view_load_uri(webView.get(), verdict.address.c_str());
+      return TRUE;
+    case NavigationAction::OpenInBrowser:
+      webkit_policy_decision_ignore(decision);
+      openInBrowser(verdict.address);
+      return TRUE;
+    case NavigationAction::Block:
+      webkit_policy_decision_ignore(decision);
+      return TRUE;
+  }
+  return FALSE;
+}
+
+void WebViewHost::showError(const std::string& message) {
+  std::cerr << "zentrel: " << message << "\n";
+  if (automation) return;  // nobody is there to close a message box
+  GtkWidget* dialog = gtk_message_dialog_new(window, GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR, GTK_BUTTONS_OK, "%s",
+                                             message.c_str());
+  gtk_window_set_title(GTK_WINDOW(dialog), "Zentrel");
+  gtk_dialog_run(GTK_DIALOG(dialog));
+  gtk_widget_destroy(dialog);
+}
+
+void WebViewHost::onSchemeRequest(WebKitURISchemeRequest* request, gpointer self) {
+  static_cast<WebViewHost*>(self)->serveRequest(request);
+}
+
+void WebViewHost::onScriptMessage(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer self) {
+  JSCValue* value = webkit_javascript_result_get_js_value(result);
+  if (value == nullptr || !jsc_value_is_string(value)) return;
+  gchar* text = jsc_value_to_string(value);
+  if (text == nullptr) return;
+  std::string received = text;
+  g_free(text);
+  static_cast<WebViewHost*>(self)->receivePageMessage(received);
+}
+
+gboolean WebViewHost::onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                                     gpointer self) {
+  return static_cast<WebViewHost*>(self)->decidePolicy(decision, type);
+}
+
+void WebViewHost::onViewClose(WebKitWebView*, gpointer self) {
+  gtk_widget_destroy(GTK_WIDGET(static_cast<WebViewHost*>(self)->window));
+}
+
+void WebViewHost::onAutomationStarted(WebKitWebContext*, WebKitAutomationSession* session, gpointer self) {
+  WebKitApplicationInfo* info = webkit_application_info_new();
+  webkit_application_info_set_name(info, "zentrel");
+  webkit_application_info_set_version(info, 0, 1, 0);
+  webkit_automation_session_set_application_info(session, info);
+  webkit_application_info_unref(info);
+  g_signal_connect(session, "create-web-view", G_CALLBACK(&WebViewHost::onAutomationCreateWebView), self);
+}
+
+WebKitWebView* WebViewHost::onAutomationCreateWebView(WebKitAutomationSession*, gpointer self) {
+  return static_cast<WebViewHost*>(self)->webView.get();
+}
+
+}  // namespace zt::app

@@ -1,0 +1,99 @@
+// The desktop window's host: one WebKitGTK web view filling the window, the custom scheme
+// that serves the web folder, the bridge to the pages, and the request road behind it
+// (dispatcher, file-system bridge, request worker). Lives on the user-interface thread
+// from window creation until after the main loop ends; the worker thread only posts
+// texts through a detachable target, never touching the view.
+//
+// Destruction order: the post target is detached (late replies are dropped), the worker
+// drains and joins, then the web view objects go, then the bridge and the dispatcher.
+#pragma once
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "core/dispatcher.h"
+#include "core/request_worker.h"
+#include "fs_bridge/fs_bridge.h"
+#include "host/gobject_ref.h"
+#include "host/launch_options.h"
+#include "host/scripted_dialogs.h"
+
+namespace zt::app {
+
+class WebViewHost {
+ public:
+  // Builds the dispatcher and starts the worker; the web view does not exist yet.
+  // `scriptedDialogs` answers the file dialogs instead of a person (automation only).
+  WebViewHost(GtkWindow* window, const LaunchOptions& options, std::optional<ScriptedDialogs> scriptedDialogs);
+  ~WebViewHost();
+  WebViewHost(const WebViewHost&) = delete;
+  WebViewHost& operator=(const WebViewHost&) = delete;
+
+  // Creates the web context, the view inside the window and opens the first address.
+  // Returns false (after saying why) when the web view cannot be made.
+  bool initialize();
+
+  // Hands one posted JSON text to the page; dropped when no app page is shown.
+  void deliverToPage(const std::string& text);
+
+ private:
+  // Where the worker's texts go; cleared on the user-interface thread at teardown so a
+  // text posted after that is dropped instead of reaching a host that is gone.
+  struct PostTarget {
+    std::mutex mutex;
+    WebViewHost* host = nullptr;
+  };
+
+  void postToPage(std::string text);
+  void receivePageMessage(const std::string& received);
+  void handlePageMessage(const std::string& text);
+  void answerDialog(const Json& message, DialogKind kind);
+  void openInBrowser(const std::string& address);
+  void serveRequest(WebKitURISchemeRequest* request);
+  gboolean decidePolicy(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type);
+  void showFirstAddress();
+  void showError(const std::string& message);
+
+  static void onSchemeRequest(WebKitURISchemeRequest* request, gpointer self);
+  static void onScriptMessage(WebKitUserContentManager* manager, WebKitJavascriptResult* result, gpointer self);
+  static gboolean onDecidePolicy(WebKitWebView* view, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                                 gpointer self);
+  static void onViewClose(WebKitWebView* view, gpointer self);
+  static void onAutomationStarted(WebKitWebContext* context, WebKitAutomationSession* session, gpointer self);
+  static WebKitWebView* onAutomationCreateWebView(WebKitAutomationSession* session, gpointer self);
+
+  GtkWindow* window;
+  std::string webDir;
+  std::string devUrl;
+  std::string devOrigin;
+  std::string page;
+  std::string launchLeft;
+  std::string launchRight;
+  std::string fsSessionLeft;
+  std::string fsSessionRight;
+  bool automation;
+  std::optional<ScriptedDialogs> scriptedDialogs;
+  std::string bridgeToken;
+
+  // Page messages waiting while a modal dialog runs its own loop; handled in order after.
+  std::deque<std::string> pendingMessages;
+  bool dialogOpen = false;
+
+  std::shared_ptr<PostTarget> postTarget;
+  core::Dispatcher dispatcher;
+  fs::FsBridge fsBridge;
+
+  GObjectRef<WebKitWebContext> webContext;
+  GObjectRef<WebKitUserContentManager> contentManager;
+  GObjectRef<WebKitWebView> webView;
+
+  core::RequestWorker requestWorker;  // last: drains and joins before anything it uses goes
+};
+
+}  // namespace zt::app
