@@ -1,0 +1,47 @@
+#include "platform/private_temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace zt::platform {
+namespace {
+
+TEST(PrivateTempDir, CreatedPrivateOnDemandAndRemovedWithOwner) {
+  std::filesystem::path made;
+  {
+    PrivateTempDir folder;
+    EXPECT_TRUE(folder.path().empty());
+    std::string error;
+    made = folder.ensure(error);
+    ASSERT_FALSE(made.empty()) << error;
+    EXPECT_EQ(folder.ensure(error), made);  // the same folder on every later call
+    EXPECT_EQ(made.filename().string().rfind("zt_", 0), 0u);
+    auto permissions = std::filesystem::status(made).permissions() & std::filesystem::perms::all;
+    EXPECT_EQ(permissions, std::filesystem::perms::owner_all);
+    std::filesystem::create_directory(made / "inner");
+    std::ofstream(made / "inner" / "file.txt") << "x";
+
+    PrivateTempDir moved = std::move(folder);
+    EXPECT_TRUE(folder.path().empty());
+    EXPECT_EQ(moved.path(), made);
+    EXPECT_TRUE(std::filesystem::exists(made / "inner" / "file.txt"));
+  }
+  EXPECT_FALSE(std::filesystem::exists(made));
+}
+
+TEST(PrivateTempDir, RecreatedAfterRemoval) {
+  PrivateTempDir folder;
+  std::string error;
+  const std::filesystem::path first = folder.ensure(error);
+  std::filesystem::remove_all(first);
+  const std::filesystem::path second = folder.ensure(error);
+  ASSERT_FALSE(second.empty()) << error;
+  EXPECT_TRUE(std::filesystem::is_directory(second));
+  folder.remove();
+  EXPECT_FALSE(std::filesystem::exists(second));
+  EXPECT_TRUE(folder.path().empty());
+}
+
+}  // namespace
+}  // namespace zt::platform
