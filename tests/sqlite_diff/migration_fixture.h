@@ -6,8 +6,12 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "core/protocol.h"
 #include "sqlite_diff/sqlite_engine.h"
@@ -50,6 +54,69 @@ inline std::string sqldiffOf(const std::string& target, const std::string& sourc
 // Runs a script file with the sqlite3 shell on `database`, stopping at the first error.
 inline CommandResult runShellScript(const std::string& database, const std::string& scriptPath) {
   return runCommand("sqlite3 -bail " + shellQuote(database) + " < " + shellQuote(scriptPath));
+}
+
+// The catalog (type, name, CREATE text) and every ordinary table's rows, shadow tables
+// included, each row as its cells' storage classes and exact bytes, rows sorted: equal
+// dumps mean equal schema and content, whatever the rowids. Unlike sqldiff this also
+// matches rows whose key is NULL.
+inline std::string contentDump(const std::string& path) {
+  sqlite3* db = nullptr;
+  std::string dump;
+  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+    sqlite3_close(db);
+    return "cannot open " + path;
+  }
+  auto rowsOf = [&](const std::string& sql) {
+    std::vector<std::string> rows;
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) != SQLITE_OK) {
+      rows.push_back(std::string("cannot read: ") + sqlite3_errmsg(db));
+      return rows;
+    }
+    while (sqlite3_step(statement) == SQLITE_ROW) {
+      std::string row;
+      for (int column = 0; column < sqlite3_column_count(statement); ++column) {
+        int type = sqlite3_column_type(statement, column);
+        // INTEGER 5 and REAL 5.0 count as the same value, as in the comparison itself.
+        double real = type == SQLITE_FLOAT ? sqlite3_column_double(statement, column) : 0.0;
+        bool integral = type == SQLITE_FLOAT && real == static_cast<double>(static_cast<long long>(real)) &&
+                        real > -9.2e18 && real < 9.2e18 && !(real == 0.0 && std::signbit(real));
+        row += std::to_string(type == SQLITE_FLOAT ? SQLITE_INTEGER : type) + ":";
+        if (type == SQLITE_INTEGER) row += std::to_string(sqlite3_column_int64(statement, column));
+        if (integral) row += std::to_string(static_cast<long long>(real));
+        if (type == SQLITE_FLOAT && !integral) {
+          double value = real;
+          char bits[sizeof value];
+          std::memcpy(bits, &value, sizeof value);
+          row.append(bits, sizeof value);
+        }
+        if (type == SQLITE_TEXT || type == SQLITE_BLOB) {
+          const void* bytes = sqlite3_column_blob(statement, column);
+          if (bytes) row.append(static_cast<const char*>(bytes), static_cast<std::size_t>(sqlite3_column_bytes(statement, column)));
+        }
+        row += "|";
+      }
+      rows.push_back(row);
+    }
+    sqlite3_finalize(statement);
+    return rows;
+  };
+  for (const std::string& entry : rowsOf("SELECT type, name, sql FROM sqlite_master ORDER BY type, name"))
+    dump += entry + "\n";
+  for (const std::string& entry :
+       rowsOf("SELECT name FROM sqlite_master WHERE type = 'table' AND sql NOT LIKE 'CREATE VIRTUAL%' ORDER BY name")) {
+    std::string name = entry.substr(2, entry.size() - 3);  // "3:" + name + "|"
+    std::string quoted = "\"";
+    for (char character : name) quoted += character == '"' ? std::string("\"\"") : std::string(1, character);
+    quoted += "\"";
+    std::vector<std::string> rows = rowsOf("SELECT * FROM " + quoted);
+    std::sort(rows.begin(), rows.end());
+    dump += "table " + name + "\n";
+    for (const std::string& row : rows) dump += row + "\n";
+  }
+  sqlite3_close(db);
+  return dump;
 }
 
 // Items of an open result whose status is not "same".

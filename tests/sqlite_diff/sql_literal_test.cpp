@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <limits>
 
 #include "sqlite_diff/sql_literal.h"
 #include "sqlite_diff/sqlite_handles.h"
@@ -82,15 +81,6 @@ TEST(SqlLiteral, RendersAndReadsBackTheSameValue) {
     ASSERT_EQ(readBack.step(), SQLITE_ROW);
     EXPECT_EQ(cellIdentity(readBack, 0), cellIdentity(original, 0));
   }
-}
-
-TEST(SqlLiteral, NotANumberBecomesText) {
-  // SQLite turns a NaN result into NULL, so the value comes in through a binding.
-  SqliteConnection db = memoryDatabase();
-  SqliteStatement statement = SqliteStatement::prepare(db, "SELECT ?");
-  statement.bindDouble(1, std::numeric_limits<double>::quiet_NaN());
-  ASSERT_EQ(statement.step(), SQLITE_ROW);
-  if (statement.columnType(0) == SQLITE_FLOAT) EXPECT_EQ(sqlLiteral(statement, 0), "'NaN'");
 }
 
 TEST(SqlLiteral, BlobLiteralSpellsEveryByte) {

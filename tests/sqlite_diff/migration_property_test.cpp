@@ -1,0 +1,361 @@
+// The script makes the target equal to the source: for fixture pairs and for pairs built
+// at random from a seed, running the db.migrationSql text with the sqlite3 shell and,
+// separately, db.applySync leave sqldiff with nothing to report, and a fresh db.open
+// shows every item "same". Both directions run for every pair.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <random>
+#include <sstream>
+
+#include "sqlite_diff/sqlite_engine.h"
+#include "tests/sqlite_diff/migration_fixture.h"
+
+namespace zt::sqlite {
+namespace {
+
+using testing::ScratchFolder;
+using testing::itemsNotSame;
+using testing::makeDatabase;
+using testing::runShellScript;
+using testing::sqldiffOf;
+
+struct PairCase {
+  std::string name;
+  std::string leftSql;
+  std::string rightSql;
+  // sqldiff matches keys with "=", so it never pairs rows whose key is NULL.
+  bool sqldiffPairsAllRows = true;
+};
+
+using testing::contentDump;
+
+// Checks one pair in one direction; returns "" or what went wrong.
+void expectScriptEqualizes(const PairCase& pair, const std::string& direction) {
+  SCOPED_TRACE(pair.name + " " + direction);
+  ScratchFolder folder;
+  std::string left = folder.path("left.db");
+  std::string right = folder.path("right.db");
+  // One transaction each: a commit per row would make the fixtures slow to build.
+  makeDatabase(left, "BEGIN;" + pair.leftSql + "COMMIT;");
+  makeDatabase(right, "BEGIN;" + pair.rightSql + "COMMIT;");
+  bool rightToLeft = direction == "rightToLeft";
+  std::string source = rightToLeft ? right : left;
+  std::string target = rightToLeft ? left : right;
+
+  // The script text, run by the sqlite3 shell on a copy of the target.
+  std::string shellTarget = folder.path("shell_target.db");
+  std::filesystem::copy_file(target, shellTarget);
+  std::string scriptPath = folder.path("script.sql");
+  {
+    SqliteEngine engine;
+    ASSERT_EQ(engine.open(left, right).value("kind", ""), "ok");
+    Json script = engine.migrationSql(direction, scriptPath, true);
+    ASSERT_TRUE(script.value("ok", false)) << script.dump();
+  }
+  testing::CommandResult shell = runShellScript(shellTarget, scriptPath);
+  ASSERT_EQ(shell.exitCode, 0) << shell.output << "\n" << testing::readBytes(scriptPath);
+  if (pair.sqldiffPairsAllRows) {
+    EXPECT_EQ(sqldiffOf(shellTarget, source), "") << testing::readBytes(scriptPath);
+  }
+  EXPECT_EQ(contentDump(shellTarget), contentDump(source)) << testing::readBytes(scriptPath);
+  {
+    SqliteEngine engine;
+    Json reopened = rightToLeft ? engine.open(shellTarget, right) : engine.open(left, shellTarget);
+    EXPECT_EQ(itemsNotSame(reopened), Json::array()) << testing::readBytes(scriptPath);
+  }
+
+  // The same migration applied by db.applySync on the target itself.
+  std::string original = folder.path("original_target.db");
+  std::filesystem::copy_file(target, original);
+  SqliteEngine engine;
+  ASSERT_EQ(engine.open(left, right).value("kind", ""), "ok");
+  Json applied = engine.applySync(direction, true);
+  ASSERT_TRUE(applied.value("ok", false)) << applied.dump();
+  EXPECT_EQ(applied["targetPath"], target);
+  EXPECT_EQ(itemsNotSame(applied["overview"]), Json::array());
+  if (pair.sqldiffPairsAllRows) {
+    EXPECT_EQ(sqldiffOf(target, source), "");
+  }
+  EXPECT_EQ(contentDump(target), contentDump(source));
+  // The backup holds the target as it was.
+  std::string backup = applied.value("backupPath", "");
+  EXPECT_EQ(backup.rfind(target + ".bak_", 0), 0u) << backup;
+  EXPECT_EQ(contentDump(backup), contentDump(original));
+}
+
+const std::string kValuesTable =
+    "CREATE TABLE vals(id INTEGER PRIMARY KEY, v);"
+    "CREATE TABLE loose(a, b);";
+
+std::vector<PairCase> fixturePairs() {
+  return {
+      {"identical", "CREATE TABLE t(id INTEGER PRIMARY KEY, v); INSERT INTO t VALUES(1,'a');",
+       "CREATE TABLE t(id INTEGER PRIMARY KEY, v); INSERT INTO t VALUES(1,'a');"},
+      {"added, dropped and retyped columns",
+       "CREATE TABLE t(id INTEGER PRIMARY KEY, a TEXT, b INT, c); INSERT INTO t VALUES(1,'x',2,3),(2,'y',NULL,4);",
+       "CREATE TABLE t(id INTEGER PRIMARY KEY, a INTEGER, d TEXT); INSERT INTO t VALUES(1,5,'q'),(7,6,'r');"},
+      {"defaults and NOT NULL",
+       "CREATE TABLE t(id INTEGER PRIMARY KEY, a TEXT NOT NULL DEFAULT 'x'); INSERT INTO t VALUES(1,'p');",
+       "CREATE TABLE t(id INTEGER PRIMARY KEY, a TEXT DEFAULT 'y'); INSERT INTO t VALUES(1,'p'),(2,NULL);"},
+      {"single-column UNIQUE",
+       "CREATE TABLE t(id INTEGER PRIMARY KEY, email TEXT UNIQUE); INSERT INTO t VALUES(1,'a@x'),(2,'b@x');",
+       "CREATE TABLE t(id INTEGER PRIMARY KEY, email TEXT); INSERT INTO t VALUES(1,'a@x'),(2,'a@x');"},
+      {"primary key order",
+       "CREATE TABLE t(a, b, c, PRIMARY KEY(a, b)); INSERT INTO t VALUES(1,2,3),(2,1,4);",
+       "CREATE TABLE t(a, b, c, PRIMARY KEY(b, a)); INSERT INTO t VALUES(1,2,9);"},
+      {"primary key added",
+       "CREATE TABLE t(a TEXT PRIMARY KEY, b); INSERT INTO t VALUES('k','v');",
+       "CREATE TABLE t(a TEXT, b); INSERT INTO t VALUES('k','w'),('j','v');"},
+      {"case-only table names",
+       "CREATE TABLE Users(id INTEGER PRIMARY KEY, n); INSERT INTO Users VALUES(1,'ann'),(2,'bob');",
+       "CREATE TABLE users(id INTEGER PRIMARY KEY, n); INSERT INTO users VALUES(1,'ann'),(3,'cy');"},
+      {"WITHOUT ROWID",
+       "CREATE TABLE kv(k TEXT PRIMARY KEY, v) WITHOUT ROWID; INSERT INTO kv VALUES('a',1),('b',2),('c',3);",
+       "CREATE TABLE kv(k TEXT PRIMARY KEY, v) WITHOUT ROWID; INSERT INTO kv VALUES('a',1),('b',5),('d',4);"},
+      {"views, indexes and triggers",
+       "CREATE TABLE t(id INTEGER PRIMARY KEY, a, b); CREATE INDEX t_a ON t(a); CREATE INDEX t_ab ON t(a, b);"
+       "CREATE TABLE log(n);"
+       "CREATE TRIGGER t_ins AFTER INSERT ON t BEGIN INSERT INTO log VALUES(new.id); END;"
+       "CREATE VIEW v AS SELECT a FROM t; CREATE VIEW only_here AS SELECT 1 AS one;"
+       "INSERT INTO t VALUES(1,'x','y'),(2,'z','w');",
+       "CREATE TABLE t(id INTEGER PRIMARY KEY, a, b); CREATE INDEX t_a ON t(b); CREATE UNIQUE INDEX t_old ON t(a, b);"
+       "CREATE TABLE log(n);"
+       "CREATE TRIGGER t_upd AFTER UPDATE ON t BEGIN INSERT INTO log VALUES(-new.id); END;"
+       "CREATE VIEW v AS SELECT b FROM t; CREATE VIEW gone AS SELECT 2 AS two;"
+       "INSERT INTO t VALUES(1,'x','q'),(3,'x','y');"},
+      {"shared triggers do not fire during the sync",
+       "CREATE TABLE t(id INTEGER PRIMARY KEY, a); CREATE TABLE log(n);"
+       "CREATE TRIGGER t_ins AFTER INSERT ON t BEGIN INSERT INTO log VALUES(new.id); END;"
+       "CREATE TRIGGER t_upd AFTER UPDATE ON t BEGIN INSERT INTO log VALUES(-new.id); END;"
+       "CREATE TRIGGER t_del AFTER DELETE ON t BEGIN INSERT INTO log VALUES(old.id * 100); END;"
+       "INSERT INTO t VALUES(1,'a'),(2,'b'),(3,'c');",
+       "CREATE TABLE t(id INTEGER PRIMARY KEY, a); CREATE TABLE log(n);"
+       "CREATE TRIGGER t_ins AFTER INSERT ON t BEGIN INSERT INTO log VALUES(new.id); END;"
+       "CREATE TRIGGER t_upd AFTER UPDATE ON t BEGIN INSERT INTO log VALUES(-new.id); END;"
+       "CREATE TRIGGER t_del AFTER DELETE ON t BEGIN INSERT INTO log VALUES(old.id * 100); END;"
+       "INSERT INTO t VALUES(1,'a'),(2,'B'),(4,'d'); DELETE FROM log;"},
+      {"FTS5 with shadow tables beside a real docs_archive",
+       "CREATE VIRTUAL TABLE docs USING fts5(title, body);"
+       "INSERT INTO docs VALUES('one','alpha beta'),('two','gamma');"
+       "CREATE TABLE docs_archive(id INTEGER PRIMARY KEY, t); INSERT INTO docs_archive VALUES(1,'old'),(2,'older');"
+       "CREATE VIRTUAL TABLE notes USING fts5(x); INSERT INTO notes VALUES('source only note');",
+       "CREATE VIRTUAL TABLE docs USING fts5(title, body); INSERT INTO docs VALUES('three','delta');"
+       "CREATE TABLE docs_archive(id INTEGER PRIMARY KEY, t); INSERT INTO docs_archive VALUES(1,'new');"
+       "CREATE VIRTUAL TABLE stale USING fts5(y); INSERT INTO stale VALUES('target only');"},
+      {"FTS5 with other columns",
+       "CREATE VIRTUAL TABLE docs USING fts5(a, b); INSERT INTO docs VALUES('x','y');",
+       "CREATE VIRTUAL TABLE docs USING fts5(a); INSERT INTO docs VALUES('z');"},
+      {"R-Tree",
+       "CREATE VIRTUAL TABLE rt USING rtree(id, x0, x1, y0, y1);"
+       "INSERT INTO rt VALUES(1,0,1,0,1),(2,5,6,5,6);"
+       "CREATE VIRTUAL TABLE fresh USING rtree(id, a, b); INSERT INTO fresh VALUES(7,1,2);",
+       "CREATE VIRTUAL TABLE rt USING rtree(id, x0, x1, y0, y1); INSERT INTO rt VALUES(3,2,3,2,3);"},
+      {"ordinary table replacing a virtual one",
+       "CREATE TABLE docs(id INTEGER PRIMARY KEY, body); INSERT INTO docs VALUES(1,'plain');"
+       "CREATE INDEX docs_body ON docs(body);",
+       "CREATE VIRTUAL TABLE docs USING fts5(body); INSERT INTO docs VALUES('indexed');"},
+      {"NULL keys",
+       "CREATE TABLE t(k TEXT PRIMARY KEY, v); INSERT INTO t VALUES(NULL,'null key'),('a',1),('b',2);",
+       "CREATE TABLE t(k TEXT PRIMARY KEY, v); INSERT INTO t VALUES(NULL,'other'),('b',3),('c',4);", false},
+      {"NULL key only on one side",
+       "CREATE TABLE t(k TEXT PRIMARY KEY, v); INSERT INTO t VALUES(NULL,'null key'),('a',1);",
+       "CREATE TABLE t(k TEXT PRIMARY KEY, v); INSERT INTO t VALUES('a',1);", false},
+      {"values that need care",
+       kValuesTable +
+           "INSERT INTO vals VALUES(1, X'00FF10'),(2, CAST(X'6100620063' AS TEXT)),(3, 0.1),(4, 1e-7),"
+           "(5, 9e999),(6, -9e999),(7, 9223372036854775807),(8, -9223372036854775807 - 1),(9, ''),(10, X''),"
+           "(11, 'O''Brien'),(12, 1.0000000000000002),(13, 'line\nbreak'),(14, 3.0);"
+           "INSERT INTO loose VALUES(X'01', 0.30000000000000004),(CAST(X'00' AS TEXT), -0.0),(NULL, 1e308);",
+       kValuesTable + "INSERT INTO vals VALUES(1, X'00FF'),(2, 'a'),(3, 0.1),(4, 1),(5, 1),(6, 2),(7, 1),(8, 2);"
+                      "INSERT INTO loose VALUES(1, 2);"},
+      {"INTEGER against REAL is no change",
+       "CREATE TABLE t(id INTEGER PRIMARY KEY, v); INSERT INTO t VALUES(1, 5),(2,'x');",
+       "CREATE TABLE t(id INTEGER PRIMARY KEY, v); INSERT INTO t VALUES(1, 5.0),(2,'y');"},
+      {"foreign keys",
+       "CREATE TABLE parent(id INTEGER PRIMARY KEY, n);"
+       "CREATE TABLE child(id INTEGER PRIMARY KEY, pid REFERENCES parent(id) ON DELETE CASCADE, n);"
+       "INSERT INTO parent VALUES(1,'a'),(2,'b'); INSERT INTO child VALUES(10,1,'x'),(11,2,'y');",
+       "CREATE TABLE parent(id INTEGER PRIMARY KEY, n);"
+       "CREATE TABLE child(id INTEGER PRIMARY KEY, pid REFERENCES parent(id) ON DELETE CASCADE, n);"
+       "INSERT INTO parent VALUES(1,'a'),(3,'c'); INSERT INTO child VALUES(10,1,'x'),(12,3,'z');"},
+      {"tables without a primary key",
+       "CREATE TABLE t(a, b); INSERT INTO t VALUES(1,'x'),(2,'y'),(3,'z');",
+       "CREATE TABLE t(a, b); INSERT INTO t VALUES(1,'x'),(2,'q');"},
+      {"names that need quoting",
+       "CREATE TABLE \"we\"\"ird\nname\"(\"col \"\"1\"\" \" INTEGER PRIMARY KEY, [select]);"
+       "INSERT INTO \"we\"\"ird\nname\" VALUES(1,'a'),(2,'b');",
+       "CREATE TABLE \"we\"\"ird\nname\"(\"col \"\"1\"\" \" INTEGER PRIMARY KEY, [select]);"
+       "INSERT INTO \"we\"\"ird\nname\" VALUES(1,'c');"},
+      {"tables and views on one side only",
+       "CREATE TABLE a(x); INSERT INTO a VALUES(1); CREATE VIEW va AS SELECT x FROM a;",
+       "CREATE TABLE b(y); INSERT INTO b VALUES(2); CREATE VIEW vb AS SELECT y FROM b;"},
+  };
+}
+
+TEST(MigrationProperty, FixturePairsBecomeEqual) {
+  for (const PairCase& pair : fixturePairs()) {
+    expectScriptEqualizes(pair, "leftToRight");
+    expectScriptEqualizes(pair, "rightToLeft");
+  }
+}
+
+// Small random pairs: a few tables whose schemas, keys, objects and rows drift apart.
+class PairGenerator {
+ public:
+  explicit PairGenerator(unsigned seed) : random(seed) {}
+
+  PairCase generate() {
+    PairCase pair;
+    pair.name = "random";
+    int tableCount = pick(1, 3);
+    for (int table = 0; table < tableCount; ++table) addTable(pair, "t" + std::to_string(table));
+    if (chance(0.3)) addFts(pair);
+    return pair;
+  }
+
+ private:
+  int pick(int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); }
+  bool chance(double probability) { return std::bernoulli_distribution(probability)(random); }
+
+  std::string value() {
+    static const std::vector<std::string> values = {
+        "NULL", "0", "1", "-7", "9223372036854775807", "-9223372036854775807 - 1", "0.1", "2.5", "1e-7",
+        "9e999", "-9e999", "1.0000000000000002", "''", "'a'", "'O''Brien'", "'zz'", "CAST(X'610062' AS TEXT)",
+        "X'00FF'", "X''", "'line\nbreak'"};
+    return values[static_cast<std::size_t>(pick(0, static_cast<int>(values.size()) - 1))];
+  }
+
+  struct Schema {
+    std::string keyKind;  // "int", "text", "composite", "none", "norowid"
+    std::vector<std::string> columns;  // "name type"
+  };
+
+  std::string createText(const std::string& name, const Schema& schema) {
+    std::string sql = "CREATE TABLE " + name + "(";
+    if (schema.keyKind == "int") sql += "id INTEGER PRIMARY KEY";
+    if (schema.keyKind == "text" || schema.keyKind == "norowid") sql += "id TEXT PRIMARY KEY";
+    if (schema.keyKind == "composite") sql += "id INTEGER, id2 TEXT";
+    if (schema.keyKind == "none") sql += "id INTEGER";
+    for (const std::string& column : schema.columns) sql += ", " + column;
+    if (schema.keyKind == "composite") sql += ", PRIMARY KEY(id, id2)";
+    sql += ")";
+    if (schema.keyKind == "norowid") sql += " WITHOUT ROWID";
+    return sql + ";";
+  }
+
+  // Key cells of row `ordinal`; tables without a key hold the ordinal in their first
+  // column, so no mix-up of rows can look like a mere reordering.
+  std::string keyCells(const Schema& schema, int ordinal) {
+    if (schema.keyKind == "text" || schema.keyKind == "norowid") return "'k" + std::to_string(ordinal) + "'";
+    if (schema.keyKind == "composite") return std::to_string(ordinal % 3) + ", 'c" + std::to_string(ordinal) + "'";
+    return std::to_string(ordinal);
+  }
+
+  std::string rowsFor(const std::string& name, const Schema& schema, const std::vector<int>& ordinals,
+                      const std::vector<std::vector<std::string>>& cells) {
+    std::string sql;
+    for (std::size_t row = 0; row < ordinals.size(); ++row) {
+      sql += "INSERT INTO " + name + " VALUES(" + keyCells(schema, ordinals[row]);
+      for (const std::string& cell : cells[row]) sql += ", " + cell;
+      sql += ");";
+    }
+    return sql;
+  }
+
+  void addTable(PairCase& pair, const std::string& name) {
+    static const std::vector<std::string> kinds = {"int", "text", "composite", "none", "norowid"};
+    static const std::vector<std::string> types = {"", " INTEGER", " TEXT", " REAL", " BLOB", " NUMERIC"};
+    Schema left;
+    left.keyKind = kinds[static_cast<std::size_t>(pick(0, 4))];
+    int columnCount = pick(1, 3);
+    for (int column = 0; column < columnCount; ++column)
+      left.columns.push_back("c" + std::to_string(column) + types[static_cast<std::size_t>(pick(0, 5))]);
+    Schema right = left;
+    if (chance(0.3)) {
+      switch (pick(0, 3)) {
+        case 0: right.columns.push_back("extra" + types[static_cast<std::size_t>(pick(0, 5))]); break;
+        case 1: if (right.columns.size() > 1) right.columns.pop_back(); break;
+        case 2: right.columns[0] = "c0 TEXT DEFAULT 'd'"; break;
+        default: right.keyKind = kinds[static_cast<std::size_t>(pick(0, 4))]; break;
+      }
+    }
+    std::string rightName = chance(0.1) ? std::string(1, static_cast<char>(std::toupper(name[0]))) + name.substr(1)
+                                        : name;
+    if (chance(0.1)) {
+      // Only on one side.
+      (chance(0.5) ? pair.leftSql : pair.rightSql) += createText(name, left);
+      return;
+    }
+    int rowCount = pick(0, 6);
+    std::vector<int> leftOrdinals;
+    std::vector<std::vector<std::string>> leftCells;
+    for (int row = 0; row < rowCount; ++row) {
+      leftOrdinals.push_back(row + 1);
+      std::vector<std::string> cells;
+      for (std::size_t column = 0; column < left.columns.size(); ++column) cells.push_back(value());
+      leftCells.push_back(cells);
+    }
+    std::vector<int> rightOrdinals;
+    std::vector<std::vector<std::string>> rightCells;
+    for (std::size_t row = 0; row < leftOrdinals.size(); ++row) {
+      if (chance(0.15)) continue;  // deleted on the right
+      std::vector<std::string> cells = leftCells[row];
+      cells.resize(right.columns.size(), "NULL");
+      for (std::string& cell : cells)
+        if (chance(0.15)) cell = value();
+      rightOrdinals.push_back(leftOrdinals[row]);
+      rightCells.push_back(cells);
+    }
+    for (int extra = pick(0, 2); extra > 0; --extra) {
+      rightOrdinals.push_back(100 + extra);
+      std::vector<std::string> cells;
+      for (std::size_t column = 0; column < right.columns.size(); ++column) cells.push_back(value());
+      rightCells.push_back(cells);
+    }
+    pair.leftSql += createText(name, left) + rowsFor(name, left, leftOrdinals, leftCells);
+    pair.rightSql += createText(rightName, right) + rowsFor(rightName, right, rightOrdinals, rightCells);
+    if (chance(0.4)) pair.leftSql += "CREATE INDEX " + name + "_i ON " + name + "(c0);";
+    if (chance(0.4)) pair.rightSql += "CREATE INDEX " + name + "_i ON " + rightName + "(id);";
+    if (chance(0.3)) pair.leftSql += "CREATE VIEW " + name + "_v AS SELECT c0 FROM " + name + ";";
+    if (chance(0.3)) pair.rightSql += "CREATE VIEW " + name + "_v AS SELECT id FROM " + rightName + ";";
+    if (chance(0.3)) {
+      std::string trigger = "CREATE TRIGGER " + name + "_tr AFTER UPDATE ON " + name + " BEGIN SELECT 1; END;";
+      pair.leftSql += trigger;
+      if (chance(0.5) && rightName == name) pair.rightSql += trigger;
+    }
+  }
+
+  void addFts(PairCase& pair) {
+    bool sameColumns = chance(0.5);
+    pair.leftSql += "CREATE VIRTUAL TABLE f USING fts5(body);";
+    pair.rightSql += sameColumns ? "CREATE VIRTUAL TABLE f USING fts5(body);" : "CREATE VIRTUAL TABLE f USING fts5(x, y);";
+    for (int row = pick(0, 3); row > 0; --row)
+      pair.leftSql += "INSERT INTO f(rowid, body) VALUES(" + std::to_string(row) + ", 'word" + std::to_string(pick(0, 9)) + "');";
+    for (int row = pick(0, 2); row > 0; --row)
+      pair.rightSql += std::string("INSERT INTO f(rowid, ") + (sameColumns ? "body" : "x") + ") VALUES(" +
+                       std::to_string(row * 2) + ", 'word" + std::to_string(pick(0, 9)) + "');";
+  }
+
+  std::mt19937 random;
+};
+
+unsigned seedCount() {
+  const char* configured = std::getenv("ZT_MIGRATION_SEEDS");
+  return configured ? static_cast<unsigned>(std::strtoul(configured, nullptr, 10)) : 200u;
+}
+
+TEST(MigrationProperty, RandomPairsBecomeEqual) {
+  for (unsigned seed = 1; seed <= seedCount(); ++seed) {
+    PairCase pair = PairGenerator(seed).generate();
+    pair.name = "seed " + std::to_string(seed);
+    expectScriptEqualizes(pair, seed % 2 ? "leftToRight" : "rightToLeft");
+    if (::testing::Test::HasFailure()) {
+      ADD_FAILURE() << "left:\n" << pair.leftSql << "\nright:\n" << pair.rightSql;
+      break;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace zt::sqlite
