@@ -1,0 +1,70 @@
+#include "fs_bridge/base64.h"
+
+#include <array>
+#include <cstdint>
+
+namespace zt::fs {
+
+namespace {
+
+constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+constexpr std::int8_t kSkip = -1;
+constexpr std::int8_t kEnd = -2;
+
+constexpr std::array<std::int8_t, 256> makeDecodeTable() {
+  std::array<std::int8_t, 256> table {};
+  for (auto& value : table) value = kSkip;
+  for (int index = 0; index < 64; ++index) table[static_cast<unsigned char>(kAlphabet[index])] = static_cast<std::int8_t>(index);
+  table[static_cast<unsigned char>('=')] = kEnd;
+  return table;
+}
+
+constexpr std::array<std::int8_t, 256> kDecodeTable = makeDecodeTable();
+
+}  // namespace
+
+std::string encodeBase64(std::string_view bytes) {
+  std::string text;
+  text.resize((bytes.size() + 2) / 3 * 4);
+  const auto* input = reinterpret_cast<const unsigned char*>(bytes.data());
+  std::size_t whole = bytes.size() / 3 * 3;
+  char* output = text.data();
+  for (std::size_t position = 0; position < whole; position += 3) {
+    std::uint32_t group = (std::uint32_t{input[position]} << 16) | (std::uint32_t{input[position + 1]} << 8) | input[position + 2];
+    *output++ = kAlphabet[(group >> 18) & 63];
+    *output++ = kAlphabet[(group >> 12) & 63];
+    *output++ = kAlphabet[(group >> 6) & 63];
+    *output++ = kAlphabet[group & 63];
+  }
+  std::size_t rest = bytes.size() - whole;
+  if (rest > 0) {
+    std::uint32_t group = std::uint32_t{input[whole]} << 16;
+    if (rest == 2) group |= std::uint32_t{input[whole + 1]} << 8;
+    *output++ = kAlphabet[(group >> 18) & 63];
+    *output++ = kAlphabet[(group >> 12) & 63];
+    *output++ = rest == 2 ? kAlphabet[(group >> 6) & 63] : '=';
+    *output++ = '=';
+  }
+  return text;
+}
+
+std::string decodeBase64(std::string_view text) {
+  std::string bytes;
+  bytes.reserve(text.size() / 4 * 3 + 3);
+  std::uint32_t buffer = 0;
+  int bufferedBits = 0;
+  for (char character : text) {
+    std::int8_t value = kDecodeTable[static_cast<unsigned char>(character)];
+    if (value == kEnd) break;
+    if (value == kSkip) continue;
+    buffer = (buffer << 6) | static_cast<std::uint32_t>(value);
+    bufferedBits += 6;
+    if (bufferedBits >= 8) {
+      bufferedBits -= 8;
+      bytes.push_back(static_cast<char>((buffer >> bufferedBits) & 0xFF));
+    }
+  }
+  return bytes;
+}
+
+}  // namespace zt::fs

@@ -1,0 +1,110 @@
+#include "fs_bridge/fs_commands.h"
+
+#include <limits>
+#include <new>
+#include <string>
+
+#include "fs_bridge/base64.h"
+#include "fs_bridge/file_compare.h"
+#include "platform/atomic_replace.h"
+#include "platform/directory_creation.h"
+#include "platform/directory_listing.h"
+#include "platform/file_stat.h"
+#include "platform/path_resolution.h"
+#include "platform/readable_file.h"
+#include "platform/trash.h"
+
+namespace zt::fs {
+
+namespace {
+
+constexpr std::uint64_t kUnknownSize = std::numeric_limits<std::uint64_t>::max();
+
+Json entryObject(const std::string& name, const platform::FileStat& status) {
+  std::uint64_t size = !status.exists ? kUnknownSize : status.directory ? 0 : status.size;
+  return Json{{"name", name}, {"dir", status.directory}, {"size", size}, {"mtime", status.mtimeMilliseconds}};
+}
+
+// A link in the listing is described by what it points to only while that stays inside the
+// root; otherwise the page learns nothing about the outside: no size, the link's own time.
+platform::FileStat listedStatus(const platform::DirectoryEntry& entry, const AuthorizedPath& folder) {
+  if (!entry.symbolicLink) return entry.status;
+  std::optional<std::filesystem::path> target = platform::resolveSymbolicLinks(folder.target / entry.name);
+  if (entry.status.exists && target && platform::isSameOrInside(*target, folder.resolvedRoot)) return entry.status;
+  platform::FileStat hidden;
+  hidden.mtimeMilliseconds = entry.ownStatus.mtimeMilliseconds;
+  return hidden;
+}
+
+}  // namespace
+
+Json fsErrorReply(const Json& id, std::string_view message) {
+  return Json{{"type", "error"}, {"id", id}, {"message", message}};
+}
+
+Json readFile(const Json& id, const AuthorizedPath& path) {
+  std::string cannotRead = "Cannot read file: " + path.fullPath.string();
+  platform::ReadableFile file = platform::ReadableFile::open(path.target);
+  if (!file.isOpen()) return fsErrorReply(id, cannotRead);
+  std::string tooLarge = "File too large to read: " + path.fullPath.string();
+  try {
+    std::string bytes;
+    switch (file.readAll(bytes, kMaxReadBytes)) {
+      case platform::ReadableFile::ReadAllResult::TooLarge:
+        return fsErrorReply(id, tooLarge);
+      case platform::ReadableFile::ReadAllResult::Failed:
+        return fsErrorReply(id, cannotRead);
+      case platform::ReadableFile::ReadAllResult::Complete:
+        break;
+    }
+    std::uint64_t size = bytes.size();
+    std::string text = encodeBase64(bytes);
+    bytes = std::string();  // frees the raw bytes before the reply copies the text
+    return Json{{"type", "fsRead"},
+                {"id", id},
+                {"size", size},
+                {"mtime", file.status().mtimeMilliseconds},
+                {"dataBase64", std::move(text)}};
+  } catch (const std::bad_alloc&) {
+    return fsErrorReply(id, tooLarge);
+  }
+}
+
+Json writeFile(const Json& id, const AuthorizedPath& path, std::string_view dataBase64) {
+  // A parent that cannot be made shows up as the write failing just below.
+  platform::createDirectories(path.target.parent_path());
+  std::string bytes = decodeBase64(dataBase64);
+  if (platform::replaceFileAtomically(path.target, bytes)) return fsErrorReply(id, "Cannot write file.");
+  std::uint64_t size = bytes.size();
+  return Json{{"type", "fsWrite"}, {"id", id}, {"size", size}, {"mtime", platform::statPath(path.target).mtimeMilliseconds}};
+}
+
+Json listFolder(const Json& id, const AuthorizedPath& path) {
+  Json entries = Json::array();
+  for (const platform::DirectoryEntry& entry : platform::listDirectory(path.target))
+    entries.push_back(entryObject(entry.name, listedStatus(entry, path)));
+  return Json{{"type", "fsList"}, {"id", id}, {"entries", std::move(entries)}};
+}
+
+Json statEntry(const Json& id, const AuthorizedPath& path) {
+  platform::FileStat status = platform::statPath(path.target);
+  if (!status.exists) return Json{{"type", "error"}, {"id", id}, {"code", "NOT_FOUND"}, {"message", "Not found"}};
+  return Json{{"type", "fsStat"}, {"id", id}, {"entry", entryObject(path.fullPath.filename().string(), status)}};
+}
+
+Json makeFolder(const Json& id, const AuthorizedPath& path) {
+  if (std::optional<std::string> error = platform::createDirectories(path.target)) return fsErrorReply(id, *error);
+  return Json{{"type", "fsOk"}, {"id", id}};
+}
+
+Json deleteEntry(const Json& id, const AuthorizedPath& path) {
+  if (!platform::moveToTrash(path.target)) return fsErrorReply(id, "Delete failed.");
+  return Json{{"type", "fsOk"}, {"id", id}};
+}
+
+Json compareSides(const Json& id, const AuthorizedPath& left, const AuthorizedPath& right) {
+  FileComparison comparison = compareFiles(left.target, right.target);
+  return Json{{"type", "fsCompare"}, {"id", id}, {"same", comparison.same}, {"binary", comparison.binary}};
+}
+
+}  // namespace zt::fs

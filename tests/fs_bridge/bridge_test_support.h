@@ -1,0 +1,36 @@
+// Test helpers for the file bridge: two scratch roots and a call that sends one request
+// text and returns the reply parsed, so tests compare JSON values, not substrings.
+#pragma once
+
+#include <string>
+
+#include "core/protocol.h"
+#include "fs_bridge/fs_bridge.h"
+#include "tests/platform/scratch_folder.h"
+
+namespace zt::fs {
+
+inline Json ask(FsBridge& bridge, const Json& request) { return Json::parse(bridge.handleFsRequest(request.dump())); }
+inline Json askText(FsBridge& bridge, const std::string& text) { return Json::parse(bridge.handleFsRequest(text)); }
+
+inline Json errorReply(const Json& id, const std::string& message) {
+  return Json{{"type", "error"}, {"id", id}, {"message", message}};
+}
+
+// A scratch folder holding left/, right/ and a private XDG_DATA_HOME, with a bridge on the two roots.
+class BridgeFixture {
+ public:
+  zt::testing::ScratchFolder scratch;
+  zt::testing::ScopedEnvironment dataHome{"XDG_DATA_HOME", (scratch / "data").string()};
+  std::filesystem::path left = scratch / "left";
+  std::filesystem::path right = scratch / "right";
+  std::filesystem::path trash = scratch / "data/Trash";
+  FsBridge bridge{left, right};
+
+  BridgeFixture() {
+    std::filesystem::create_directories(left);
+    std::filesystem::create_directories(right);
+  }
+};
+
+}  // namespace zt::fs
