@@ -5,7 +5,7 @@
 // (no Xvfb, no driver, or the X server does not come up), tests exit with SKIP_CODE, which
 // CTest reports as skipped; any later failure is a real failure.
 import { spawn, spawnSync } from 'node:child_process';
-import { mkdtempSync, rmSync, existsSync, writeFileSync } from 'node:fs';
+import { mkdtempSync, mkdirSync, rmSync, existsSync, writeFileSync } from 'node:fs';
 import net from 'node:net';
 import os from 'node:os';
 import path from 'node:path';
@@ -17,14 +17,14 @@ export const SKIP_CODE = 77;
 const here = path.dirname(fileURLToPath(import.meta.url));
 export const repositoryRoot = path.resolve(here, '..', '..');
 
-class SkipError extends Error {}
+export class SkipError extends Error {}
 
 // The zentrel under test: ZENTREL_BINARY (set by CTest) or the default build.
 export function zentrelBinary() {
   return process.env.ZENTREL_BINARY || path.join(repositoryRoot, 'build', 'bin', 'zentrel');
 }
 
-function findProgram(name) {
+export function findProgram(name) {
   const found = spawnSync('sh', ['-c', `command -v ${name}`], { encoding: 'utf8' });
   return found.status === 0 ? found.stdout.trim() : null;
 }
@@ -41,9 +41,9 @@ function freePort() {
   });
 }
 
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
-function stopProcess(child, signal = 'SIGTERM') {
+export function stopProcess(child, signal = 'SIGTERM') {
   return new Promise((resolve) => {
     if (!child || child.exitCode !== null || child.signalCode !== null) return resolve();
     const timer = setTimeout(() => child.kill('SIGKILL'), 5000);
@@ -56,7 +56,7 @@ function stopProcess(child, signal = 'SIGTERM') {
 }
 
 // A private X server on a display number it picks itself; resolves with ":N".
-function startXvfb(program) {
+export function startXvfb(program) {
   return new Promise((resolve, reject) => {
     const child = spawn(program, ['-displayfd', '3', '-screen', '0', '1280x820x24', '-nolisten', 'tcp', '-noreset'], {
       stdio: ['ignore', 'ignore', 'pipe', 'pipe'],
@@ -95,15 +95,35 @@ async function waitForDriver(port, driverProcess, log) {
   throw new Error(`WebKitWebDriver did not answer on port ${port}: ${log()}`);
 }
 
+// The zentrel binary, when it was built with its window (the build says so in
+// ZENTREL_WINDOW_BUILT; a build without GTK/WebKit cannot run these tests at all).
+export function requireWindowBinary() {
+  if (process.env.ZENTREL_WINDOW_BUILT === '0') throw new SkipError('zentrel was built without the window (ZT_BUILD_HOST=OFF)');
+  const binary = zentrelBinary();
+  if (!existsSync(binary)) throw new Error(`zentrel not built: ${binary}`);
+  return binary;
+}
+
+// The full path of a program of the display stack, or a skip when it is not installed.
+export function requireProgram(name) {
+  const program = findProgram(name);
+  if (!program) throw new SkipError(`${name} is not installed (scripts/setup installs it)`);
+  return program;
+}
+
+// Where tests leave screenshots for a person to look at.
+export function artifactsFolder() {
+  const folder = process.env.ZENTREL_E2E_ARTIFACTS || path.join(os.tmpdir(), 'zentrel-e2e-artifacts');
+  mkdirSync(folder, { recursive: true });
+  return folder;
+}
+
 // Starts the window. options: { args: [...zentrel options], env: {...}, dialogAnswers: [...] }.
 // Returns { driver, dataHome, tempFolder, appLog(), close() }.
 export async function startZentrel({ args = [], env = {}, dialogAnswers = null } = {}) {
-  const binary = zentrelBinary();
-  if (!existsSync(binary)) throw new Error(`zentrel not built: ${binary}`);
-  const xvfbProgram = findProgram('Xvfb');
-  const driverProgram = findProgram('WebKitWebDriver');
-  if (!xvfbProgram) throw new SkipError('Xvfb is not installed');
-  if (!driverProgram) throw new SkipError('WebKitWebDriver is not installed');
+  const binary = requireWindowBinary();
+  const xvfbProgram = requireProgram('Xvfb');
+  const driverProgram = requireProgram('WebKitWebDriver');
 
   const tempFolder = mkdtempSync(path.join(os.tmpdir(), 'zentrel-e2e-'));
   const dataHome = path.join(tempFolder, 'data');
@@ -167,7 +187,7 @@ async function stopAll(started) {
 export async function runE2e(name, options, body) {
   let app = null;
   try {
-    app = await startZentrel(options);
+    app = await startZentrel(typeof options === 'function' ? await options() : options);
     await body(app);
     console.log(`ok - ${name}`);
     await app.close();

@@ -1,0 +1,100 @@
+// The window without a driver, as a person starts it: a page that sends requests and then
+// closes its window ends the process with code 0 once the worker has drained; with no web
+// folder the missing-pages page is shown (checked through the driver); and without any
+// display the program says so and exits 1 instead of crashing.
+import assert from 'node:assert/strict';
+import { spawn, spawnSync } from 'node:child_process';
+import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { By } from 'selenium-webdriver';
+import {
+  SKIP_CODE, SkipError, requireProgram, requireWindowBinary, startXvfb, startZentrel, stopProcess,
+} from '../harness.mjs';
+
+const folder = mkdtempSync(path.join(os.tmpdir(), 'zentrel-lifecycle-e2e-'));
+
+async function closesWithCodeZero(binary) {
+  const xvfb = await startXvfb(requireProgram('Xvfb'));
+  try {
+    const pages = path.join(folder, 'pages');
+    mkdirSync(pages, { recursive: true });
+    // Several requests are still queued or running when the window goes; none may keep
+    // the process alive or crash it.
+    writeFileSync(path.join(pages, 'index.html'), `<!doctype html><meta charset="utf-8"><script type="module">
+      const webview = window.chrome.webview;
+      webview.addEventListener('message', (event) => {
+        if (event.data.id === 'first') {
+          for (let i = 0; i < 20; i++) webview.postMessage({ type: 'getAppInfo', id: i });
+          window.close();
+        }
+      });
+      webview.postMessage({ type: 'ping', id: 'first' });
+    </script>`);
+    const started = Date.now();
+    const child = spawn(binary, ['--web-dir', pages], {
+      env: { ...process.env, DISPLAY: xvfb.display, XDG_DATA_HOME: path.join(folder, 'data') },
+      stdio: ['ignore', 'pipe', 'pipe'],
+    });
+    let output = '';
+    child.stdout.on('data', (chunk) => (output += chunk));
+    child.stderr.on('data', (chunk) => (output += chunk));
+    const code = await new Promise((resolve) => {
+      const timer = setTimeout(() => {
+        child.kill('SIGKILL');
+        resolve('timed out');
+      }, 30000);
+      child.on('exit', (exitCode, signal) => {
+        clearTimeout(timer);
+        resolve(signal ?? exitCode);
+      });
+    });
+    assert.equal(code, 0, `the window session ended with ${code}: ${output}`);
+    console.log(`# window closed by its page; exit code 0 after ${Date.now() - started} ms`);
+  } finally {
+    await stopProcess(xvfb.child);
+  }
+}
+
+function noDisplayIsReported(binary) {
+  const env = { ...process.env };
+  delete env.DISPLAY;
+  delete env.WAYLAND_DISPLAY;
+  const result = spawnSync(binary, [], { env, encoding: 'utf8', timeout: 30000 });
+  assert.equal(result.status, 1, `without a display: status ${result.status}, ${result.stderr}`);
+  assert.match(result.stderr, /cannot open a display/);
+}
+
+async function missingPagesPage() {
+  const app = await startZentrel({ args: ['--web-dir', path.join(folder, 'no-such-folder')] });
+  try {
+    const heading = await app.driver.findElement(By.css('h2')).getText();
+    assert.match(heading, /not found/);
+    const text = await app.driver.findElement(By.css('body')).getText();
+    assert.match(text, /\/web\/index\.html/);
+    // The page has no bridge: it is not an app page.
+    assert.equal(await app.driver.executeScript('return !!(window.chrome && window.chrome.webview)'), false);
+  } finally {
+    await app.close();
+  }
+}
+
+try {
+  const binary = requireWindowBinary();
+  noDisplayIsReported(binary);
+  await closesWithCodeZero(binary);
+  await missingPagesPage();
+  console.log('ok - host lifecycle');
+  process.exitCode = 0;
+} catch (error) {
+  if (error instanceof SkipError) {
+    console.log(`skip - host lifecycle: ${error.message}`);
+    process.exitCode = SKIP_CODE;
+  } else {
+    console.error('not ok - host lifecycle');
+    console.error(error);
+    process.exitCode = 1;
+  }
+} finally {
+  rmSync(folder, { recursive: true, force: true });
+}
