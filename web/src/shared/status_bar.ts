@@ -22,6 +22,12 @@ export class StatusBar {
     this.element.appendChild(this.busy);
   }
 
+  /** Puts the status legend at the right end. */
+  setLegend(legend: HTMLElement): void {
+    legend.classList.add('segment');
+    this.element.appendChild(legend);
+  }
+
   set(name: string, ...content: Content[]): void {
     const segment = this.segments.get(name);
     if (!segment) return;

@@ -33,6 +33,28 @@ async function copyText(text: string): Promise<boolean> {
   }
 }
 
+/** Two overlapping sheets, drawn so that no icon font is needed. */
+function copyIcon(): SVGSVGElement {
+  const svg = document.createElementNS('http://www.w3.org/2000/svg', 'svg');
+  svg.setAttribute('viewBox', '0 0 16 16');
+  svg.setAttribute('width', '14');
+  svg.setAttribute('height', '14');
+  svg.setAttribute('aria-hidden', 'true');
+  for (const [x, y] of [[5, 1], [1, 5]]) {
+    const rect = document.createElementNS('http://www.w3.org/2000/svg', 'rect');
+    rect.setAttribute('x', String(x));
+    rect.setAttribute('y', String(y));
+    rect.setAttribute('width', '10');
+    rect.setAttribute('height', '10');
+    rect.setAttribute('rx', '2');
+    rect.setAttribute('fill', x === 1 ? 'var(--surface-2)' : 'none');
+    rect.setAttribute('stroke', 'currentColor');
+    rect.setAttribute('stroke-width', '1.4');
+    svg.appendChild(rect);
+  }
+  return svg;
+}
+
 export class TopBar {
   readonly element: HTMLElement;
   private readonly leftCard: HTMLElement;
@@ -74,11 +96,11 @@ export class TopBar {
       return;
     }
     const meta = [side.kind, side.size !== undefined && side.size !== null ? formatBytes(side.size) : null].filter(Boolean).join(' · ');
-    const copy = h('button', { type: 'button', className: 'ghost icon', title: `Copy path: ${side.path}`, 'aria-label': `Copy the ${tag.toLowerCase()} path` }, '⧉');
+    const copy = h('button', { type: 'button', className: 'ghost icon copy-path', title: `Copy path: ${side.path}`, 'aria-label': `Copy the ${tag.toLowerCase()} path` }, copyIcon());
     copy.addEventListener('click', async () => {
       const done = await copyText(side.path);
-      copy.textContent = done ? '✓' : '✕';
-      setTimeout(() => (copy.textContent = '⧉'), 1200);
+      copy.replaceChildren(done ? '✓' : '✕');
+      setTimeout(() => copy.replaceChildren(copyIcon()), 1200);
     });
     replaceChildren(
       card,

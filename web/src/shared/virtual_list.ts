@@ -20,7 +20,8 @@ export function computeWindow(total: number, rowHeight: number, scrollTop: numbe
   const maxScroll = Math.max(0, spacerHeight - viewport);
   const maxVirtual = Math.max(0, fullHeight - viewport);
   const clampedScroll = Math.max(0, Math.min(scrollTop, maxScroll));
-  const virtualTop = maxScroll > 0 ? (clampedScroll / maxScroll) * maxVirtual : 0;
+  const scaled = spacerHeight < fullHeight;
+  const virtualTop = !scaled ? clampedScroll : maxScroll > 0 ? (clampedScroll / maxScroll) * maxVirtual : 0;
   const firstVisible = Math.floor(virtualTop / rowHeight);
   const first = Math.max(0, firstVisible - overscan);
   const last = Math.min(total, Math.ceil((virtualTop + viewport) / rowHeight) + overscan);
@@ -35,6 +36,7 @@ export function scrollTopFor(total: number, rowHeight: number, index: number, vi
   const maxScroll = Math.max(0, spacerHeight - viewport);
   const maxVirtual = Math.max(0, fullHeight - viewport);
   if (maxVirtual === 0) return 0;
+  if (spacerHeight === fullHeight) return Math.max(0, Math.min(index * rowHeight, maxScroll));
   const virtual = Math.max(0, Math.min(index * rowHeight, maxVirtual));
   return (virtual / maxVirtual) * maxScroll;
 }
