@@ -13,8 +13,8 @@ namespace ondemand = simdjson::ondemand;
 namespace {
 
 constexpr std::uint64_t kTwoPow53 = 9007199254740992ull;
-// Deepest nesting the library accepts by default; checked here too so that the recursion
-// below can never outgrow the stack whatever the library does.
+// Deepest container nesting the library's default allows; enforced here as well, so that
+// the recursion below can never outgrow the stack whatever the library does.
 constexpr int kMaxDepth = 1024;
 // Highest usable 32-bit index: 0xFFFFFFFF means "none".
 constexpr std::uint64_t kMaxIndex = 0xFFFFFFFEull;
@@ -57,9 +57,11 @@ class NodeBuilder {
         ok = buildString(value, index, node);
         break;
       case '[':
+        if (depth >= kMaxDepth) return fail(simdjson::DEPTH_ERROR);
         ok = buildArray(value, depth, node);
         break;
       case '{':
+        if (depth >= kMaxDepth) return fail(simdjson::DEPTH_ERROR);
         ok = buildObject(value, depth, node);
         break;
       case 't':
@@ -350,6 +352,7 @@ std::optional<std::string> readStream(JsonDocument& document, ondemand::parser& 
   document.nodes.push_back(rootNode);
 
   NodeBuilder builder(document, text, length);
+  std::optional<ondemand::parser> scalarParser;
   std::vector<std::uint32_t> records;
   StreamHasher hasher;
   {
@@ -369,7 +372,25 @@ std::optional<std::string> readStream(JsonDocument& document, ondemand::parser& 
       std::uint32_t built = 0;
       std::uint64_t start = bom + offset;
       while (start < length && isJsonSpace(text[start])) ++start;
-      if (!builder.build(recordDocument, start, 1, built)) {
+      bool builtOk = false;
+      const char first = start < length ? text[start] : '\0';
+      if (first == '{' || first == '[' || first == '"') {
+        builtOk = builder.build(recordDocument, start, 1, built);
+      } else {
+        // The stream reader misreads number, true, false and null records; such a record
+        // is read again on its own.
+        std::uint64_t end = start;
+        while (end < length && !isJsonSpace(text[end]) && text[end] != ',') ++end;
+        if (!scalarParser) scalarParser.emplace();
+        const simdjson::padded_string scalarText(text + start, end - start);
+        ondemand::document scalarDocument;
+        if (auto error = scalarParser->iterate(scalarText).get(scalarDocument)) {
+          document.clearNodeStore();
+          return "NDJSON value error at byte " + std::to_string(offset) + ": " + simdjson::error_message(error);
+        }
+        builtOk = builder.build(scalarDocument, start, 1, built);
+      }
+      if (!builtOk) {
         std::string message = builder.failure.message();
         document.clearNodeStore();
         return "NDJSON value error at byte " + std::to_string(offset) + ": " + message;

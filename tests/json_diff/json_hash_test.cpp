@@ -1,0 +1,147 @@
+#include "json_diff/json_hash.h"
+
+#include <cstring>
+
+#include <gtest/gtest.h>
+
+#include "json_test_support.h"
+
+namespace zt::json {
+namespace {
+
+// The hash definitions written out again, independently of the engine's code.
+namespace reference {
+std::uint64_t mix(std::uint64_t x) {
+  x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
+  x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
+  x = x ^ (x >> 31);
+  return x != 0 ? x : 1;
+}
+std::uint64_t fnv(std::uint64_t seed, const std::string& bytes) {
+  std::uint64_t x = seed;
+  for (char c : bytes) x = (x ^ static_cast<unsigned char>(c)) * 0x100000001B3ull;
+  return mix(x ^ bytes.size());
+}
+std::uint64_t str(const std::string& decoded) { return fnv(0xBB67AE8584CAA73Bull, decoded); }
+std::uint64_t num(double value) {
+  std::uint64_t bits = 0;
+  if (value != 0) std::memcpy(&bits, &value, sizeof bits);
+  return mix(bits ^ 0x6A09E667F3BCC908ull);
+}
+std::uint64_t bigInt(std::uint64_t integer) { return mix(integer ^ num(static_cast<double>(integer))); }
+std::uint64_t array(const std::vector<std::uint64_t>& elements) {
+  std::uint64_t h = 0x3C6EF372FE94F82Bull;
+  for (std::size_t i = 0; i < elements.size(); ++i) h = mix(h ^ mix(i + elements[i] + 1));
+  return mix(h ^ elements.size());
+}
+std::uint64_t object(const std::vector<std::pair<std::string, std::uint64_t>>& members) {
+  std::uint64_t sum = 0xA54FF53A5F1D36F1ull;
+  std::uint64_t acc = 0x510E527FADE682D1ull;
+  for (const auto& [key, value] : members) {
+    const std::uint64_t m = mix(fnv(0x1F83D9ABFB41BD6Bull, key) ^ mix(value));
+    sum += m;
+    acc ^= mix(m + 0x9E3779B97F4A7C15ull);
+  }
+  return mix(sum ^ members.size() ^ mix(acc));
+}
+std::uint64_t stream(const std::vector<std::uint64_t>& records) {
+  std::uint64_t f = 0x243F6A8885A308D3ull;
+  for (std::size_t i = 0; i < records.size(); ++i) f = mix(f ^ mix(records[i] + i + 1));
+  return mix(f ^ records.size());
+}
+constexpr std::uint64_t kTrue = 0xBF58476D1CE4E5B9ull;
+constexpr std::uint64_t kFalse = 0x9E3779B97F4A7C15ull;
+constexpr std::uint64_t kNull = 0x517CC1B727220A95ull;
+}  // namespace reference
+
+TEST(JsonHash, MixingMatchesKnownValues) {
+  // Values computed separately from the definitions (not by this code base).
+  const std::vector<std::pair<std::uint64_t, std::uint64_t>> mixCases = {
+      {0, 1}, {1, 0x5692161D100B05E5ull}, {0x123456789ull, 0x5189F682B434CAF2ull}};
+  for (const auto& [input, expected] : mixCases) EXPECT_EQ(mix64(input), expected) << input;
+  EXPECT_EQ(stringHash(""), 0x86FA59FA943FE6F8ull);
+  EXPECT_EQ(stringHash("a"), 0xCCCD80C527F89F1Bull);
+  EXPECT_EQ(stringHash("\xC3\xA9\n"), 0x4F17C23C4029A2FBull);
+  EXPECT_EQ(numberHash(1, false, 0), 0x00C7E1AADD7EFBEDull);
+  EXPECT_EQ(numberHash(0, false, 0), 0x492B8D6066C09227ull);
+  EXPECT_EQ(numberHash(2.5, false, 0), 0x59405C1C95230D27ull);
+  EXPECT_EQ(numberHash(9007199254740992.0, true, 9007199254740993ull), 0xB103DE8D6232A8ADull);
+  StreamHasher empty;
+  EXPECT_EQ(empty.finish(), 0xE9E0033E3BADAF36ull);
+  EXPECT_EQ(wrappedRootHash(numberHash(1, false, 0)), 0x927885318C620DC0ull);
+  EXPECT_EQ(seededFnv(0xCBF29CE484222325ull, "k"), reference::fnv(0xCBF29CE484222325ull, "k"));
+}
+
+struct HashCase {
+  std::string text;
+  bool asStream;
+  std::uint64_t expected;
+};
+
+TEST(JsonHash, ParsedNodesHashAsDefined) {
+  using namespace reference;
+  const std::vector<HashCase> cases = {
+      {"1", false, num(1)},
+      {"1.0", false, num(1)},
+      {"1e0", false, num(1)},
+      {"-0", false, num(0)},
+      {"0.0", false, num(0)},
+      {"-2.5", false, num(-2.5)},
+      {"9007199254740992", false, num(9007199254740992.0)},
+      {"9007199254740993", false, bigInt(9007199254740993ull)},
+      {"18446744073709551615", false, bigInt(18446744073709551615ull)},
+      {"-9007199254740993", false,
+       mix(static_cast<std::uint64_t>(-9007199254740993ll) ^ num(-9007199254740992.0))},
+      {"true", false, kTrue},
+      {"false", false, kFalse},
+      {"null", false, kNull},
+      {"\"a\\nb\"", false, str("a\nb")},
+      {"\"\\u00e9\"", false, str("\xC3\xA9")},
+      {"[]", false, array({})},
+      {"[1,\"a\",true,null]", false, array({num(1), str("a"), kTrue, kNull})},
+      {"[[false]]", false, array({array({kFalse})})},
+      {"{}", false, object({})},
+      {"{\"a\":1,\"b\":[false]}", false, object({{"a", num(1)}, {"b", array({kFalse})}})},
+      {"{\"b\":[false],\"a\":1}", false, object({{"a", num(1)}, {"b", array({kFalse})}})},
+      {"{\"k\\u0065y\":null}", false, object({{"key", kNull}})},
+      {"{}\n1\n", true, stream({object({}), num(1)})},
+      {"", true, stream({})},
+  };
+  simdjson::ondemand::parser parser;
+  for (const HashCase& c : cases) {
+    SCOPED_TRACE(c.text);
+    JsonDocument document;
+    ASSERT_EQ(loading_testing::parseText(document, parser, c.text, c.asStream), "");
+    EXPECT_EQ(document.nodes[document.root].hash, c.expected);
+  }
+}
+
+TEST(JsonHash, EqualValuesHashAlikeAndOrderMattersOnlyForArrays) {
+  struct PairCase {
+    std::string left, right;
+    bool equal;
+  };
+  const std::vector<PairCase> cases = {
+      {"1", "1.0", true},
+      {"1", "1e0", true},
+      {"0", "-0", true},
+      {"9007199254740992", "9007199254740993", false},
+      {"{\"a\":1,\"b\":2}", "{\"b\":2,\"a\":1}", true},
+      {"[1,2]", "[2,1]", false},
+      {"\"x\"", "\"\\u0078\"", true},
+      {"[0]", "[false]", false},
+      {"[[]]", "[{}]", false},
+  };
+  simdjson::ondemand::parser parser;
+  for (const PairCase& c : cases) {
+    SCOPED_TRACE(c.left + " vs " + c.right);
+    JsonDocument left;
+    JsonDocument right;
+    ASSERT_EQ(loading_testing::parseText(left, parser, c.left), "");
+    ASSERT_EQ(loading_testing::parseText(right, parser, c.right), "");
+    EXPECT_EQ(left.nodes[left.root].hash == right.nodes[right.root].hash, c.equal);
+  }
+}
+
+}  // namespace
+}  // namespace zt::json
