@@ -1,20 +1,240 @@
 // json.slice, json.stepDiff, json.setMatch, json.copyNodes, json.undo, json.redo,
 // json.save and json.swap of the JSON engine.
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <limits>
+#include <unordered_set>
+
+#include "json_diff/copy_plan.h"
+#include "json_diff/difference_list.h"
+#include "json_diff/document_edits.h"
+#include "json_diff/json_edit_history.h"
 #include "json_diff/json_engine.h"
+#include "json_diff/json_session.h"
+#include "json_diff/row_listing.h"
+#include "json_diff/session_snapshot.h"
+#include "json_diff/text_layout.h"
+#include "json_diff/tree_matcher.h"
+#include "platform/atomic_file_write.h"
 
 namespace zt::json {
 
 namespace {
-Json notBuilt() { return Json{{"error", "Not implemented yet."}}; }
+
+using Clock = std::chrono::steady_clock;
+
+constexpr const char* kNoSession = "No JSON comparison session is open.";
+
+Json errorResult(const std::string& message) { return Json{{"error", message}}; }
+
+double millisecondsSince(Clock::time_point start) {
+  return static_cast<double>(std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start).count()) /
+         1'000'000.0;
+}
+
+std::string stringParameter(const Json& request, const char* key, const std::string& fallback) {
+  auto member = request.find(key);
+  return member != request.end() && member->is_string() ? member->get<std::string>() : fallback;
+}
+
+// An offset or size: negative numbers count as 0, a member of another type keeps the default.
+std::uint64_t unsignedParameter(const Json& request, const char* key, std::uint64_t fallback) {
+  auto member = request.find(key);
+  if (member == request.end()) return fallback;
+  if (member->is_number_unsigned()) return member->get<std::uint64_t>();
+  if (member->is_number_integer()) return static_cast<std::uint64_t>(std::max<std::int64_t>(0, member->get<std::int64_t>()));
+  if (member->is_number_float()) {
+    const double value = member->get<double>();
+    if (!(value > 0)) return 0;
+    return value >= 1.8e19 ? std::numeric_limits<std::uint64_t>::max() : static_cast<std::uint64_t>(value);
+  }
+  return fallback;
+}
+
+HistoryFlags historyFlags(const JsonEditHistory& history) {
+  return HistoryFlags{history.canUndo(0), history.canUndo(1), history.canRedo(0), history.canRedo(1)};
+}
+
+Json dirtyObject(const JsonSession& session) { return Json{{"a", session.left.dirty}, {"b", session.right.dirty}}; }
+
+std::string targetPathText(const std::filesystem::path& path) { return path.string(); }
+
 }  // namespace
 
-Json JsonEngine::slice(const Json&) { return notBuilt(); }
-Json JsonEngine::setMatch(const Json&) { return notBuilt(); }
-Json JsonEngine::stepDiff(const Json&) { return notBuilt(); }
-Json JsonEngine::copyNodes(const Json&) { return notBuilt(); }
-Json JsonEngine::undo(const Json&) { return notBuilt(); }
-Json JsonEngine::redo(const Json&) { return notBuilt(); }
-Json JsonEngine::save(const Json&) { return notBuilt(); }
-Json JsonEngine::swap(const Json&) { return notBuilt(); }
+Json JsonEngine::slice(const Json& request) {
+  if (!session || !session->sessionOpen) return errorResult(kNoSession);
+  const std::string sideText = stringParameter(request, "side", "a");
+  const Side side = sideText == "b" ? Side::B : Side::A;
+  const JsonDocument& document = session->document(side);
+  const std::string_view text = document.bytes();
+
+  std::uint64_t from = 0;
+  std::uint64_t to = text.size();
+  if (auto nodeId = request.find("nodeId"); nodeId != request.end() && nodeId->is_string()) {
+    const std::uint32_t row = session->findRow(nodeId->get<std::string>());
+    if (row == kNoIndex) return errorResult("Node not found: " + nodeId->get<std::string>());
+    const std::uint32_t node = side == Side::A ? session->rows[row].leftNode : session->rows[row].rightNode;
+    if (node == kNoIndex) {
+      return Json{{"side", sideText}, {"exists", false}, {"text", ""}, {"totalBytes", 0}, {"truncated", false}};
+    }
+    from = document.nodes[node].valueStart;
+    to = document.nodes[node].valueEnd;
+  } else {
+    from = unsignedParameter(request, "from", 0);
+    to = unsignedParameter(request, "to", text.size());
+  }
+  const std::uint64_t maxBytes = std::clamp<std::uint64_t>(unsignedParameter(request, "maxBytes", 65536), 256, 4194304);
+  const std::uint64_t start = std::min<std::uint64_t>(from, text.size());
+  const std::uint64_t end = std::min<std::uint64_t>(std::max(start, to), text.size());
+  const std::uint64_t total = end - start;
+  std::uint64_t count = std::min(maxBytes, total);
+  if (count < total) count = utf8CutLength(text, start, count);
+  const std::string shown =
+      reindent(text.substr(start, count), -static_cast<std::int64_t>(lineIndent(text, start).size()));
+  return Json{{"side", sideText}, {"exists", true},          {"from", start},    {"to", end},
+              {"totalBytes", total}, {"truncated", count < total}, {"text", shown}};
+}
+
+Json JsonEngine::setMatch(const Json& request) {
+  if (!session || !session->sessionOpen) return errorResult(kNoSession);
+  if (!history) history = std::make_unique<JsonEditHistory>();
+  const Clock::time_point start = Clock::now();
+  session->overrides.clear();
+  if (auto overrides = request.find("overrides"); overrides != request.end() && overrides->is_object()) {
+    for (const auto& [key, value] : overrides->items()) {
+      if (value.is_string()) session->overrides[key] = value.get<std::string>();
+    }
+  }
+  computeMatch(*session);
+  session->elapsedMs = millisecondsSince(start);
+  return buildSnapshot(*session, request, historyFlags(*history));
+}
+
+Json JsonEngine::stepDiff(const Json& request) {
+  if (!session || !session->sessionOpen) return errorResult(kNoSession);
+  const ListingParameters parameters = readListingParameters(request, 10, 2000);
+  const std::string currentId = stringParameter(request, "currentId", "");
+  bool backwards = false;
+  if (auto delta = request.find("delta"); delta != request.end() && delta->is_number()) {
+    backwards = delta->get<double>() < 0;
+  }
+  return stepToDifference(*session, parameters, currentId, backwards);
+}
+
+Json JsonEngine::copyNodes(const Json& request) {
+  if (!session || !session->sessionOpen) return errorResult(kNoSession);
+  if (!history) history = std::make_unique<JsonEditHistory>();
+  auto nodeIds = request.find("nodeIds");
+  if (nodeIds == request.end() || !nodeIds->is_array() || nodeIds->empty()) {
+    return errorResult("copyNodes requires a non-empty 'nodeIds' array.");
+  }
+  const Side source = stringParameter(request, "from", "a") == "b" ? Side::B : Side::A;
+  const Side target = source == Side::A ? Side::B : Side::A;
+  std::vector<std::uint32_t> rows;
+  std::unordered_set<std::uint32_t> seen;
+  for (const Json& id : *nodeIds) {
+    if (!id.is_string()) continue;
+    const std::uint32_t row = session->findRow(id.get<std::string>());
+    if (row != kNoIndex && seen.insert(row).second) rows.push_back(row);
+  }
+  CopyPlan plan = planCopy(*session, source, rows);
+  const std::size_t appliedCount = plan.edits.size();
+  const Clock::time_point start = Clock::now();
+  if (appliedCount == 0 || !applyEdits(*session, *history, target, std::move(plan.edits))) {
+    Json result = buildSnapshot(*session, request, historyFlags(*history));
+    result["appliedCount"] = 0;
+    if (!plan.skipReason.empty()) result["skipReason"] = plan.skipReason;
+    return result;
+  }
+  if (std::optional<std::string> failure = validateLastChange(*session, *history, target)) {
+    return errorResult("Patched JSON failed validation: " + *failure);
+  }
+  session->elapsedMs = millisecondsSince(start);
+  Json result = buildSnapshot(*session, request, historyFlags(*history));
+  result["appliedCount"] = appliedCount;
+  return result;
+}
+
+Json JsonEngine::undo(const Json& request) {
+  if (!session || !session->sessionOpen) return errorResult(kNoSession);
+  if (!history) history = std::make_unique<JsonEditHistory>();
+  const Side side = stringParameter(request, "side", "b") == "a" ? Side::A : Side::B;
+  if (!history->canUndo(sideIndex(side))) return buildSnapshot(*session, request, historyFlags(*history));
+  const Clock::time_point start = Clock::now();
+  if (std::optional<std::string> failure = replayHistoryStep(*session, *history, side, true)) {
+    return errorResult("Undo re-parse failed: " + *failure);
+  }
+  session->elapsedMs = millisecondsSince(start);
+  return buildSnapshot(*session, request, historyFlags(*history));
+}
+
+Json JsonEngine::redo(const Json& request) {
+  if (!session || !session->sessionOpen) return errorResult(kNoSession);
+  if (!history) history = std::make_unique<JsonEditHistory>();
+  const Side side = stringParameter(request, "side", "b") == "a" ? Side::A : Side::B;
+  if (!history->canRedo(sideIndex(side))) return buildSnapshot(*session, request, historyFlags(*history));
+  const Clock::time_point start = Clock::now();
+  if (std::optional<std::string> failure = replayHistoryStep(*session, *history, side, false)) {
+    return errorResult("Redo re-parse failed: " + *failure);
+  }
+  session->elapsedMs = millisecondsSince(start);
+  return buildSnapshot(*session, request, historyFlags(*history));
+}
+
+Json JsonEngine::save(const Json& request) {
+  if (!session || !session->sessionOpen) return errorResult(kNoSession);
+  if (!history) history = std::make_unique<JsonEditHistory>();
+  const std::string sideText = stringParameter(request, "side", "b");
+  const Side side = sideText == "a" ? Side::A : Side::B;
+  JsonDocument& document = session->document(side);
+  const std::string outputPath = stringParameter(request, "outputPath", "");
+  const std::filesystem::path target = outputPath.empty() ? document.path : std::filesystem::path(outputPath);
+  const std::string targetText = targetPathText(target);
+
+  // Saving over the document's own file, however spelled, keeps the previous content.
+  bool backupWanted = outputPath.empty();
+  if (!backupWanted) {
+    const std::optional<platform::FileIdentity> targetIdentity = platform::fileIdentity(target);
+    backupWanted = targetIdentity && targetIdentity == platform::fileIdentity(document.path);
+  }
+  std::string backupPath;
+  std::error_code ignored;
+  if (backupWanted && std::filesystem::exists(target, ignored)) {
+    std::filesystem::path backup = target;
+    backup += ".bak";
+    const platform::WriteOutcome copied = platform::replaceFileWithCopy(target, backup);
+    if (!copied.ok()) return errorResult("Failed creating .bak backup before save: " + copied.systemMessage);
+    backupPath = targetPathText(backup);
+  }
+  // The document's own mapping may stay: the new file replaces the old one by rename, and a
+  // mapping keeps reading the old file until it is released.
+  const std::string_view bytes = document.bytes();
+  const platform::WriteOutcome written = platform::replaceFileContents(target, bytes);
+  switch (written.failure) {
+    case platform::WriteFailure::None: break;
+    case platform::WriteFailure::Open: return errorResult("Cannot open output file for writing: " + targetText);
+    case platform::WriteFailure::Write: return errorResult("Disk write error while saving: " + targetText);
+    case platform::WriteFailure::Rename: return errorResult("Atomic rename failed when saving: " + targetText);
+  }
+  document.path = target;
+  document.pathText = targetText;
+  document.name = target.filename().string();
+  history->markSaved(sideIndex(side));
+  syncDirtyFlags(*session, *history);
+  return Json{{"ok", true},           {"side", sideText}, {"path", document.pathText}, {"backupPath", backupPath},
+              {"size", bytes.size()}, {"dirty", dirtyObject(*session)}};
+}
+
+Json JsonEngine::swap(const Json& request) {
+  if (!session || !session->sessionOpen) return errorResult(kNoSession);
+  if (!history) history = std::make_unique<JsonEditHistory>();
+  const Clock::time_point start = Clock::now();
+  std::swap(session->left, session->right);
+  history->swapSides();
+  computeMatch(*session);
+  session->elapsedMs = millisecondsSince(start);
+  return buildSnapshot(*session, request, historyFlags(*history));
+}
 
 }  // namespace zt::json

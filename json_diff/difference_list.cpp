@@ -1,0 +1,70 @@
+#include "json_diff/difference_list.h"
+
+#include <algorithm>
+
+#include "json_diff/tree_matcher.h"
+
+namespace zt::json {
+
+std::vector<std::uint32_t> differenceList(const JsonSession& session, const ListingParameters& parameters) {
+  std::vector<std::uint32_t> list;
+  if (session.rootRow == kNoIndex) return list;
+  ListingParameters pruning = parameters;
+  pruning.onlyDiff = true;  // only rows that differ are ever listed
+  // Depth first with an explicit stack (children pushed in reverse) so deep documents
+  // cannot exhaust the call stack.
+  std::vector<std::uint32_t> pending{session.rootRow};
+  while (!pending.empty()) {
+    const std::uint32_t index = pending.back();
+    pending.pop_back();
+    const DiffRow& row = session.rows[index];
+    if (row.status == RowStatus::Same) continue;
+    if (!passesFilters(session, index, pruning)) continue;
+    if (row.status == RowStatus::Changed && isContainer(row.kind) && row.expanded && row.childRowCount > 0) {
+      for (std::uint32_t i = row.childRowCount; i > 0; --i) {
+        pending.push_back(session.childRows[row.firstChildRow + i - 1]);
+      }
+      continue;
+    }
+    list.push_back(index);
+  }
+  return list;
+}
+
+Json stepToDifference(JsonSession& session, const ListingParameters& parameters, const std::string& currentId,
+                      bool backwards) {
+  const std::vector<std::uint32_t> list = differenceList(session, parameters);
+  if (list.empty()) {
+    return Json{{"targetId", nullptr}, {"index", -1}, {"total", 0}, {"ancestorIds", Json::array()},
+                {"pages", Json::object()}};
+  }
+  const std::size_t total = list.size();
+  std::size_t position = backwards ? total - 1 : 0;
+  if (!currentId.empty()) {
+    for (std::size_t i = 0; i < total; ++i) {
+      if (session.rows[list[i]].id != currentId) continue;
+      position = backwards ? (i + total - 1) % total : (i + 1) % total;
+      break;
+    }
+  }
+  const std::uint32_t targetRow = list[position];
+  std::vector<std::uint32_t> path;
+  for (std::uint32_t row = targetRow; row != kNoIndex; row = session.rows[row].parentRow) path.push_back(row);
+  std::reverse(path.begin(), path.end());
+
+  Json ancestorIds = Json::array();
+  Json pages = Json::object();
+  for (std::size_t i = 0; i + 1 < path.size(); ++i) {
+    const std::uint32_t row = path[i];
+    ensureExpanded(session, row);
+    const std::size_t before = countPassingBefore(session, row, path[i + 1], parameters);
+    const std::size_t offset = before / parameters.limit * parameters.limit;
+    const std::string& id = session.rows[row].id;
+    ancestorIds.push_back(id);
+    pages[id] = buildPage(session, row, parameters, offset, parameters.limit);
+  }
+  return Json{{"targetId", session.rows[targetRow].id}, {"index", position}, {"total", total},
+              {"ancestorIds", ancestorIds}, {"pages", pages}};
+}
+
+}  // namespace zt::json

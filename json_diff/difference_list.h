@@ -1,0 +1,25 @@
+// Stepping through the differences of the merged tree in document order, and the pages
+// that reveal a difference in the outline. May expand rows; worker thread only.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/protocol.h"
+#include "json_diff/json_session.h"
+#include "json_diff/row_listing.h"
+
+namespace zt::json {
+
+// Rows that differ, depth first: a changed container with child rows stands for its
+// children; a type change and an added or removed subtree count once. The statusFilter and
+// the query of `parameters` prune whole subtrees; their onlyDiff is ignored.
+std::vector<std::uint32_t> differenceList(const JsonSession& session, const ListingParameters& parameters);
+
+// The json.stepDiff result: the difference after (or before) `currentId`, wrapping around,
+// with the ids from the root down to its parent and the page of each that shows the path.
+Json stepToDifference(JsonSession& session, const ListingParameters& parameters, const std::string& currentId,
+                      bool backwards);
+
+}  // namespace zt::json
