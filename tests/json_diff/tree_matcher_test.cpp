@@ -1,0 +1,240 @@
+#include "json_diff/tree_matcher.h"
+
+#include <gtest/gtest.h>
+
+#include "json_diff/array_alignment.h"
+#include "json_diff/scalar_values.h"
+#include "json_test_support.h"
+
+namespace zt::json {
+namespace {
+
+using loading_testing::loadSession;
+
+const char* statusWord(RowStatus status) {
+  static const char* const words[] = {"same", "changed", "type", "leftOnly", "rightOnly"};
+  return words[static_cast<int>(status)];
+}
+
+// "label:status label:status ..." of a row's children, expanding it first.
+std::string childrenOf(JsonSession& session, const std::string& id) {
+  const std::uint32_t row = session.findRow(id);
+  if (row == kNoIndex) return "<no row " + id + ">";
+  ensureExpanded(session, row);
+  std::string out;
+  const DiffRow& parent = session.rows[row];
+  for (std::uint32_t i = 0; i < parent.childRowCount; ++i) {
+    const DiffRow& child = session.rows[session.childRows[parent.firstChildRow + i]];
+    if (!out.empty()) out += " ";
+    out += child.label + ":" + statusWord(child.status);
+  }
+  return out;
+}
+
+std::string numbers(int from, int to, int skip = -1) {
+  std::string out;
+  for (int i = from; i <= to; ++i) {
+    if (i == skip) continue;
+    out += "," + std::to_string(i);
+  }
+  return out;
+}
+
+struct MatchCase {
+  std::string name;
+  std::string left, right;
+  std::map<std::string, std::string> overrides;
+  std::string rowId;     // whose children are listed
+  std::string children;  // expected "label:status ..."
+  std::string match;     // expected "mode field auto" of that row, "" for none
+};
+
+TEST(TreeMatcher, PairsMembersAndElements) {
+  const std::vector<MatchCase> cases = {
+      {"members by key, right-only last", R"({"a":1,"b":2,"c":3})", R"({"c":3,"d":4,"a":5})", {}, "$",
+       "a:changed b:leftOnly c:same d:rightOnly", ""},
+      {"repeated right key: the last one pairs", R"({"k":1})", R"({"k":2,"k":1})", {}, "$", "k:same", ""},
+      {"object to array is a type change", R"({"m":{"x":1}})", R"({"m":[1]})", {}, "$", "m:type", ""},
+      {"1 and 1.0 are the same", "[1,2e0]", "[1.0,2]", {}, "$", "[0]:same [1]:same", "order  auto"},
+      {"order mode aligns", "[1,2,3]", "[1,3]", {}, "$", "[0]:same [1]:leftOnly [2\u21921]:same", "order  auto"},
+      {"insertion at the front", "[2,3]", "[1,2,3]", {}, "$", "[\u21920]:rightOnly [0\u21921]:same [1\u21922]:same",
+       "order  auto"},
+      {"similar objects pair in a gap", R"([{"x":1,"y":2,"z":3},{"p":1}])", R"([{"q":9},{"x":1,"y":2,"z":4}])", {},
+       "$", "[\u21920]:rightOnly [0\u21921]:changed [1]:leftOnly", "order  auto"},
+      {"key mode on id", R"([{"id":7,"v":1},{"id":8,"v":2}])", R"([{"id":8,"v":2},{"id":9,"v":3},{"id":7,"v":0}])",
+       {}, "$", "id=7:changed id=8:same id=9:rightOnly", "key id auto"},
+      {"string keys keep quotes", R"([{"id":"x"},{"id":"y"}])", R"([{"id":"y"},{"id":"x"}])", {}, "$",
+       "id=\"x\":same id=\"y\":same", "key id auto"},
+      {"leading right-only elements in key mode", R"([{"id":1}])", R"([{"id":0},{"id":1}])", {}, "$",
+       "id=0:rightOnly id=1:same", "key id auto"},
+      {"overlapping key without a preferred name", R"([{"sku":"a","n":1},{"sku":"b","n":2}])",
+       R"([{"sku":"b","n":3},{"sku":"c","n":4}])", {}, "$", "sku=\"a\":leftOnly sku=\"b\":changed sku=\"c\":rightOnly",
+       "key sku auto"},
+      {"no overlap falls back to order", R"([{"sku":"a"},{"sku":"b"}])", R"([{"sku":"c"},{"sku":"d"}])", {}, "$",
+       "[0]:leftOnly [1]:leftOnly [\u21920]:rightOnly [\u21921]:rightOnly", "order  auto"},
+      {"an element that is not an object: no candidates", R"([{"id":1},2])", R"([{"id":1},3])", {}, "$",
+       "[0]:same [1]:changed", "order  auto"},
+      {"duplicate ids are no key", R"([{"id":1},{"id":1}])", R"([{"id":1},{"id":2}])", {}, "$",
+       "[0]:same [1]:leftOnly [\u21921]:rightOnly", "order  auto"},
+      {"override position", "[1,2,3]", "[1,3]", {{"$", "position"}}, "$", "[0]:same [1]:changed [2]:leftOnly",
+       "position  manual"},
+      {"override order", R"([{"id":1},{"id":2}])", R"([{"id":2},{"id":1}])", {{"$", "order"}}, "$",
+       "[0]:leftOnly [1\u21920]:same [\u21921]:rightOnly", "order  manual"},
+      {"override naming a non-candidate", R"([{"id":1,"v":1}])", R"([{"id":1,"v":2}])", {{"$", "nope"}}, "$",
+       "id=1:changed", "key id manual"},
+      {"override choosing another candidate", R"([{"id":1,"v":"a"},{"id":2,"v":"b"}])",
+       R"([{"id":3,"v":"a"},{"id":4,"v":"b"}])", {{"$", "v"}}, "$", "v=\"a\":changed v=\"b\":changed", "key v manual"},
+      {"override on a nested array", R"({"list":[1,2]})", R"({"list":[2]})", {{"$.list", "position"}}, "$.list",
+       "[0]:changed [1]:leftOnly", "position  manual"},
+      {"long arrays use unique anchors", "[\"a\"" + numbers(1, 2999) + ",\"b\"]",
+       "[\"c\"" + numbers(1, 2999, 1500) + ",\"d\"]", {}, "", "", ""},
+      {"one-sided container lists one-sided children", R"({"o":{"p":[1,2]}})", R"({})", {}, "$.o", "p:leftOnly", ""},
+      {"one-sided array elements", R"({})", R"({"o":[true,false]})", {}, "$.o", "[0]:rightOnly [1]:rightOnly", ""},
+  };
+  for (const MatchCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    JsonSession session;
+    session.overrides = c.overrides;
+    loadSession(session, c.left, c.right);
+    if (c.rowId.empty()) continue;
+    EXPECT_EQ(childrenOf(session, c.rowId), c.children);
+    const DiffRow& row = session.rows[session.findRow(c.rowId)];
+    std::string match;
+    if (row.arrayMatch != kNoIndex) {
+      const ArrayMatch& record = session.arrayMatches[row.arrayMatch];
+      static const char* const modes[] = {"", "key", "order", "position"};
+      match = std::string(modes[static_cast<int>(record.mode)]) + " " + record.field + " " +
+              (record.automatic ? "auto" : "manual");
+    }
+    EXPECT_EQ(match, c.match);
+  }
+}
+
+TEST(TreeMatcher, LongArraysCountTheirDifferences) {
+  JsonSession session;
+  loadSession(session, "[\"a\"" + numbers(1, 2999) + ",\"b\"]", "[\"c\"" + numbers(1, 2999, 1500) + ",\"d\"]");
+  const DiffRow& root = session.rows[session.rootRow];
+  EXPECT_EQ(root.changed, 2u);
+  EXPECT_EQ(root.removed, 1u);
+  EXPECT_EQ(root.added, 0u);
+  EXPECT_EQ(root.childRowCount, 3001u);
+  EXPECT_NE(session.findRow("$[1500]"), kNoIndex);
+  EXPECT_EQ(session.rows[session.findRow("$[1500]")].status, RowStatus::LeftOnly);
+  EXPECT_EQ(session.rows[session.findRow("$[1501\u21921500]")].status, RowStatus::Same);
+}
+
+TEST(TreeMatcher, IdenticalSubtreesStayUnexpandedUntilAsked) {
+  JsonSession session;
+  const std::string text = R"({"a":{"b":{"c":[1,2]}},"d":[{"e":1}],"f":{}})";
+  loadSession(session, text, text);
+  const DiffRow& root = session.rows[session.rootRow];
+  EXPECT_EQ(root.status, RowStatus::Same);
+  EXPECT_EQ(root.diffLeaves(), 0u);
+  EXPECT_TRUE(root.expanded);
+  EXPECT_EQ(root.childRowCount, 3u);
+  EXPECT_FALSE(session.rows[session.findRow("$.a")].expanded);
+  EXPECT_FALSE(session.rows[session.findRow("$.d")].expanded);
+  EXPECT_TRUE(session.rows[session.findRow("$.f")].expanded);  // nothing to build
+  EXPECT_EQ(session.findRow("$.a.b"), kNoIndex);
+  EXPECT_TRUE(hasChildren(session, session.rows[session.findRow("$.a")], false));
+  EXPECT_FALSE(hasChildren(session, session.rows[session.findRow("$.a")], true));
+
+  EXPECT_EQ(childrenOf(session, "$.a"), "b:same");
+  EXPECT_EQ(childrenOf(session, "$.a.b"), "c:same");
+  EXPECT_EQ(childrenOf(session, "$.a.b.c"), "[0]:same [1]:same");
+  EXPECT_EQ(childrenOf(session, "$.d"), "[0]:same");  // one element: a key needs an overlap of two
+}
+
+TEST(TreeMatcher, CountsAndStatusRollUp) {
+  JsonSession session;
+  loadSession(session, R"({"x":{"a":1,"b":[1,2],"gone":{"deep":[1,2,3]}},"y":"s"})",
+              R"({"x":{"a":2,"b":[1,2,3],"new":true},"y":"s"})");
+  const DiffRow& root = session.rows[session.rootRow];
+  EXPECT_EQ(root.status, RowStatus::Changed);
+  EXPECT_EQ(root.changed, 1u);
+  EXPECT_EQ(root.added, 2u);    // b[2] and new
+  EXPECT_EQ(root.removed, 1u);  // gone, as one difference
+  const DiffRow& gone = session.rows[session.findRow("$.x.gone")];
+  EXPECT_EQ(gone.status, RowStatus::LeftOnly);
+  EXPECT_FALSE(gone.expanded);
+  EXPECT_EQ(childrenOf(session, "$.x.gone"), "deep:leftOnly");
+  EXPECT_EQ(session.rows[session.findRow("$.x.gone")].removed, 1u);
+  EXPECT_EQ(session.rows[session.findRow("$.y")].status, RowStatus::Same);
+}
+
+TEST(TreeMatcher, StreamsMatchRecordsAsElements) {
+  JsonSession session;
+  loadSession(session, "{\"id\":1,\"v\":1}\n{\"id\":2,\"v\":2}\n", "{\"id\":2,\"v\":2}\n{\"id\":1,\"v\":5}\n", true);
+  EXPECT_EQ(childrenOf(session, "$"), "id=1:changed id=2:same");
+  const DiffRow& root = session.rows[session.rootRow];
+  EXPECT_TRUE(session.arrayMatches[root.arrayMatch].orderDiffers);
+
+  JsonSession mixed;
+  loadSession(mixed, "{\"a\":1}\n{\"a\":2}\n", "{\"a\":1}");
+  EXPECT_TRUE(mixed.right.isNdjson);
+  EXPECT_EQ(childrenOf(mixed, "$"), "[0]:same [1]:leftOnly");
+}
+
+TEST(TreeMatcher, ScalarEqualityAndValueText) {
+  struct ScalarCase {
+    std::string left, right;
+    bool equal;
+    std::string leftText;
+  };
+  const std::vector<ScalarCase> cases = {
+      {"1", "1.0", true, "1"},
+      {"1e0", "1", true, "1"},
+      {"-0", "0", true, "0"},
+      {"0.5", "0.50", true, "0.5"},
+      {"1.5", "2.5", false, "1.5"},
+      {"9007199254740993", "9007199254740993", true, "9007199254740993"},
+      {"9007199254740993", "9007199254740992", false, "9007199254740993"},
+      {"1e300", "1e300", true, "1e300"},
+      {"\"a\\u0062\"", "\"ab\"", true, "\"ab\""},
+      {"\"tab\\t\"", "\"tab\\t\"", true, "\"tab\\t\""},
+      {"\"x\"", "\"y\"", false, "\"x\""},
+      {"true", "true", true, "true"},
+      {"true", "false", false, "true"},
+      {"null", "null", true, "null"},
+      {"null", "0", false, "null"},
+  };
+  simdjson::ondemand::parser parser;
+  for (const ScalarCase& c : cases) {
+    SCOPED_TRACE(c.left + " vs " + c.right);
+    JsonDocument left;
+    JsonDocument right;
+    ASSERT_EQ(loading_testing::parseText(left, parser, c.left), "");
+    ASSERT_EQ(loading_testing::parseText(right, parser, c.right), "");
+    EXPECT_EQ(scalarEqual(left, left.root, right, right.root), c.equal);
+    EXPECT_EQ(valueText(left, left.root), c.leftText);
+  }
+}
+
+TEST(TreeMatcher, SimilarityOfValues) {
+  struct SimilarityCase {
+    std::string left, right;
+    double expected;
+  };
+  const std::vector<SimilarityCase> cases = {
+      {"1", "\"1\"", 0},
+      {"1", "1.0", 1.0},
+      {"1", "2", 0.4},
+      {"[]", "[1]", 0},
+      {"{}", "{}", 1.0},
+      {"[1,2]", "[2,3]", 0.5},
+      {"{\"a\":1,\"b\":2}", "{\"b\":2,\"a\":3}", 0.5},
+      {"{\"a\":1}", "{\"b\":1}", 0},
+  };
+  simdjson::ondemand::parser parser;
+  for (const SimilarityCase& c : cases) {
+    SCOPED_TRACE(c.left + " vs " + c.right);
+    JsonDocument left;
+    JsonDocument right;
+    ASSERT_EQ(loading_testing::parseText(left, parser, c.left), "");
+    ASSERT_EQ(loading_testing::parseText(right, parser, c.right), "");
+    EXPECT_DOUBLE_EQ(similarity(left, left.root, right, right.root), c.expected);
+  }
+}
+
+}  // namespace
+}  // namespace zt::json
