@@ -14,7 +14,8 @@ constexpr std::int8_t kEnd = -2;
 constexpr std::array<std::int8_t, 256> makeDecodeTable() {
   std::array<std::int8_t, 256> table {};
   for (auto& value : table) value = kSkip;
-  for (int index = 0; index < 64; ++index) table[static_cast<unsigned char>(kAlphabet[index])] = static_cast<std::int8_t>(index);
+  for (int index = 0; index < 64; ++index)
+    table[static_cast<unsigned char>(kAlphabet[index])] = static_cast<std::int8_t>(index);
   table[static_cast<unsigned char>('=')] = kEnd;
   return table;
 }
@@ -30,7 +31,8 @@ std::string encodeBase64(std::string_view bytes) {
   std::size_t whole = bytes.size() / 3 * 3;
   char* output = text.data();
   for (std::size_t position = 0; position < whole; position += 3) {
-    std::uint32_t group = (std::uint32_t{input[position]} << 16) | (std::uint32_t{input[position + 1]} << 8) | input[position + 2];
+    std::uint32_t group =
+        (std::uint32_t{input[position]} << 16) | (std::uint32_t{input[position + 1]} << 8) | input[position + 2];
     *output++ = kAlphabet[(group >> 18) & 63];
     *output++ = kAlphabet[(group >> 12) & 63];
     *output++ = kAlphabet[(group >> 6) & 63];

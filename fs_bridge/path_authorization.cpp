@@ -11,7 +11,9 @@ namespace {
 
 bool isSeparator(char character) { return character == '/' || character == '\\'; }
 
-bool isAsciiLetter(char character) { return (character >= 'A' && character <= 'Z') || (character >= 'a' && character <= 'z'); }
+bool isAsciiLetter(char character) {
+  return (character >= 'A' && character <= 'Z') || (character >= 'a' && character <= 'z');
+}
 
 }  // namespace
 

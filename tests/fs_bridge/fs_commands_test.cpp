@@ -177,6 +177,14 @@ TEST_F(FsCommands, ListReportsEveryEntryOnceWithItsAttributes) {
   }
 }
 
+TEST_F(FsCommands, NamesThatAreNotUtf8StillGiveAValidReply) {
+  writeText(left / "bad\xff.txt", "x");
+  std::string replyText = bridge.handleFsRequest(Json{{"type", "fs.list"}, {"id", 1}, {"path", ""}});
+  Json reply = Json::parse(replyText);  // throws on invalid UTF-8
+  ASSERT_EQ(reply["entries"].size(), 1u);
+  EXPECT_EQ(reply["entries"][0]["name"], "bad\xEF\xBF\xBD.txt");
+}
+
 TEST_F(FsCommands, StatDescribesOneEntryOrAnswersNotFound) {
   writeText(left / "sub/file.txt", "12345");
   setMtime(left / "sub/file.txt", 1500000000);

@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -17,6 +16,17 @@ using zt::testing::readText;
 using zt::testing::ScopedEnvironment;
 using zt::testing::ScratchFolder;
 using zt::testing::writeText;
+
+// "DeletionDate=YYYY-MM-DDThh:mm:ss\n", digits where the pattern has letters.
+bool isDeletionDateLine(const std::string& line) {
+  const std::string pattern = "DeletionDate=0000-00-00T00:00:00\n";
+  if (line.size() != pattern.size()) return false;
+  for (std::size_t index = 0; index < line.size(); ++index) {
+    bool digit = line[index] >= '0' && line[index] <= '9';
+    if (pattern[index] == '0' ? !digit : line[index] != pattern[index]) return false;
+  }
+  return true;
+}
 
 // Every test gets its own home trash below a scratch XDG_DATA_HOME (same volume as the items).
 class TrashTest : public ::testing::Test {
@@ -52,7 +62,6 @@ TEST_F(TrashTest, MovesItemsAndRecordsWhereTheyCameFrom) {
       {"a b%é.txt", "a b%é.txt", "a%20b%25%C3%A9.txt"},
       {"link", "link", "link"},  // the link itself goes, not what it points to
   };
-  std::regex datePattern("DeletionDate=\\d{4}-\\d{2}-\\d{2}T\\d{2}:\\d{2}:\\d{2}\n$");
   for (const Case& c : cases) {
     std::filesystem::path item = scratch / "work" / c.item;
     ASSERT_TRUE(moveToTrash(item)) << c.item;
@@ -62,7 +71,7 @@ TEST_F(TrashTest, MovesItemsAndRecordsWhereTheyCameFrom) {
     ASSERT_TRUE(info) << c.item;
     std::string expectedStart = "[Trash Info]\nPath=" + (scratch / "work").string() + "/" + c.escapedName + "\n";
     EXPECT_EQ(info->substr(0, expectedStart.size()), expectedStart) << c.item;
-    EXPECT_TRUE(std::regex_search(*info, datePattern)) << *info;
+    EXPECT_TRUE(isDeletionDateLine(info->substr(expectedStart.size()))) << *info;
   }
   EXPECT_EQ(readText(trash / "files/folder/deep/b.txt"), "b");
   EXPECT_EQ(readText(scratch / "work/target.txt"), "target");
