@@ -125,6 +125,13 @@ TEST_F(TrashTest, FailsWithoutMovingWhenNoTrashCanTakeTheItem) {
     EXPECT_FALSE(moveToTrash(scratch / "work/keep.txt"));
   }
   EXPECT_EQ(readText(scratch / "work/keep.txt"), "keep");
+  {
+    // A folder that holds the trash itself cannot move into it.
+    ScopedEnvironment inside("XDG_DATA_HOME", (scratch / "work/data").string());
+    EXPECT_FALSE(moveToTrash(scratch / "work"));
+    EXPECT_TRUE(std::filesystem::is_empty(scratch / "work/data/Trash/info"));
+  }
+  EXPECT_EQ(readText(scratch / "work/keep.txt"), "keep");
   EXPECT_FALSE(moveToTrash(scratch / "work/missing.txt"));
   EXPECT_FALSE(std::filesystem::exists(trash / "info/missing.txt.trashinfo"));
 }
