@@ -6,6 +6,7 @@
 
 #include "core/dispatcher.h"
 #include "host/app_folders.h"
+#include "host/file_manager_verbs.h"
 #include "host/launch_options.h"
 #include "host/stdio_driver.h"
 #ifdef ZT_DESKTOP_WINDOW
@@ -33,13 +34,11 @@ constexpr const char* kUsage =
     "  --help               show this help and exit\n"
     "  --version            show the version and exit\n";
 
-zt::app::MenuActions menuActions() { return {}; }
-
 }  // namespace
 
 int main(int argc, char** argv) {
   std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
-  zt::app::LaunchOptions options = zt::app::readLaunchOptions(arguments, menuActions(), zt::app::searchFolders());
+  zt::app::LaunchOptions options = zt::app::readLaunchOptions(arguments, zt::app::fileManagerMenuActions(), zt::app::searchFolders());
   if (options.exitNow) return options.exitCode;
   if (options.showHelp) {
     std::cout << kUsage;
@@ -56,7 +55,11 @@ int main(int argc, char** argv) {
     return zt::app::runStdioDriver(std::cin, std::cout, options);
   }
 #ifdef ZT_DESKTOP_WINDOW
-  return zt::app::runDesktopApp(argc, argv, options);
+  int exitCode = zt::app::runDesktopApp(argc, argv, options);
+  // Each selection serves one comparison: a normal window session removes it (a failed
+  // start leaves it for the next try).
+  if (exitCode == 0) zt::app::cleanUpMenuAtExit();
+  return exitCode;
 #else
   std::cerr << "zentrel: the desktop window is not available in this build; use --stdio\n";
   return 1;

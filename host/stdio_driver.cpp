@@ -25,6 +25,16 @@ int runStdioDriver(std::istream& input, std::ostream& output, const LaunchOption
     output.flush();
   };
 
+  // Reading must not flush the output on its own (std::cin is tied to std::cout): that
+  // flush would race with the worker's writes and could repeat a line. Lines are flushed
+  // under the mutex instead.
+  std::ostream* previousTie = input.tie(nullptr);
+  struct RestoreTie {
+    std::istream& input;
+    std::ostream* tie;
+    ~RestoreTie() { input.tie(tie); }
+  } restoreTie{input, previousTie};
+
   std::string launchLeft = launch.left;
   std::string launchRight = launch.right;
   core::Dispatcher dispatcher;

@@ -1,10 +1,11 @@
 // The window without a driver, as a person starts it: a page that sends requests and then
-// closes its window ends the process with code 0 once the worker has drained; with no web
+// closes its window ends the process with code 0 once the worker has drained, removing the
+// file manager's left selection; with no web
 // folder the missing-pages page is shown (checked through the driver); and without any
 // display the program says so and exits 1 instead of crashing.
 import assert from 'node:assert/strict';
 import { spawn, spawnSync } from 'node:child_process';
-import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { By } from 'selenium-webdriver';
@@ -31,9 +32,17 @@ async function closesWithCodeZero(binary) {
       });
       webview.postMessage({ type: 'ping', id: 'first' });
     </script>`);
+    // A left selection made in the file manager serves one window session.
+    const dataHome = path.join(folder, 'data');
+    const env = { ...process.env, DISPLAY: xvfb.display, XDG_DATA_HOME: dataHome };
+    const selection = path.join(dataHome, 'Zentrel', 'left_selection.utf8');
+    const compareVerb = path.join(dataHome, 'kio', 'servicemenus', 'zentrel2compare-folders.desktop');
+    assert.equal(spawnSync(binary, ['--select-left', pages], { env }).status, 0);
+    assert.ok(existsSync(selection) && existsSync(compareVerb), 'select-left stored nothing');
+
     const started = Date.now();
     const child = spawn(binary, ['--web-dir', pages], {
-      env: { ...process.env, DISPLAY: xvfb.display, XDG_DATA_HOME: path.join(folder, 'data') },
+      env,
       stdio: ['ignore', 'pipe', 'pipe'],
     });
     let output = '';
@@ -50,6 +59,8 @@ async function closesWithCodeZero(binary) {
       });
     });
     assert.equal(code, 0, `the window session ended with ${code}: ${output}`);
+    assert.ok(!existsSync(selection), 'the left selection outlived the window session');
+    assert.ok(!existsSync(compareVerb), 'the compare verb outlived the window session');
     console.log(`# window closed by its page; exit code 0 after ${Date.now() - started} ms`);
   } finally {
     await stopProcess(xvfb.child);
