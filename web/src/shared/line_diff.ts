@@ -39,3 +39,47 @@ export function diffLines(left: string, right: string): LineOp[] {
   while (j < b.length) ops.push({ kind: 'rightOnly', text: b[j++] });
   return ops;
 }
+
+/** One display row of a side-by-side text view: a line on each side, or a gap. */
+export interface AlignedLine {
+  status: 'same' | 'changed' | 'leftOnly' | 'rightOnly';
+  left: string | null;
+  right: string | null;
+  leftNumber: number | null;
+  rightNumber: number | null;
+}
+
+/** Pairs removed and added lines of one change block as changed lines, side by side. */
+export function alignLines(ops: LineOp[]): AlignedLine[] {
+  const rows: AlignedLine[] = [];
+  let leftNumber = 0;
+  let rightNumber = 0;
+  let index = 0;
+  while (index < ops.length) {
+    if (ops[index].kind === 'same') {
+      leftNumber++;
+      rightNumber++;
+      rows.push({ status: 'same', left: ops[index].text, right: ops[index].text, leftNumber, rightNumber });
+      index++;
+      continue;
+    }
+    const removed: string[] = [];
+    const added: string[] = [];
+    while (index < ops.length && ops[index].kind !== 'same') {
+      (ops[index].kind === 'leftOnly' ? removed : added).push(ops[index].text);
+      index++;
+    }
+    for (let k = 0; k < Math.max(removed.length, added.length); k++) {
+      const left = k < removed.length ? removed[k] : null;
+      const right = k < added.length ? added[k] : null;
+      rows.push({
+        status: left !== null && right !== null ? 'changed' : left !== null ? 'leftOnly' : 'rightOnly',
+        left,
+        right,
+        leftNumber: left !== null ? ++leftNumber : null,
+        rightNumber: right !== null ? ++rightNumber : null,
+      });
+    }
+  }
+  return rows;
+}
