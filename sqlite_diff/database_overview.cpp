@@ -123,12 +123,15 @@ Json openSqlite(SqliteSession& session, const std::string& leftPath, const std::
   if (!entryExists(rightPath)) return failure("FILE_NOT_FOUND", "Right database file not found: " + rightPath);
 
   std::string error;
-  session.leftDb = SqliteConnection::open(leftPath, SQLITE_OPEN_READONLY, error, "Failed to open left database");
+  // NOMUTEX: each connection is used by the worker thread alone, and a per-call mutex
+  // would cost more than the comparison itself.
+  constexpr int kFlags = SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX;
+  session.leftDb = SqliteConnection::open(leftPath, kFlags, error, "Failed to open left database");
   if (!session.leftDb) {
     session.resetSession();
     return failure("OPEN_FAILED", error);
   }
-  session.rightDb = SqliteConnection::open(rightPath, SQLITE_OPEN_READONLY, error, "Failed to open right database");
+  session.rightDb = SqliteConnection::open(rightPath, kFlags, error, "Failed to open right database");
   if (!session.rightDb) {
     session.resetSession();
     return failure("OPEN_FAILED", error);

@@ -28,7 +28,7 @@ std::unique_ptr<DiffStore> DiffStore::create(const std::filesystem::path& folder
   store->file = folder / fileName(sequence);
   // NOFOLLOW: the name must be a file of our own folder, never a link planted there.
   store->database = SqliteConnection::open(
-      store->file.string(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW,
+      store->file.string(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW | SQLITE_OPEN_NOMUTEX,
       error, "Cannot create temp index");
   if (!store->database) {
     store->file.clear();  // nothing of ours to delete
@@ -61,12 +61,15 @@ bool DiffStore::record(std::string_view status, std::optional<std::int64_t> left
                        std::optional<std::int64_t> rightRowid, const std::string* leftKey, const std::string* rightKey,
                        const std::string* diffColumns, std::string& error) {
   insert.reset();
-  insert.bindText(1, status);
+  // The texts outlive the step below, so SQLite need not copy them.
+  sqlite3_stmt* row = insert.get();
+  sqlite3_bind_text(row, 1, status.data(), static_cast<int>(status.size()), SQLITE_STATIC);
   if (leftRowid) insert.bindInt64(2, *leftRowid);
   if (rightRowid) insert.bindInt64(3, *rightRowid);
-  if (leftKey) insert.bindText(4, *leftKey);
-  if (rightKey) insert.bindText(5, *rightKey);
-  if (diffColumns && !diffColumns->empty()) insert.bindText(6, *diffColumns);
+  if (leftKey) sqlite3_bind_text(row, 4, leftKey->data(), static_cast<int>(leftKey->size()), SQLITE_STATIC);
+  if (rightKey) sqlite3_bind_text(row, 5, rightKey->data(), static_cast<int>(rightKey->size()), SQLITE_STATIC);
+  if (diffColumns && !diffColumns->empty())
+    sqlite3_bind_text(row, 6, diffColumns->data(), static_cast<int>(diffColumns->size()), SQLITE_STATIC);
   if (insert.step() != SQLITE_DONE) {
     error = database.errorMessage();
     return false;

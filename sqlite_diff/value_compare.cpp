@@ -35,11 +35,9 @@ int threeWay(Number a, Number b) {
   return 0;
 }
 
-}  // namespace
-
-int compareValues(const SqliteStatement& a, int columnA, const SqliteStatement& b, int columnB) {
-  const int classA = a.columnType(columnA);
-  const int classB = b.columnType(columnB);
+// The comparison itself, for callers that already read both storage classes.
+int compareWithClasses(const SqliteStatement& a, int columnA, int classA, const SqliteStatement& b, int columnB,
+                       int classB) {
   const int rankA = rankOf(classA);
   const int rankB = rankOf(classB);
   if (rankA != rankB) return rankA < rankB ? -1 : 1;
@@ -66,13 +64,19 @@ int compareValues(const SqliteStatement& a, int columnA, const SqliteStatement& 
   }
 }
 
+}  // namespace
+
+int compareValues(const SqliteStatement& a, int columnA, const SqliteStatement& b, int columnB) {
+  return compareWithClasses(a, columnA, a.columnType(columnA), b, columnB, b.columnType(columnB));
+}
+
 bool valuesEqual(const SqliteStatement& a, int columnA, const SqliteStatement& b, int columnB) {
   const int classA = a.columnType(columnA);
   const int classB = b.columnType(columnB);
   const bool numericA = classA == SQLITE_INTEGER || classA == SQLITE_FLOAT;
   const bool numericB = classB == SQLITE_INTEGER || classB == SQLITE_FLOAT;
   if (classA != classB && !(numericA && numericB)) return false;
-  return compareValues(a, columnA, b, columnB) == 0;
+  return compareWithClasses(a, columnA, classA, b, columnB, classB) == 0;
 }
 
 }  // namespace zt::sqlite
