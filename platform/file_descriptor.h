@@ -2,8 +2,6 @@
 // moved-from object holds -1. Used by the file-system helpers of this folder.
 #pragma once
 
-#include <unistd.h>
-
 #include <utility>
 
 namespace zt::platform {
@@ -12,11 +10,11 @@ class FileDescriptor {
  public:
   FileDescriptor() = default;
   explicit FileDescriptor(int descriptor) : descriptor(descriptor) {}
-  ~FileDescriptor() { reset(); }
+  ~FileDescriptor() { close(); }
   FileDescriptor(FileDescriptor&& other) noexcept : descriptor(std::exchange(other.descriptor, -1)) {}
   FileDescriptor& operator=(FileDescriptor&& other) noexcept {
     if (this != &other) {
-      reset();
+      close();
       descriptor = std::exchange(other.descriptor, -1);
     }
     return *this;
@@ -28,12 +26,7 @@ class FileDescriptor {
   int get() const { return descriptor; }
 
   // Closes now; answers false when close reported an error (data may not have reached the disk).
-  bool close() {
-    if (descriptor < 0) return true;
-    int result = ::close(std::exchange(descriptor, -1));
-    return result == 0;
-  }
-  void reset() { close(); }
+  bool close();
   // Gives up ownership (for an API that takes the descriptor over, such as fdopendir).
   int release() { return std::exchange(descriptor, -1); }
 

@@ -1,13 +1,20 @@
 #include "platform/file_stat.h"
 
+#include <sys/stat.h>
+
 namespace zt::platform {
 
+namespace {
+
+// Times before 1970 read as 0.
 std::int64_t millisecondsSince1970(const struct timespec& time) {
   if (time.tv_sec < 0) return 0;
   return static_cast<std::int64_t>(time.tv_sec) * 1000 + time.tv_nsec / 1000000;
 }
 
-FileStat fromStat(const struct stat& status) {
+}  // namespace
+
+FileStat fromStat(const struct ::stat& status) {
   FileStat result;
   result.exists = true;
   result.directory = S_ISDIR(status.st_mode);

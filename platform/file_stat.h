@@ -3,10 +3,10 @@
 // that cannot be examined gives exists == false, never an exception.
 #pragma once
 
-#include <sys/stat.h>
-
 #include <cstdint>
 #include <filesystem>
+
+struct stat;  // the system's record; only the platform sources fill and convert it
 
 namespace zt::platform {
 
@@ -24,9 +24,6 @@ enum class LinkMode { Follow, NoFollow };
 FileStat statPath(const std::filesystem::path& path, LinkMode mode = LinkMode::Follow);
 
 // Converts the result of stat(2) into the fields above.
-FileStat fromStat(const struct stat& status);
-
-// Milliseconds since 1970 of a stat time, 0 for a time before 1970.
-std::int64_t millisecondsSince1970(const struct timespec& time);
+FileStat fromStat(const struct ::stat& status);
 
 }  // namespace zt::platform
