@@ -73,6 +73,8 @@ std::optional<std::string> replaceFileAtomically(const std::filesystem::path& ta
   struct stat existing {};
   bool targetExists = ::stat(target.c_str(), &existing) == 0;
   if (targetExists && !S_ISREG(existing.st_mode)) return "Not a regular file: " + target.string();
+  // Renaming needs only a writable folder; a file the user may not write stays protected.
+  if (targetExists && ::access(target.c_str(), W_OK) != 0) return systemError("Cannot write", target);
 
   FileDescriptor descriptor;
   std::filesystem::path temporaryPath;

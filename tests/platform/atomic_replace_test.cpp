@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <string>
@@ -82,6 +83,15 @@ TEST(ReplaceFileAtomically, FailuresLeaveTheOldFileAndNoTemporaryFile) {
   EXPECT_EQ(readText(scratch / "folder/inside.txt"), "keep");
   EXPECT_EQ(readText(scratch / "file.txt"), "precious");
   EXPECT_EQ(namesIn(scratch.path()), (std::vector<std::string>{"file.txt", "folder"}));
+}
+
+TEST(ReplaceFileAtomically, AReadOnlyFileIsNotReplaced) {
+  if (::geteuid() == 0) GTEST_SKIP() << "a privileged process may write any file";
+  ScratchFolder scratch;
+  writeText(scratch / "read-only.txt", "protected");
+  ::chmod((scratch / "read-only.txt").c_str(), 0444);
+  EXPECT_NE(replaceFileAtomically(scratch / "read-only.txt", "new"), std::nullopt);
+  EXPECT_EQ(readText(scratch / "read-only.txt"), "protected");
 }
 
 // A file-size limit makes the write fail part-way, as a full disk would.
