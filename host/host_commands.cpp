@@ -13,6 +13,7 @@ HostCommand hostCommandOf(const Json& message) {
   if (name == "pickFile") return HostCommand::PickFile;
   if (name == "saveFile") return HostCommand::SaveFile;
   if (name == "getLaunchFiles") return HostCommand::GetLaunchFiles;
+  if (name == "setCompareRoots") return HostCommand::SetCompareRoots;
   if (name == "openExternal") {
     auto url = message.find("url");
     if (url != message.end() && url->is_string()) return HostCommand::OpenExternal;
@@ -57,6 +58,26 @@ bool isOpenableExternalUrl(const std::string& url) {
 }
 
 Json externalOpenedReply(const Json& id) { return Json{{"type", "externalOpened"}, {"id", id}, {"ok", true}}; }
+
+std::optional<CompareRoots> compareRootsOf(const Json& message) {
+  if (!message.is_object()) return std::nullopt;
+  auto left = message.find("left");
+  auto right = message.find("right");
+  if (left == message.end() || !left->is_string() || right == message.end() || !right->is_string()) return std::nullopt;
+  return CompareRoots{left->get<std::string>(), right->get<std::string>()};
+}
+
+Json compareRootsSetReply(const Json& id, const CompareRoots& roots) {
+  return Json{{"type", "compareRootsSet"}, {"id", id}, {"left", roots.left}, {"right", roots.right}};
+}
+
+Json compareRootsRefusedReply(const Json& id) {
+  return makeErrorReply(id, "ROOTS_REFUSED", "Only files and folders chosen in this program's dialogs can be compared.");
+}
+
+Json compareRootsInvalidReply(const Json& id) {
+  return makeErrorReply(id, "INVALID_PARAMS", "setCompareRoots requires string 'left' and 'right' paths.");
+}
 
 Json pickFileFailedReply(const Json& id) {
   return makeErrorReply(id, "DIALOG_FAILED", "Failed to create file open dialog.");

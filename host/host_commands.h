@@ -11,11 +11,11 @@
 
 namespace zt::app {
 
-enum class HostCommand { None, PickFile, SaveFile, GetLaunchFiles, OpenExternal };
+enum class HostCommand { None, PickFile, SaveFile, GetLaunchFiles, OpenExternal, SetCompareRoots };
 
 // Which host command a parsed page message is: an object whose "type" is "pickFile",
-// "saveFile" or "getLaunchFiles", or "openExternal" with a string "url". Anything else
-// (openExternal without a string url included) goes to the request queue.
+// "saveFile", "getLaunchFiles" or "setCompareRoots", or "openExternal" with a string
+// "url". Anything else (openExternal without a string url included) goes to the queue.
 HostCommand hostCommandOf(const Json& message);
 
 // The request's "id", or null.
@@ -33,6 +33,18 @@ bool isOpenableExternalUrl(const std::string& url);
 
 // {"type":"externalOpened","id":id,"ok":true}: the answer whatever was opened.
 Json externalOpenedReply(const Json& id);
+
+// setCompareRoots: makes two paths the file-system roots, only when both were chosen in
+// this process's own pickFile dialogs. The paths of a request, when both are strings.
+struct CompareRoots {
+  std::string left;
+  std::string right;
+};
+std::optional<CompareRoots> compareRootsOf(const Json& message);
+// The answer once the roots were replaced; the refusals for other paths or parameters.
+Json compareRootsSetReply(const Json& id, const CompareRoots& roots);
+Json compareRootsRefusedReply(const Json& id);
+Json compareRootsInvalidReply(const Json& id);
 
 // The replies of a dialog that could not be created.
 Json pickFileFailedReply(const Json& id);

@@ -59,6 +59,7 @@ WebViewHost::WebViewHost(GtkWindow* mainWindow, const LaunchOptions& options,
       fsBridge(fsSessionLeft, fsSessionRight),
       requestWorker(
           [this](const std::string& text, const ProgressSink& progress) {
+            if (auto reply = workerTasks.runIfTask(text)) return *reply;
             return dispatcher.handleRequest(text, progress);
           },
           [this](const Json& request) { return fsBridge.handleFsRequest(request); },
@@ -220,6 +221,9 @@ void WebViewHost::handlePageMessage(const std::string& text) {
       postToPage(toReplyText(externalOpenedReply(requestId(message))));
       return;
     }
+    case HostCommand::SetCompareRoots:
+      setCompareRoots(message);
+      return;
     case HostCommand::None:
       requestWorker.enqueueRequest(text);
       return;
@@ -236,7 +240,29 @@ void WebViewHost::answerDialog(const Json& message, DialogKind kind) {
     outcome = runFileDialog(window, request);
     dialogOpen = false;
   }
+  if (kind == DialogKind::Open && outcome.status == DialogStatus::Chosen && !outcome.path.empty()) {
+    dialogPaths.insert(outcome.path);
+  }
   postToPage(toReplyText(dialogReply(request, outcome)));
+}
+
+void WebViewHost::setCompareRoots(const Json& message) {
+  Json id = requestId(message);
+  auto roots = compareRootsOf(message);
+  if (!roots) {
+    postToPage(toReplyText(compareRootsInvalidReply(id)));
+    return;
+  }
+  if (!dialogPaths.contains(roots->left) || !dialogPaths.contains(roots->right)) {
+    postToPage(toReplyText(compareRootsRefusedReply(id)));
+    return;
+  }
+  // The bridge belongs to the worker: the change runs there, after every request queued
+  // before it and before every one queued after, and its reply follows the same road.
+  workerTasks.enqueue(requestWorker, [this, id, roots = *roots] {
+    fsBridge.resetRoots(roots.left, roots.right);
+    return toReplyText(compareRootsSetReply(id, roots));
+  });
 }
 
 void WebViewHost::openInBrowser(const std::string& address) {

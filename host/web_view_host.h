@@ -15,6 +15,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "core/dispatcher.h"
@@ -23,6 +24,7 @@
 #include "host/gobject_ref.h"
 #include "host/launch_options.h"
 #include "host/scripted_dialogs.h"
+#include "host/worker_tasks.h"
 
 namespace zt::app {
 
@@ -54,6 +56,7 @@ class WebViewHost {
   void receivePageMessage(const std::string& received);
   void handlePageMessage(const std::string& text);
   void answerDialog(const Json& message, DialogKind kind);
+  void setCompareRoots(const Json& message);
   void openInBrowser(const std::string& address);
   void serveRequest(WebKitURISchemeRequest* request);
   gboolean decidePolicy(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type);
@@ -84,6 +87,8 @@ class WebViewHost {
   // Page messages waiting while a modal dialog runs its own loop; handled in order after.
   std::deque<std::string> pendingMessages;
   bool dialogOpen = false;
+  // Every path a pickFile dialog of this process returned: the only possible new roots.
+  std::set<std::string> dialogPaths;
 
   std::shared_ptr<PostTarget> postTarget;
   core::Dispatcher dispatcher;
@@ -92,6 +97,8 @@ class WebViewHost {
   GObjectRef<WebKitWebContext> webContext;
   GObjectRef<WebKitUserContentManager> contentManager;
   GObjectRef<WebKitWebView> webView;
+
+  WorkerTasks workerTasks;
 
   core::RequestWorker requestWorker;  // last: drains and joins before anything it uses goes
 };

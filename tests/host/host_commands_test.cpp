@@ -23,6 +23,8 @@ TEST(HostCommands, RecognisesTheFourCommands) {
       {R"({"type":["pickFile"]})", HostCommand::None},
       {R"("pickFile")", HostCommand::None},
       {R"({"type":"ping"})", HostCommand::None},
+      {R"({"type":"setCompareRoots","left":"/a","right":"/b"})", HostCommand::SetCompareRoots},
+      {R"({"type":"setCompareRoots"})", HostCommand::SetCompareRoots},
   };
   for (const auto& [text, command] : cases) EXPECT_EQ(hostCommandOf(Json::parse(text)), command) << text;
 }
@@ -142,6 +144,17 @@ TEST(HostCommands, DialogReplies) {
        Json{{"type", "error"}, {"id", "s"}, {"code", "DIALOG_ERROR"}, {"message", "Could not get save file path."}}},
   };
   for (const auto& testCase : cases) EXPECT_EQ(dialogReply(*testCase.request, testCase.outcome), testCase.reply);
+}
+
+TEST(HostCommands, CompareRootsParameters) {
+  EXPECT_EQ(compareRootsOf(Json::parse(R"({"left":"/a","right":"/b c"})"))->right, "/b c");
+  for (const char* text : {R"({"left":"/a"})", R"({"left":"/a","right":3})", R"({"left":null,"right":"/b"})", "[]"}) {
+    EXPECT_EQ(compareRootsOf(Json::parse(text)), std::nullopt) << text;
+  }
+  EXPECT_EQ(compareRootsSetReply(1, {"/a", "/b"}),
+            (Json{{"type", "compareRootsSet"}, {"id", 1}, {"left", "/a"}, {"right", "/b"}}));
+  EXPECT_EQ(compareRootsRefusedReply(2)["code"], "ROOTS_REFUSED");
+  EXPECT_EQ(compareRootsInvalidReply(3)["code"], "INVALID_PARAMS");
 }
 
 TEST(HostCommands, ScriptedDialogAnswers) {

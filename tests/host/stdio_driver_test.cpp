@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <map>
 #include <sstream>
 
 #include "core/protocol.h"
@@ -54,16 +55,22 @@ TEST(StdioDriver, HostCommandsWithoutAWindow) {
       "{\"type\":\"pickFile\",\"id\":3}\n"
       "{\"type\":\"saveFile\",\"id\":4}\n"
       "{\"type\":\"openExternal\",\"id\":5,\"url\":\"https://example.org\"}\n"
-      "{\"type\":\"openExternal\",\"id\":6}\n",
+      "{\"type\":\"openExternal\",\"id\":6}\n"
+      "{\"type\":\"setCompareRoots\",\"id\":7,\"left\":\"/\",\"right\":\"/tmp\"}\n",
       launchWith("/nonexistent/left.db", ""));
-  ASSERT_EQ(replies.size(), 6u);
-  EXPECT_EQ(replies[0]["left"], (Json{{"path", "/nonexistent/left.db"}, {"name", "left.db"}, {"size", 0}}));
-  EXPECT_EQ(replies[0]["right"], nullptr);
-  EXPECT_EQ(replies[1]["left"], nullptr);
-  EXPECT_EQ(replies[2]["code"], "DIALOG_FAILED");
-  EXPECT_EQ(replies[3]["code"], "DIALOG_FAILED");
-  EXPECT_EQ(replies[4], (Json{{"type", "externalOpened"}, {"id", 5}, {"ok", true}}));
-  EXPECT_EQ(replies[5]["code"], "UNKNOWN_COMMAND");
+  ASSERT_EQ(replies.size(), 7u);
+  // Host commands are answered at once, so the worker's reply may come later: match by id.
+  std::map<int, Json> byId;
+  for (const auto& reply : replies) byId[reply["id"].get<int>()] = reply;
+  EXPECT_EQ(byId[1]["left"], (Json{{"path", "/nonexistent/left.db"}, {"name", "left.db"}, {"size", 0}}));
+  EXPECT_EQ(byId[1]["right"], nullptr);
+  EXPECT_EQ(byId[2]["left"], nullptr);
+  EXPECT_EQ(byId[3]["code"], "DIALOG_FAILED");
+  EXPECT_EQ(byId[4]["code"], "DIALOG_FAILED");
+  EXPECT_EQ(byId[5], (Json{{"type", "externalOpened"}, {"id", 5}, {"ok", true}}));
+  EXPECT_EQ(byId[6]["code"], "UNKNOWN_COMMAND");
+  // No dialog chose these paths, so they cannot become the file-system roots.
+  EXPECT_EQ(byId[7]["code"], "ROOTS_REFUSED");
 }
 
 }  // namespace

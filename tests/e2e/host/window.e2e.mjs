@@ -5,7 +5,7 @@
 // navigation filter, and a screenshot for a person to look at.
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
-import { cpSync, mkdtempSync, rmSync, statSync, symlinkSync, writeFileSync } from 'node:fs';
+import { cpSync, mkdirSync, mkdtempSync, rmSync, statSync, symlinkSync, writeFileSync } from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -36,7 +36,13 @@ function makeFixtures() {
   const pages = path.join(fixtures, 'pages');
   cpSync(path.join(here, 'pages'), pages, { recursive: true });
   symlinkSync(secret, path.join(pages, 'leak.txt'));
-  return { leftDb, rightDb, leftJson, rightJson, pages, saved: path.join(fixtures, 'out.sql') };
+  const leftFolder = path.join(fixtures, 'left folder');
+  const rightFolder = path.join(fixtures, 'right folder');
+  for (const folder of [leftFolder, rightFolder]) {
+    mkdirSync(folder);
+    writeFileSync(path.join(folder, 'same.txt'), 'same');
+  }
+  return { leftDb, rightDb, leftJson, rightJson, pages, leftFolder, rightFolder, saved: path.join(fixtures, 'out.sql') };
 }
 
 const files = makeFixtures();
@@ -87,7 +93,10 @@ runE2e(
   'host window',
   {
     args: ['--web-dir', files.pages, '--left', files.leftDb, '--right', files.rightDb],
-    dialogAnswers: [{ path: files.leftDb }, { cancelled: true }, { path: files.saved }, { failure: 'error' }],
+    dialogAnswers: [
+      { path: files.leftDb }, { cancelled: true }, { path: files.saved }, { failure: 'error' },
+      { path: files.leftFolder }, { path: files.rightFolder },
+    ],
   },
   async ({ driver }) => {
     // Two database files open the database page of the served folder.
@@ -159,6 +168,23 @@ runE2e(
     assert.deepEqual((await reply(driver, { type: 'saveFile', id: 12 })).reply, {
       type: 'error', id: 12, code: 'DIALOG_ERROR', message: 'Could not get save file path.',
     });
+
+    // Picked paths, and only those, can become the file-system roots.
+    for (const [id, left, right] of [[14, files.leftDb, files.rightDb], [15, files.saved, files.leftDb]]) {
+      assert.equal((await reply(driver, { type: 'setCompareRoots', id, left, right })).reply.code, 'ROOTS_REFUSED');
+    }
+    assert.equal((await reply(driver, { type: 'setCompareRoots', id: 16, left: files.leftDb })).reply.code, 'INVALID_PARAMS');
+    for (const [id, folder] of [[17, files.leftFolder], [18, files.rightFolder]]) {
+      assert.equal((await reply(driver, { type: 'pickFile', id, folder: true })).reply.path, folder);
+    }
+    const rootsSet = (await reply(driver, { type: 'setCompareRoots', id: 19, left: files.leftFolder, right: files.rightFolder })).reply;
+    assert.deepEqual(rootsSet, { type: 'compareRootsSet', id: 19, left: files.leftFolder, right: files.rightFolder });
+    const newSession = (await reply(driver, { type: 'fs.session', id: 20 })).reply;
+    assert.equal(newSession.id, 20);
+    if (newSession.type !== 'error') {
+      assert.ok(JSON.stringify(newSession).includes(files.rightFolder), `fs.session after the change: ${JSON.stringify(newSession)}`);
+    }
+    console.log(`# fs.session after setCompareRoots: ${JSON.stringify(newSession)}`);
 
     // Messages that do not come through the app page's own bridge get no reply.
     const foreign = await driver.executeAsyncScript(postWithoutBridge);

@@ -1,0 +1,89 @@
+// Shared pieces of the page tests: fixtures made from text, the built page folder, and
+// waiting for what the page shows.
+import assert from 'node:assert/strict';
+import { spawnSync } from 'node:child_process';
+import { mkdtempSync, rmSync } from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { By } from 'selenium-webdriver';
+import { artifactsFolder, zentrelBinary } from '../harness.mjs';
+
+export { By };
+
+/** A temporary folder removed when the test process ends. */
+export function fixtureFolder(prefix) {
+  const folder = mkdtempSync(path.join(os.tmpdir(), prefix));
+  process.on('exit', () => rmSync(folder, { recursive: true, force: true }));
+  return folder;
+}
+
+export function sqlite(file, statements) {
+  const result = spawnSync('sqlite3', [file], { input: statements, encoding: 'utf8' });
+  assert.equal(result.status, 0, `sqlite3 failed: ${result.stderr}`);
+}
+
+export function sqliteQuery(file, statement) {
+  const result = spawnSync('sqlite3', [file, statement], { encoding: 'utf8' });
+  assert.equal(result.status, 0, `sqlite3 failed: ${result.stderr}`);
+  return result.stdout.trim();
+}
+
+/** The pages built beside the binary under test. */
+export function webFolder() {
+  return path.join(path.dirname(zentrelBinary()), 'web');
+}
+
+/** Polls fn (run in the page) until it returns a truthy value; returns that value. */
+export async function waitInPage(driver, fn, description, timeoutMs = 15000, ...args) {
+  const deadline = Date.now() + timeoutMs;
+  let last;
+  while (Date.now() < deadline) {
+    last = await driver.executeScript(fn, ...args);
+    if (last) return last;
+    await new Promise((resolve) => setTimeout(resolve, 100));
+  }
+  throw new Error(`Timed out waiting for ${description} (last: ${JSON.stringify(last)})`);
+}
+
+export async function waitForSelector(driver, selector, timeoutMs = 15000) {
+  await waitInPage(driver, (s) => !!document.querySelector(s), `element ${selector}`, timeoutMs, selector);
+  return driver.findElement(By.css(selector));
+}
+
+export async function textOf(driver, selector) {
+  return driver.executeScript((s) => document.querySelector(s)?.textContent ?? null, selector);
+}
+
+export async function click(driver, selector) {
+  const element = await waitForSelector(driver, selector);
+  await waitInPage(driver, (s) => !document.querySelector(s).disabled, `${selector} enabled`, 15000, selector);
+  await element.click();
+}
+
+/** Waits for a banner of the kind whose text contains the words. */
+export async function waitForBanner(driver, kind, words, timeoutMs = 15000) {
+  return waitInPage(
+    driver,
+    (kind, words) => [...document.querySelectorAll(`.banner.${kind}`)].map((banner) => banner.textContent).find((text) => text.includes(words)) ?? null,
+    `a ${kind} banner with "${words}"`,
+    timeoutMs,
+    kind,
+    words,
+  );
+}
+
+export async function pressKeys(driver, ...keys) {
+  await driver.actions().sendKeys(...keys).perform();
+}
+
+export async function screenshot(driver, name) {
+  const folder = artifactsFolder();
+  if (!folder) return;
+  const { writeFileSync } = await import('node:fs');
+  writeFileSync(path.join(folder, `${name}.png`), await driver.takeScreenshot(), 'base64');
+}
+
+/** Waits until the page's worker has answered everything it asked. */
+export async function waitIdle(driver) {
+  await waitInPage(driver, () => !document.querySelector('.status-bar .busy:not([hidden])'), 'the page to be idle');
+}
