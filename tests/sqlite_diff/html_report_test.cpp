@@ -2,8 +2,6 @@
 // a write that fails part-way, which must not pass for a written report).
 #include <gtest/gtest.h>
 
-#include <regex>
-
 #include "sqlite_diff/html_report.h"
 #include "sqlite_diff/sqlite_engine.h"
 #include "tests/sqlite_diff/migration_fixture.h"
@@ -45,8 +43,15 @@ TEST(HtmlReport, WholePage) {
   Json result = engine.exportReport(output);
   EXPECT_EQ(result, Json::parse(R"({"ok":true,"tables":6,"different":3,"outputPath":")" + output + "\"}"));
   std::string page = testing::readBytes(output);
-  page = std::regex_replace(page, std::regex("<strong>Generated:</strong> [0-9]{8}_[0-9]{6}"),
-                            "<strong>Generated:</strong> TIME");
+  // The time stamp is the one variable part: "%Y%m%d_%H%M%S", 15 characters.
+  const std::string generated = "<strong>Generated:</strong> ";
+  std::size_t stamp = page.find(generated);
+  ASSERT_NE(stamp, std::string::npos);
+  stamp += generated.size();
+  ASSERT_LT(stamp + 15, page.size());
+  EXPECT_EQ(page[stamp + 8], '_');
+  EXPECT_EQ(page.compare(stamp + 15, 6, "</div>"), 0);
+  page.replace(stamp, 15, "TIME");
   const std::string dash = "\xE2\x80\x94";
   std::string expected =
       "<!doctype html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
