@@ -1,7 +1,12 @@
 #include "columnar_diff/columnar_table_diff.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstddef>
+#include <limits>
+#include <optional>
+#include <unordered_map>
+#include <vector>
 
 namespace zt::columnar {
 
@@ -63,6 +68,56 @@ PageFilter pageFilter(const ColumnarDiffState& diff, const std::string& filter) 
   if (filter == "rightOnly") return {" WHERE d.status = 'rightOnly'", diff.rightOnly};
   if (filter == "same") return {" WHERE d.status = 'same'", diff.same};
   return {"", diff.same + diff.changed + diff.leftOnly + diff.rightOnly};
+}
+
+// Text of the planned columns for some rows of one scratch table, keyed by row number;
+// a column the table lacks reads as null.
+class SideValues {
+ public:
+  void add(std::int64_t rowNumber, Json values) { byRow.emplace(rowNumber, std::move(values)); }
+  const Json* find(std::int64_t rowNumber) const {
+    auto found = byRow.find(rowNumber);
+    return found == byRow.end() ? nullptr : &found->second;
+  }
+
+ private:
+  std::unordered_map<std::int64_t, Json> byRow;
+};
+
+bool readSideValues(const ColumnarSession& session, const char* table, const char* alias,
+                    const ColumnarDiffState& diff, const std::vector<std::int32_t>& sidePositions,
+                    const std::vector<std::int64_t>& rowNumbers, SideValues& values, std::string& errorText) {
+  if (rowNumbers.empty()) return true;
+  const std::string prefix = std::string(alias) + ".";
+  std::string sql = "SELECT " + prefix + "__rn";
+  std::vector<std::size_t> selectedColumns;
+  for (std::size_t index = 0; index < diff.diffColumns.size(); ++index) {
+    if (sidePositions[index] < 0) continue;
+    sql += ", CAST(" + prefix + quoteIdentifier(diff.diffColumns[index]) + " AS VARCHAR)";
+    selectedColumns.push_back(index);
+  }
+  // The range lets DuckDB skip the row groups outside the page; the list picks the rows.
+  const auto [lowest, highest] = std::minmax_element(rowNumbers.begin(), rowNumbers.end());
+  sql += std::string(" FROM ") + table + " " + alias + " WHERE " + prefix + "__rn BETWEEN " + std::to_string(*lowest) +
+         " AND " + std::to_string(*highest) + " AND " + prefix + "__rn IN (";
+  for (std::size_t index = 0; index < rowNumbers.size(); ++index) {
+    if (index > 0) sql += ", ";
+    sql += std::to_string(rowNumbers[index]);
+  }
+  sql += ")";
+
+  const DuckDbBinding& binding = session.binding;
+  DuckDbResult result(binding);
+  if (!session.run(sql, &result, errorText)) return false;
+  const DuckDbIndex rowCount = result.rowCount();
+  for (DuckDbIndex row = 0; row < rowCount; ++row) {
+    Json rowValues(Json::value_t::array);
+    for (std::size_t index = 0; index < diff.diffColumns.size(); ++index) rowValues.push_back(nullptr);
+    for (std::size_t selected = 0; selected < selectedColumns.size(); ++selected)
+      rowValues[selectedColumns[selected]] = binding.cellValue(result, 1 + selected, row);
+    values.add(binding.cellInteger(result, 0, row), std::move(rowValues));
+  }
+  return true;
 }
 
 }  // namespace
@@ -139,49 +194,79 @@ Json pageRows(const ColumnarSession& session, std::int64_t offset, std::int64_t 
   if (limit <= 0) limit = kDefaultPageLimit;
   if (limit > kMaximumPageLimit) limit = kMaximumPageLimit;
   const PageFilter selected = pageFilter(diff, filter);
-
-  std::string sql = "SELECT d.seq, d.status, d.l_rn, d.r_rn";
-  for (std::size_t index = 0; index < diff.diffColumns.size(); ++index) {
-    const std::string quoted = quoteIdentifier(diff.diffColumns[index]);
-    sql += diff.leftPositions[index] < 0 ? ", NULL" : ", CAST(l." + quoted + " AS VARCHAR)";
-    sql += diff.rightPositions[index] < 0 ? ", NULL" : ", CAST(r." + quoted + " AS VARCHAR)";
-  }
-  sql += " FROM __zt_diff d";
-  sql += " LEFT JOIN __zt_l l ON d.l_rn = l.__rn";
-  sql += " LEFT JOIN __zt_r r ON d.r_rn = r.__rn";
-  sql += selected.whereText;
-  sql += " ORDER BY d.seq LIMIT " + std::to_string(limit) + " OFFSET " + std::to_string(offset);
-
-  DuckDbResult result(session.binding);
-  std::string errorText;
-  if (!session.run(sql, &result, errorText)) return errorResult(errorText);
-
   const DuckDbBinding& binding = session.binding;
+  std::string errorText;
+
+  // The page's positions first, then the values of just those rows: joining the whole
+  // scratch tables ahead of the LIMIT would read every row of both sides for each page.
+  // Without a filter, positions 1..total have no gaps, so the page is a range of d.seq that
+  // DuckDB finds without reading the rest of the table.
+  std::string positionsSql = "SELECT d.seq, d.status, d.l_rn, d.r_rn FROM __zt_diff d";
+  if (*selected.whereText) {
+    positionsSql += selected.whereText + std::string(" ORDER BY d.seq LIMIT ") + std::to_string(limit) + " OFFSET " +
+                    std::to_string(offset);
+  } else {
+    const std::int64_t last =
+        offset > std::numeric_limits<std::int64_t>::max() - limit ? std::numeric_limits<std::int64_t>::max() : offset + limit;
+    positionsSql += " WHERE d.seq > " + std::to_string(offset) + " AND d.seq <= " + std::to_string(last) + " ORDER BY d.seq";
+  }
+
+  struct Position {
+    std::int64_t seq;
+    std::string status;
+    std::optional<std::int64_t> leftRow;
+    std::optional<std::int64_t> rightRow;
+  };
+  std::vector<Position> positions;
+  {
+    DuckDbResult result(binding);
+    if (!session.run(positionsSql, &result, errorText)) return errorResult(errorText);
+    const DuckDbIndex rowCount = result.rowCount();
+    for (DuckDbIndex row = 0; row < rowCount; ++row) {
+      Position position{binding.cellInteger(result, 0, row), binding.cellText(result, 1, row), {}, {}};
+      if (!binding.api().valueIsNull(result.record(), 2, row)) position.leftRow = binding.cellInteger(result, 2, row);
+      if (!binding.api().valueIsNull(result.record(), 3, row)) position.rightRow = binding.cellInteger(result, 3, row);
+      positions.push_back(std::move(position));
+    }
+  }
+
+  SideValues leftValues;
+  SideValues rightValues;
+  std::vector<std::int64_t> leftRows;
+  std::vector<std::int64_t> rightRows;
+  for (const Position& position : positions) {
+    if (position.leftRow) leftRows.push_back(*position.leftRow);
+    if (position.rightRow) rightRows.push_back(*position.rightRow);
+  }
+  if (!readSideValues(session, "__zt_l", "l", diff, diff.leftPositions, leftRows, leftValues, errorText) ||
+      !readSideValues(session, "__zt_r", "r", diff, diff.rightPositions, rightRows, rightValues, errorText))
+    return errorResult(errorText);
+
   const std::size_t columnCount = diff.diffColumns.size();
   Json rows = Json::array();
-  const DuckDbIndex rowCount = result.rowCount();
-  for (DuckDbIndex row = 0; row < rowCount; ++row) {
-    const std::string status = binding.cellText(result, 1, row);
-    const bool hasLeft = !binding.api().valueIsNull(result.record(), 2, row);
-    const bool hasRight = !binding.api().valueIsNull(result.record(), 3, row);
-    Json leftValues = Json::array();
-    Json rightValues = Json::array();
+  for (const Position& position : positions) {
+    const Json* left = position.leftRow ? leftValues.find(*position.leftRow) : nullptr;
+    const Json* right = position.rightRow ? rightValues.find(*position.rightRow) : nullptr;
     Json changedColumns = Json::array();
-    for (std::size_t column = 0; column < columnCount; ++column) {
-      Json leftValue = hasLeft ? binding.cellValue(result, 4 + 2 * column, row) : Json(nullptr);
-      Json rightValue = hasRight ? binding.cellValue(result, 5 + 2 * column, row) : Json(nullptr);
-      if (status == "changed" && leftValue != rightValue) changedColumns.push_back(column);
-      leftValues.push_back(std::move(leftValue));
-      rightValues.push_back(std::move(rightValue));
+    if (position.status == "changed") {
+      for (std::size_t column = 0; column < columnCount; ++column) {
+        const Json leftValue = left ? (*left)[column] : Json(nullptr);
+        const Json rightValue = right ? (*right)[column] : Json(nullptr);
+        if (leftValue != rightValue) changedColumns.push_back(column);
+      }
     }
-    rows.push_back({{"seq", binding.cellInteger(result, 0, row)},
-                    {"status", status},
+    rows.push_back({{"seq", position.seq},
+                    {"status", position.status},
                     {"diffCols", std::move(changedColumns)},
-                    {"left", hasLeft ? std::move(leftValues) : Json(nullptr)},
-                    {"right", hasRight ? std::move(rightValues) : Json(nullptr)}});
+                    {"left", left ? *left : Json(nullptr)},
+                    {"right", right ? *right : Json(nullptr)}});
   }
-  return Json{{"offset", offset},          {"limit", limit},     {"filter", filter},
-              {"totalFiltered", selected.totalFiltered}, {"columns", diff.diffColumns}, {"rows", std::move(rows)}};
+  return Json{{"offset", offset},
+              {"limit", limit},
+              {"filter", filter},
+              {"totalFiltered", selected.totalFiltered},
+              {"columns", diff.diffColumns},
+              {"rows", std::move(rows)}};
 }
 
 }  // namespace zt::columnar

@@ -152,8 +152,12 @@ TEST(ColumnarTableDiff, PagesClampAndFilter) {
       {0, 2000, "rightOnly", 0, 2000, 100, 100, 2401, "rightOnly"},
       {0, 2000, "leftOnly", 0, 2000, 0, 0, 0, ""},
       {0, 3, "same", 0, 3, 2160, 3, 1, "same"},
+      {3, 2, "same", 3, 2, 2160, 2, 4, "same"},
+      {5, 2, "same", 5, 2, 2160, 2, 7, "same"},
       {0, 10, "something else", 0, 10, 2500, 10, 1, ""},
       {0, 10, "", 0, 10, 2500, 10, 1, ""},
+      {9223372036854775807, 2000, "all", 9223372036854775807, 2000, 2500, 0, 0, ""},
+      {9223372036854775807, 2000, "changed", 9223372036854775807, 2000, 240, 0, 0, ""},
   };
   for (const PageCase& c : cases) {
     SCOPED_TRACE(c.filter + " " + std::to_string(c.offset) + " " + std::to_string(c.limit));

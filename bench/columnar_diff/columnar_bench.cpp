@@ -1,0 +1,147 @@
+// Times db.open, table.compare and table.page of the columnar engine on large Parquet and
+// CSV pairs, against one plain DuckDB statement over the same files in the same run, and
+// prints the ratios. The files are made by the DuckDB runtime and kept for later runs.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <iostream>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "columnar_diff/columnar_engine.h"
+#include "columnar_diff/duckdb_binding.h"
+#include "columnar_diff/duckdb_database.h"
+
+namespace {
+
+using zt::Json;
+using namespace zt::columnar;
+
+struct Options {
+  long long rows = 10000000;
+  int repeat = 3;
+  std::filesystem::path folder = std::filesystem::temp_directory_path() / "zt_columnar_bench";
+};
+
+Options parse(int argc, char** argv) {
+  Options options;
+  for (int index = 1; index + 1 < argc; index += 2) {
+    const std::string name = argv[index];
+    if (name == "--rows") options.rows = std::atoll(argv[index + 1]);
+    if (name == "--repeat") options.repeat = std::max(1, std::atoi(argv[index + 1]));
+    if (name == "--folder") options.folder = argv[index + 1];
+  }
+  return options;
+}
+
+double millisecondsOf(const std::function<void()>& work) {
+  const auto start = std::chrono::steady_clock::now();
+  work();
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+[[noreturn]] void fail(const std::string& message) {
+  std::cerr << "columnar bench: " << message << "\n";
+  std::exit(1);
+}
+
+void run(const DuckDbBinding& binding, const DuckDbDatabase& database, const std::string& sql) {
+  std::string errorText;
+  if (!binding.runQuery(database.connection(), sql, nullptr, errorText)) fail(sql + "\n" + errorText);
+}
+
+struct Format {
+  std::string name;       // "parquet" or "csv"
+  std::string copyOptions;
+  std::string reader;     // read_parquet or read_csv_auto
+};
+
+int runBenchmark(int argc, char** argv) {
+  const Options options = parse(argc, argv);
+  DuckDbBinding& binding = processDuckDbBinding();
+  if (!binding.ensureLoaded()) fail(binding.lastError());
+  std::filesystem::create_directories(options.folder);
+  const std::string rows = std::to_string(options.rows);
+  std::cout << "columnar bench: " << rows << " rows, 1% changed, median of " << options.repeat << ", files in "
+            << options.folder.string() << "\n";
+
+  const std::vector<Format> formats = {{"parquet", "(FORMAT parquet)", "read_parquet"},
+                                       {"csv", "(HEADER)", "read_csv_auto"}};
+  for (const Format& format : formats) {
+    const std::string left = (options.folder / ("left_" + rows + "." + format.name)).string();
+    const std::string right = (options.folder / ("right_" + rows + "." + format.name)).string();
+    {
+      auto opened = DuckDbDatabase::openInMemory(binding);
+      if (auto* message = std::get_if<std::string>(&opened)) fail(*message);
+      const DuckDbDatabase& maker = std::get<DuckDbDatabase>(opened);
+      const std::string select =
+          "SELECT range AS id, 'category ' || (range % 97) AS category, (range * 0.25)::DOUBLE AS amount, "
+          "DATE '2020-01-01' + (range % 3650)::INTEGER AS day, md5(range::VARCHAR) AS note FROM range(" + rows + ")";
+      if (!std::filesystem::exists(left))
+        run(binding, maker, "COPY (" + select + ") TO " + quoteLiteral(left) + " " + format.copyOptions);
+      if (!std::filesystem::exists(right))
+        run(binding, maker,
+            "COPY (SELECT id, category, CASE WHEN id % 100 = 37 THEN amount + 1 ELSE amount END AS amount, day, note "
+            "FROM (" + select + ")) TO " + quoteLiteral(right) + " " + format.copyOptions);
+    }
+
+    std::vector<double> openTimes, compareTimes, baselineTimes, firstPageTimes, lastPageTimes, lastDiffPageTimes;
+    Json summary;
+    for (int attempt = 0; attempt < options.repeat; ++attempt) {
+      // The baseline: both sources read, numbered and joined in one statement of a fresh
+      // database, with the same per-column text comparison the engine uses.
+      {
+        auto opened = DuckDbDatabase::openInMemory(binding);
+        const DuckDbDatabase& plain = std::get<DuckDbDatabase>(opened);
+        std::string condition;
+        for (const char* column : {"id", "category", "amount", "day", "note"}) {
+          if (!condition.empty()) condition += " OR ";
+          condition += std::string("CAST(l.") + column + " AS VARCHAR) IS DISTINCT FROM CAST(r." + column + " AS VARCHAR)";
+        }
+        const std::string baseline =
+            "WITH l AS (SELECT row_number() OVER () AS rn, * FROM " + format.reader + "(" + quoteLiteral(left) +
+            ")), r AS (SELECT row_number() OVER () AS rn, * FROM " + format.reader + "(" + quoteLiteral(right) +
+            ")) SELECT CASE WHEN l.rn IS NULL THEN 'rightOnly' WHEN r.rn IS NULL THEN 'leftOnly' WHEN (" + condition +
+            ") THEN 'changed' ELSE 'same' END AS status, COUNT(*) FROM l FULL OUTER JOIN r ON l.rn = r.rn GROUP BY 1";
+        baselineTimes.push_back(millisecondsOf([&] { run(binding, plain, baseline); }));
+      }
+      ColumnarEngine engine;
+      Json opened;
+      openTimes.push_back(millisecondsOf([&] { opened = engine.open(left, right); }));
+      if (opened["kind"] != "ok") fail(opened.dump());
+      compareTimes.push_back(millisecondsOf([&] { summary = engine.compareTable("data", "data"); }));
+      if (summary.contains("error")) fail(summary.dump());
+      const std::int64_t total = summary["totalRows"];
+      const std::int64_t changed = summary["counts"]["changed"];
+      Json page;
+      firstPageTimes.push_back(millisecondsOf([&] { page = engine.page(0, 200, "all"); }));
+      lastPageTimes.push_back(millisecondsOf([&] { page = engine.page(total - 200, 200, "all"); }));
+      lastDiffPageTimes.push_back(millisecondsOf([&] { page = engine.page(changed - 200, 200, "diffOnly"); }));
+      if (page.contains("error") || page["rows"].size() != 200) fail(page.dump().substr(0, 400));
+    }
+
+    const double baseline = median(baselineTimes);
+    const double compare = median(compareTimes);
+    std::printf("%-8s baseline join %8.0f ms | db.open %8.0f ms (%.2fx) | table.compare %8.0f ms (%.2fx, target <= 1.5x)\n",
+                format.name.c_str(), baseline, median(openTimes), median(openTimes) / baseline, compare,
+                compare / baseline);
+    std::printf("%-8s table.page offset 0: %.1f ms | near the end: %.1f ms | diffOnly near the end: %.1f ms "
+                "(target < 100 ms)\n",
+                format.name.c_str(), median(firstPageTimes), median(lastPageTimes), median(lastDiffPageTimes));
+    std::printf("%-8s counts %s\n", format.name.c_str(), summary["counts"].dump().c_str());
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) { return runBenchmark(argc, argv); }
