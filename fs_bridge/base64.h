@@ -10,6 +10,8 @@
 namespace zt::fs {
 
 std::string encodeBase64(std::string_view bytes);
+// Appends the encoding to `text`, so a large payload can be written straight into a reply.
+void appendBase64(std::string& text, std::string_view bytes);
 std::string decodeBase64(std::string_view text);
 
 }  // namespace zt::fs

@@ -52,7 +52,7 @@ std::string FsBridge::handleFsRequest(const Json& request) {
     if (request.is_object()) {
       if (auto member = request.find("id"); member != request.end()) id = *member;
     }
-    return toReplyText(answer(request, id));
+    return answer(request, id);
   } catch (const std::bad_alloc&) {
     return toReplyText(fsErrorReply(id, "Not enough memory for this request."));
   } catch (const std::exception& error) {
@@ -66,38 +66,40 @@ std::optional<AuthorizedPath> FsBridge::resolvePath(std::string_view side, std::
   return authorizePath(root, relativePath, lastComponent);
 }
 
-Json FsBridge::answer(const Json& request, const Json& id) const {
-  if (!request.is_object()) return fsErrorReply(id, "Invalid request: expected a JSON object.");
+std::string FsBridge::answer(const Json& request, const Json& id) const {
+  if (!request.is_object()) return toReplyText(fsErrorReply(id, "Invalid request: expected a JSON object."));
   std::optional<std::string_view> type = optionalString(request, "type");
-  if (!type) return wrongType(id, "type");
-  if (*type == "fs.session")
-    return Json{{"type", "fsSession"}, {"id", id}, {"session", sessionObject(fsSessionLeft, fsSessionRight)}};
+  if (!type) return toReplyText(wrongType(id, "type"));
+  if (*type == "fs.session") {
+    Json session = sessionObject(fsSessionLeft, fsSessionRight);
+    return toReplyText(Json{{"type", "fsSession"}, {"id", id}, {"session", std::move(session)}});
+  }
 
   std::optional<std::string_view> side = optionalString(request, "side", "left");
-  if (!side) return wrongType(id, "side");
+  if (!side) return toReplyText(wrongType(id, "side"));
   std::optional<std::string_view> path = optionalString(request, "path");
-  if (!path) return wrongType(id, "path");
+  if (!path) return toReplyText(wrongType(id, "path"));
   platform::LinkMode lastComponent = *type == "fs.delete" ? platform::LinkMode::NoFollow : platform::LinkMode::Follow;
   std::optional<AuthorizedPath> resolved = resolvePath(*side, *path, lastComponent);
-  if (!resolved) return fsErrorReply(id, kUnauthorized);
+  if (!resolved) return toReplyText(fsErrorReply(id, kUnauthorized));
 
   if (*type == "fs.read") return readFile(id, *resolved);
   if (*type == "fs.write") {
     std::optional<std::string_view> data = optionalString(request, "dataBase64");
-    if (!data) return wrongType(id, "dataBase64");
-    return writeFile(id, *resolved, *data);
+    if (!data) return toReplyText(wrongType(id, "dataBase64"));
+    return toReplyText(writeFile(id, *resolved, *data));
   }
-  if (*type == "fs.list") return listFolder(id, *resolved);
-  if (*type == "fs.stat") return statEntry(id, *resolved);
-  if (*type == "fs.mkdir") return makeFolder(id, *resolved);
-  if (*type == "fs.delete") return deleteEntry(id, *resolved);
+  if (*type == "fs.list") return toReplyText(listFolder(id, *resolved));
+  if (*type == "fs.stat") return toReplyText(statEntry(id, *resolved));
+  if (*type == "fs.mkdir") return toReplyText(makeFolder(id, *resolved));
+  if (*type == "fs.delete") return toReplyText(deleteEntry(id, *resolved));
   if (*type == "fs.compare") {
     std::optional<AuthorizedPath> left = resolvePath("left", *path);
     std::optional<AuthorizedPath> right = resolvePath("right", *path);
-    if (!left || !right) return fsErrorReply(id, "Invalid path.");
-    return compareSides(id, *left, *right);
+    if (!left || !right) return toReplyText(fsErrorReply(id, "Invalid path."));
+    return toReplyText(compareSides(id, *left, *right));
   }
-  return fsErrorReply(id, "Unknown fs command: " + std::string(*type));
+  return toReplyText(fsErrorReply(id, "Unknown fs command: " + std::string(*type)));
 }
 
 }  // namespace zt::fs

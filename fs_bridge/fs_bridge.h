@@ -35,7 +35,7 @@ class FsBridge {
   void resetRoots(std::filesystem::path left, std::filesystem::path right);
 
  private:
-  Json answer(const Json& request, const Json& id) const;
+  std::string answer(const Json& request, const Json& id) const;
 
   std::filesystem::path fsSessionLeft;
   std::filesystem::path fsSessionRight;

@@ -42,31 +42,36 @@ Json fsErrorReply(const Json& id, std::string_view message) {
   return Json{{"type", "error"}, {"id", id}, {"message", message}};
 }
 
-Json readFile(const Json& id, const AuthorizedPath& path) {
+std::string readFile(const Json& id, const AuthorizedPath& path) {
   std::string cannotRead = "Cannot read file: " + path.fullPath.string();
   platform::ReadableFile file = platform::ReadableFile::open(path.target);
-  if (!file.isOpen()) return fsErrorReply(id, cannotRead);
+  if (!file.isOpen()) return toReplyText(fsErrorReply(id, cannotRead));
   std::string tooLarge = "File too large to read: " + path.fullPath.string();
   try {
     std::string bytes;
     switch (file.readAll(bytes, kMaxReadBytes)) {
       case platform::ReadableFile::ReadAllResult::TooLarge:
-        return fsErrorReply(id, tooLarge);
+        return toReplyText(fsErrorReply(id, tooLarge));
       case platform::ReadableFile::ReadAllResult::Failed:
-        return fsErrorReply(id, cannotRead);
+        return toReplyText(fsErrorReply(id, cannotRead));
       case platform::ReadableFile::ReadAllResult::Complete:
         break;
     }
-    std::uint64_t size = bytes.size();
-    std::string text = encodeBase64(bytes);
-    bytes = std::string();  // frees the raw bytes before the reply copies the text
-    return Json{{"type", "fsRead"},
-                {"id", id},
-                {"size", size},
-                {"mtime", file.status().mtimeMilliseconds},
-                {"dataBase64", std::move(text)}};
+    // The same text toReplyText would give (members in key order, compact), built by hand:
+    // Base64 needs no escaping, and the general serializer would spend seconds on a large
+    // payload and hold a second copy of it.
+    std::string idText = toReplyText(id);
+    std::string tail = ",\"id\":" + idText + ",\"mtime\":" + std::to_string(file.status().mtimeMilliseconds) +
+                       ",\"size\":" + std::to_string(bytes.size()) + ",\"type\":\"fsRead\"}";
+    std::string reply;
+    reply.reserve(16 + (bytes.size() + 2) / 3 * 4 + tail.size());
+    reply += "{\"dataBase64\":\"";
+    appendBase64(reply, bytes);
+    reply += '"';
+    reply += tail;
+    return reply;
   } catch (const std::bad_alloc&) {
-    return fsErrorReply(id, tooLarge);
+    return toReplyText(fsErrorReply(id, tooLarge));
   }
 }
 

@@ -1,9 +1,11 @@
 // The fs.* commands, run once their path has passed authorization. Each returns its one
 // reply object: the success reply, or the bridge's error form {"type":"error","id",
-// "message"} for an expected failure. Worker thread; no exception is used for failures.
+// "message"} for an expected failure; fs.read returns the reply text itself, written
+// directly around its large Base64 payload. Worker thread; failures are replies.
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "core/protocol.h"
@@ -17,7 +19,7 @@ inline constexpr std::uint64_t kMaxReadBytes = std::uint64_t{1} << 30;
 
 Json fsErrorReply(const Json& id, std::string_view message);
 
-Json readFile(const Json& id, const AuthorizedPath& path);                                // "fsRead"
+std::string readFile(const Json& id, const AuthorizedPath& path);                         // "fsRead"
 Json writeFile(const Json& id, const AuthorizedPath& path, std::string_view dataBase64);  // "fsWrite"
 Json listFolder(const Json& id, const AuthorizedPath& path);                              // "fsList"
 Json statEntry(const Json& id, const AuthorizedPath& path);                               // "fsStat"

@@ -62,6 +62,19 @@ TEST_F(FsCommands, ReadAnswersBytesSizeAndTime) {
   }
 }
 
+// fs.read writes its reply text by hand; it must be exactly what the shared serializer gives.
+TEST_F(FsCommands, ReadReplyTextIsTheCanonicalReplyText) {
+  writeText(left / "data.bin", std::string("caf\xC3\xA9\0\xff", 7));
+  setMtime(left / "data.bin", 1234567890, 987000000);
+  const std::vector<Json> ids = {nullptr, 7, -1, 1.5, "quote \" and \xC3\xA9", Json{{"b", 1}, {"a", {true, nullptr}}}, Json::array()};
+  for (const Json& id : ids) {
+    Json request = {{"type", "fs.read"}, {"path", "data.bin"}};
+    if (!id.is_null()) request["id"] = id;
+    Json expected = {{"type", "fsRead"}, {"id", id}, {"size", 7}, {"mtime", 1234567890987}, {"dataBase64", "Y2Fmw6kA/w=="}};
+    EXPECT_EQ(bridge.handleFsRequest(request), toReplyText(expected)) << id;
+  }
+}
+
 TEST_F(FsCommands, ReadRefusesWhatIsNotAReadableFile) {
   std::filesystem::create_directories(left / "folder");
   ASSERT_EQ(::mkfifo((left / "pipe").c_str(), 0600), 0);  // would block a plain read forever
