@@ -158,7 +158,9 @@ class GroupPlanner {
     std::size_t lastAnchor = kNone;
     for (std::uint32_t i = 0; i < sourceParentNode.childCount; ++i) {
       const std::uint32_t child = sourceDocument.childAt(sourceParentNode, i);
-      if (auto anchor = anchorMap.find(child); anchor != anchorMap.end()) lastAnchor = positionOf.at(anchor->second);
+      if (auto anchor = anchorMap.find(child); anchor != anchorMap.end()) {
+        if (auto position = positionOf.find(anchor->second); position != positionOf.end()) lastAnchor = position->second;
+      }
       if (insertSet.count(child)) {
         (lastAnchor == kNone ? leading : insertsAfter[lastAnchor]).push_back(child);
       }

@@ -151,10 +151,7 @@ GeneratedPair generate(unsigned seed) {
                                        Layout::Compact,   Layout::CrLf,       Layout::Bom};
   if (seed % 5 == 4) {
     const Json left = generator.records();
-    Json right = generator.mutate(left, 0);
-    for (Json& record : right) {
-      if (!record.is_object()) record = Json{{"was", record}};  // records stay objects
-    }
+    const Json right = generator.mutate(left, 0);
     const bool crlf = seed % 10 == 9;
     GeneratedPair pair{write(left, Layout::Ndjson), write(right, Layout::Ndjson), ".ndjson", "ndjson"};
     if (crlf) {
