@@ -127,12 +127,9 @@ const outline = new VirtualList({
   renderRow: (index) => renderRow(index),
   label: 'Merged document tree',
   className: 'outline',
+  beforeRender: () => model.beginFrame(),
 });
-const originalRefresh = outline.refresh.bind(outline);
-outline.refresh = () => {
-  model.beginFrame();
-  originalRefresh();
-};
+
 const outlineHead = h('div', { className: 'outline-head' }, h('div', null, 'Key'), h('div', { className: 'left' }, 'Left'), h('div', { className: 'right' }, 'Right'));
 const detail = h('section', { className: 'node-detail', id: 'detail', 'aria-label': 'Selected value' });
 const treePane = h('section', { className: 'tree-pane' }, outlineHead, outline.element);

@@ -553,7 +553,7 @@ rowPrev.addEventListener('click', () => stepRowDifference(-1));
 rowNext.addEventListener('click', () => stepRowDifference(1));
 const pairingNote = h('span', { className: 'muted pairing' });
 const gridHead = h('div', { className: 'grid-head' });
-const rowList = new VirtualList({ rowHeight: kRowHeight, renderRow: (index) => renderDiffRow(index), label: 'Row differences', className: 'row-grid', onRender: (first) => rows?.focus(first) });
+const rowList = new VirtualList({ rowHeight: kRowHeight, renderRow: (index) => renderDiffRow(index), label: 'Row differences', className: 'row-grid', beforeRender: (first, count) => rows?.focus(first + Math.floor(count / 2)) });
 const recordPanel = h('div', { className: 'record-panel', id: 'record' });
 const rowsBody = h('div', { className: 'rows-body' }, gridHead, rowList.element, recordPanel);
 const rowsIntro = h('div', { className: 'empty rows-intro' });

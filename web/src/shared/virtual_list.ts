@@ -45,6 +45,8 @@ export interface VirtualListOptions {
   rowHeight: number;
   renderRow: (index: number) => HTMLElement;
   overscan?: number;
+  /** Called before drawing with the range of rows about to be drawn (to aim page loads). */
+  beforeRender?: (first: number, count: number) => void;
   /** Called after drawing with the range of rows now in view. */
   onRender?: (first: number, count: number) => void;
   className?: string;
@@ -57,6 +59,7 @@ export class VirtualList {
   private readonly layer: HTMLDivElement;
   private total = 0;
   private frame = 0;
+  private timer = 0;
   private lastWindow: ListWindow = { first: 0, count: 0, top: 0, spacerHeight: 0 };
 
   constructor(private readonly options: VirtualListOptions) {
@@ -117,10 +120,17 @@ export class VirtualList {
 
   private schedule(): void {
     if (this.frame) return;
-    this.frame = requestAnimationFrame(() => {
+    // Animation frames stop while a window is not painted (hidden, or some virtual
+    // displays); the timer keeps the rows right there too.
+    const run = () => {
+      if (!this.frame) return;
+      cancelAnimationFrame(this.frame);
+      window.clearTimeout(this.timer);
       this.frame = 0;
       this.render();
-    });
+    };
+    this.frame = requestAnimationFrame(run);
+    this.timer = window.setTimeout(run, 50);
   }
 
   private render(): void {
@@ -129,6 +139,7 @@ export class VirtualList {
     this.lastWindow = window;
     this.spacer.style.height = `${window.spacerHeight}px`;
     this.layer.style.transform = `translateY(${window.top}px)`;
+    this.options.beforeRender?.(window.first, window.count);
     const rows: HTMLElement[] = [];
     for (let index = window.first; index < window.first + window.count; index++) {
       const row = this.options.renderRow(index);
