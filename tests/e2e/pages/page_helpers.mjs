@@ -87,3 +87,8 @@ export async function screenshot(driver, name) {
 export async function waitIdle(driver) {
   await waitInPage(driver, () => !document.querySelector('.status-bar .busy:not([hidden])'), 'the page to be idle');
 }
+
+/** Presses key with the modifier held (Key.SHIFT, Key.CONTROL, Key.ALT). */
+export async function pressChord(driver, modifier, key) {
+  await driver.actions().keyDown(modifier).sendKeys(key).keyUp(modifier).perform();
+}
