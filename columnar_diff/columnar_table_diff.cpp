@@ -8,6 +8,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "columnar_diff/ascii_case.h"
+
 namespace zt::columnar {
 
 namespace {
@@ -130,6 +132,13 @@ Json compareTables(ColumnarSession& session, const std::string& leftName, const 
   const ColumnarTable* left = findTable(session, ColumnarSide::Left, leftName);
   const ColumnarTable* right = findTable(session, ColumnarSide::Right, rightName);
   if (!left || !right) return errorResult("Table not found.");
+
+  // DuckDB would rename such a column in the scratch table, and the plan would then read the
+  // row numbers in its place: a silent wrong result.
+  for (const ColumnarTable* table : {left, right})
+    for (const ColumnarColumn& column : table->columns)
+      if (lowerAscii(column.name) == "__rn")
+        return errorResult("Cannot compare a table with a column named " + column.name + ".");
 
   const auto start = std::chrono::steady_clock::now();
   diff.leftTable = leftName;

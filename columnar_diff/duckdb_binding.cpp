@@ -1,6 +1,8 @@
 #include "columnar_diff/duckdb_binding.h"
 
-#include <array>
+#include <memory>
+#include <vector>
+#include <optional>
 #include <system_error>
 #include <utility>
 
@@ -138,22 +140,23 @@ bool DuckDbBinding::runQuery(DuckDbConnectionHandle connection, const std::strin
   return false;
 }
 
+std::optional<std::string> DuckDbBinding::cellCopy(DuckDbResult& result, DuckDbIndex column, DuckDbIndex row) const {
+  if (entryPoints.valueIsNull(result.record(), column, row)) return std::nullopt;
+  // The text belongs to the library until it is handed back, even if copying it fails.
+  std::unique_ptr<char, DuckDbFreeFunction> text(entryPoints.valueVarchar(result.record(), column, row),
+                                                 entryPoints.free);
+  if (!text) return std::nullopt;
+  return std::string(text.get());
+}
+
 std::string DuckDbBinding::cellText(DuckDbResult& result, DuckDbIndex column, DuckDbIndex row) const {
-  if (entryPoints.valueIsNull(result.record(), column, row)) return {};
-  char* text = entryPoints.valueVarchar(result.record(), column, row);
-  if (!text) return {};
-  std::string copy(text);
-  entryPoints.free(text);
-  return copy;
+  return cellCopy(result, column, row).value_or(std::string());
 }
 
 Json DuckDbBinding::cellValue(DuckDbResult& result, DuckDbIndex column, DuckDbIndex row) const {
-  if (entryPoints.valueIsNull(result.record(), column, row)) return nullptr;
-  char* text = entryPoints.valueVarchar(result.record(), column, row);
+  std::optional<std::string> text = cellCopy(result, column, row);
   if (!text) return nullptr;
-  Json value = std::string(text);
-  entryPoints.free(text);
-  return value;
+  return Json(std::move(*text));
 }
 
 std::int64_t DuckDbBinding::cellInteger(DuckDbResult& result, DuckDbIndex column, DuckDbIndex row) const {

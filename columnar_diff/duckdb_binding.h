@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -80,6 +81,9 @@ class DuckDbBinding {
 
  private:
   friend class DuckDbResult;
+  // The cell's text, or nothing for SQL NULL and for a cell the library gives no text for.
+  std::optional<std::string> cellCopy(DuckDbResult& result, DuckDbIndex column, DuckDbIndex row) const;
+
   DuckDbLibrarySearch search;
   bool isLoaded = false;
   std::string lastLoadError;

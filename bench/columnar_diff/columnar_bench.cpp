@@ -85,7 +85,7 @@ int runBenchmark(int argc, char** argv) {
       const DuckDbDatabase& maker = std::get<DuckDbDatabase>(opened);
       const std::string select =
           "SELECT range AS id, 'category ' || (range % 97) AS category, (range * 0.25)::DOUBLE AS amount, "
-          "DATE '2020-01-01' + (range % 3650)::INTEGER AS day, md5(range::VARCHAR) AS note FROM range(" + rows + ")";
+          "DATE '2020-01-01' + (range % 3650)::INTEGER AS day, 'note ' || (range % 5000) AS note FROM range(" + rows + ")";
       if (!std::filesystem::exists(left))
         run(binding, maker, "COPY (" + select + ") TO " + quoteLiteral(left) + " " + format.copyOptions);
       if (!std::filesystem::exists(right))

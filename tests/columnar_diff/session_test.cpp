@@ -183,12 +183,25 @@ TEST(ColumnarOpen, FailuresCloseTheSession) {
     EXPECT_EQ(result["kind"], "error");
     EXPECT_EQ(result["code"], c.code);
     EXPECT_EQ(result["message"].get<std::string>().rfind(c.messageStart, 0), 0u) << result["message"];
+    // Nothing named by a file's content is fetched from the network.
+    EXPECT_EQ(result["message"].get<std::string>().find("download"), std::string::npos) << result["message"];
     EXPECT_EQ(result["prompts"], Json::array());
     EXPECT_FALSE(session.isOpen());
     EXPECT_TRUE(session.leftTables.empty());
     EXPECT_TRUE(session.rightTables.empty());
     EXPECT_EQ(session.leftKind, "");
   }
+}
+
+TEST(ColumnarOpen, APathWithANulCharacterIsNotFound) {
+  TempFolder folder;
+  FixtureWriter writer;
+  const std::string path = make(writer, folder, {"l.csv", "csv", kThreeRows});
+  ColumnarSession session(testing::runtimeBinding());
+  // The system would read only up to the NUL and open the file before it.
+  const Json result = openColumnar(session, path, path + std::string("\0.csv", 5));
+  EXPECT_EQ(result["code"], "FILE_NOT_FOUND");
+  EXPECT_EQ(openColumnar(session, "", path)["code"], "FILE_NOT_FOUND");
 }
 
 TEST(ColumnarOpen, MissingRuntimeIsReportedAndFoundLaterWithoutRestart) {

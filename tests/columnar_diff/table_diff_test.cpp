@@ -216,6 +216,12 @@ TEST(ColumnarTableDiff, FailuresAndTheActiveDiff) {
   EXPECT_NE(brokenCompare["error"].get<std::string>().find("gone"), std::string::npos) << brokenCompare.dump();
   EXPECT_EQ(pageRows(files.session, 0, 10, "all"), (Json{{"error", message}}));
 
+  // A column the scratch tables would rename is refused rather than compared wrongly.
+  TwoFiles reserved("CREATE TABLE t AS SELECT 5 AS __RN, 1 AS n", "CREATE TABLE t AS SELECT 6 AS __RN, 1 AS n");
+  ASSERT_EQ(reserved.opened["kind"], "ok");
+  EXPECT_EQ(compareTables(reserved.session, "t", "t"), (Json{{"error", "Cannot compare a table with a column named __RN."}}));
+  EXPECT_EQ(pageRows(reserved.session, 0, 10, "all"), (Json{{"error", message}}));
+
   // A new open ends the diff too.
   ASSERT_FALSE(compareTables(files.session, "t", "t").contains("error"));
   ASSERT_EQ(openColumnar(files.session, files.folder.file("l.duckdb"), files.folder.file("r.duckdb"))["kind"], "ok");
