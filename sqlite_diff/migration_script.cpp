@@ -99,7 +99,9 @@ class ScriptWriter {
   bool writeInPlace(const SqliteTable& src, const SqliteTable& tgt);
   bool writeShadowPair(const TablePair& pair);
   bool writeViewPair(const TablePair& pair);
+  bool copyRows(const SqliteTable& src);
   bool writeFullCopy(const SqliteTable& src, const std::string& targetName);
+  bool writeSequenceSync();
   bool writeSyncBody(const SqliteTable& src, const SqliteTable& tgt);
   void statement(const std::string& text) {
     output.write(text);
@@ -118,6 +120,7 @@ class ScriptWriter {
   std::set<std::string> shadowNames;
   std::set<std::string> recreatedVirtualTables;  // folded names whose storage starts afresh
   std::vector<std::string> sourceVirtualTables;  // folded names
+  std::set<std::string> rowsWritten;             // folded names of tables given row statements
   std::string error;
 };
 
@@ -151,9 +154,16 @@ bool ScriptWriter::writeObjectCreates(const SqliteTable& table, const SqliteTabl
   return true;
 }
 
+bool ScriptWriter::copyRows(const SqliteTable& src) {
+  std::uint64_t before = count;
+  bool ok = writeInsertRows(source, src, output, count, error);
+  if (count != before) rowsWritten.insert(foldAscii(src.name));
+  return ok;
+}
+
 bool ScriptWriter::writeFullCopy(const SqliteTable& src, const std::string& targetName) {
   statement("DELETE FROM " + quoteIdentifier(targetName) + ";\n");
-  return writeInsertRows(source, src, output, count, error);
+  return copyRows(src);
 }
 
 bool ScriptWriter::writeSyncBody(const SqliteTable& src, const SqliteTable& tgt) {
@@ -165,8 +175,11 @@ bool ScriptWriter::writeSyncBody(const SqliteTable& src, const SqliteTable& tgt)
                  std::sort(b.begin(), b.end());
                  return a == b;
                }();
-  if (keyed) return writeDataSync(source, target, src, tgt, output, count, error);
-  return writeFullCopy(src, tgt.name);
+  if (!keyed) return writeFullCopy(src, tgt.name);
+  std::uint64_t before = count;
+  bool ok = writeDataSync(source, target, src, tgt, output, count, error);
+  if (count != before) rowsWritten.insert(foldAscii(src.name));
+  return ok;
 }
 
 bool ScriptWriter::writeInPlace(const SqliteTable& src, const SqliteTable& tgt) {
@@ -197,7 +210,7 @@ bool ScriptWriter::writeTablePair(const TablePair& pair) {
     if (!writeCreate(src->name, *src->sql)) return false;
     if (src->isVirtual()) {
       recreatedVirtualTables.insert(foldAscii(src->name));
-    } else if (!writeInsertRows(source, *src, output, count, error)) {
+    } else if (!copyRows(*src)) {
       return false;
     }
     if (!writeObjectCreates(*src, nullptr, false)) return false;
@@ -218,7 +231,7 @@ bool ScriptWriter::writeTablePair(const TablePair& pair) {
     if (!writeCreate(src->name, *src->sql)) return false;
     if (src->isVirtual()) {
       recreatedVirtualTables.insert(foldAscii(src->name));
-    } else if (!writeInsertRows(source, *src, output, count, error) || !writeObjectCreates(*src, nullptr, false)) {
+    } else if (!copyRows(*src) || !writeObjectCreates(*src, nullptr, false)) {
       // An ordinary table replacing a virtual one brings its rows and objects along.
       return false;
     }
@@ -236,7 +249,7 @@ bool ScriptWriter::writeTablePair(const TablePair& pair) {
   output.write("-- Rebuild table " + commentText(src->name) + " (schema changed)\n");
   statement("DROP TABLE IF EXISTS " + quoteIdentifier(tgt->name) + ";\n");
   if (src->sql && !writeCreate(src->name, *src->sql)) return false;
-  if (!writeInsertRows(source, *src, output, count, error)) return false;
+  if (!copyRows(*src)) return false;
   if (!writeObjectCreates(*src, nullptr, false)) return false;
   output.write("\n");
   return true;
@@ -298,6 +311,40 @@ bool ScriptWriter::writeViewPair(const TablePair& pair) {
   return true;
 }
 
+// The AUTOINCREMENT counters are rows of sqlite_sequence, which the catalog lists never
+// show. Row statements move the target's counters, and the source's may stand above its
+// largest key, so the counters are copied whenever they differ or rows were written.
+bool ScriptWriter::writeSequenceSync() {
+  const std::string select = "SELECT name, seq FROM sqlite_sequence ORDER BY rowid";
+  auto readCounters = [&](const SqliteConnection& connection, std::vector<std::pair<std::string, std::string>>& rows,
+                          bool& exists) {
+    SqliteStatement statement = SqliteStatement::prepare(connection, select);
+    exists = static_cast<bool>(statement);
+    if (!statement) return true;
+    int result = SQLITE_ROW;
+    while ((result = statement.step()) == SQLITE_ROW) rows.emplace_back(sqlLiteral(statement, 0), sqlLiteral(statement, 1));
+    if (result == SQLITE_DONE) return true;
+    error = "Cannot read rows of table sqlite_sequence: " + connection.errorMessage();
+    return false;
+  };
+  std::vector<std::pair<std::string, std::string>> sourceCounters;
+  std::vector<std::pair<std::string, std::string>> targetCounters;
+  bool sourceHas = false;
+  bool targetHas = false;
+  if (!readCounters(source, sourceCounters, sourceHas) || !readCounters(target, targetCounters, targetHas)) return false;
+  if (sourceCounters.empty()) return true;
+  bool touched = false;
+  for (const SqliteTable& table : rightToLeft ? session.rightTables : session.leftTables)
+    if (rowsWritten.count(foldAscii(table.name))) touched = true;
+  if (!touched && sourceCounters == targetCounters) return true;
+  output.write("-- Sync data for table sqlite_sequence\n");
+  statement("DELETE FROM \"sqlite_sequence\";\n");
+  for (const auto& [name, sequence] : sourceCounters)
+    statement("INSERT INTO \"sqlite_sequence\" (\"name\", \"seq\") VALUES (" + name + ", " + sequence + ");\n");
+  output.write("\n");
+  return true;
+}
+
 std::string ScriptWriter::run() {
   const std::vector<SqliteTable>& sourceTables = rightToLeft ? session.rightTables : session.leftTables;
   const std::vector<SqliteTable>& targetTables = rightToLeft ? session.leftTables : session.rightTables;
@@ -316,10 +363,17 @@ std::string ScriptWriter::run() {
   output.write("BEGIN TRANSACTION;\n\n");
 
   std::vector<TablePair> pairs = pairTables(sourceTables, targetTables);
+  // Target-only tables and views go first: their indexes, triggers and names would
+  // otherwise still be taken when the source's objects of the same names are created.
+  for (const TablePair& pair : pairs) {
+    if (!ok() || pair.source) continue;
+    if (pair.target->type == "table" && !isShadowTable(pair.target->name, shadowNames)) writeTablePair(pair);
+    if (pair.target->type == "view") writeViewPair(pair);
+  }
   std::vector<const TablePair*> shadowPairs;
   for (const TablePair& pair : pairs) {
     if (!ok()) break;
-    if (pair.first().type != "table") continue;
+    if (pair.first().type != "table" || !pair.source) continue;
     if (isShadowTable(pair.first().name, shadowNames)) {
       shadowPairs.push_back(&pair);
       continue;
@@ -331,9 +385,10 @@ std::string ScriptWriter::run() {
     if (!ok()) break;
     writeShadowPair(*pair);
   }
+  if (ok()) writeSequenceSync();
   for (const TablePair& pair : pairs) {
     if (!ok()) break;
-    if (pair.first().type == "view") writeViewPair(pair);
+    if (pair.first().type == "view" && pair.source) writeViewPair(pair);
   }
   output.write("COMMIT;\n");
   output.write("PRAGMA foreign_keys = ON;\n");

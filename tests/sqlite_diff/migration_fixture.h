@@ -4,6 +4,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -118,6 +119,30 @@ inline std::string contentDump(const std::string& path) {
   sqlite3_close(db);
   return dump;
 }
+
+// Points the system temporary folder (TMPDIR) at another folder for the object's life.
+class TemporaryFolderOverride {
+ public:
+  explicit TemporaryFolderOverride(const std::string& folder) {
+    const char* old = std::getenv("TMPDIR");
+    if (old) previous = old;
+    hadPrevious = old != nullptr;
+    ::setenv("TMPDIR", folder.c_str(), 1);
+  }
+  TemporaryFolderOverride(const TemporaryFolderOverride&) = delete;
+  TemporaryFolderOverride& operator=(const TemporaryFolderOverride&) = delete;
+  ~TemporaryFolderOverride() {
+    if (hadPrevious) {
+      ::setenv("TMPDIR", previous.c_str(), 1);
+    } else {
+      ::unsetenv("TMPDIR");
+    }
+  }
+
+ private:
+  std::string previous;
+  bool hadPrevious = false;
+};
 
 // Items of an open result whose status is not "same".
 inline Json itemsNotSame(const Json& openResult) {

@@ -4,7 +4,10 @@
 // shows every item "same". Both directions run for every pair.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
+#include <optional>
 #include <random>
 #include <sstream>
 
@@ -187,13 +190,33 @@ std::vector<PairCase> fixturePairs() {
        "INSERT INTO \"we\"\"ird\nname\" VALUES(1,'a'),(2,'b');",
        "CREATE TABLE \"we\"\"ird\nname\"(\"col \"\"1\"\" \" INTEGER PRIMARY KEY, [select]);"
        "INSERT INTO \"we\"\"ird\nname\" VALUES(1,'c');"},
+      {"renamed table keeps its index name",
+       "CREATE TABLE fresh(id INTEGER PRIMARY KEY, v); CREATE INDEX by_v ON fresh(v); INSERT INTO fresh VALUES(1,'a');"
+       "CREATE TRIGGER audit AFTER INSERT ON fresh BEGIN SELECT 1; END;",
+       "CREATE TABLE stale(id INTEGER PRIMARY KEY, v); CREATE INDEX by_v ON stale(v); INSERT INTO stale VALUES(1,'a');"
+       "CREATE TRIGGER audit AFTER INSERT ON stale BEGIN SELECT 1; END;"},
+      {"AUTOINCREMENT counters",
+       "CREATE TABLE t(id INTEGER PRIMARY KEY AUTOINCREMENT, v); INSERT INTO t(v) VALUES('a'),('b'),('c'),('d');"
+       "DELETE FROM t WHERE id > 2; CREATE TABLE u(id INTEGER PRIMARY KEY AUTOINCREMENT, w);"
+       "INSERT INTO u(w) VALUES(1);",
+       "CREATE TABLE t(id INTEGER PRIMARY KEY AUTOINCREMENT, v); INSERT INTO t(v) VALUES('a'),('x'),('y');"
+       "CREATE TABLE u(id INTEGER PRIMARY KEY AUTOINCREMENT, w, extra); INSERT INTO u(w) VALUES(1),(2);"},
       {"tables and views on one side only",
        "CREATE TABLE a(x); INSERT INTO a VALUES(1); CREATE VIEW va AS SELECT x FROM a;",
        "CREATE TABLE b(y); INSERT INTO b VALUES(2); CREATE VIEW vb AS SELECT y FROM b;"},
   };
 }
 
+// Hundreds of small syncs each wait for the disk at every commit; a memory file system,
+// where there is one, keeps the property tests fast on a busy machine.
+std::optional<testing::TemporaryFolderOverride> memoryTemporaryFolder() {
+  std::error_code error;
+  if (::access("/dev/shm", W_OK) != 0 || !std::filesystem::is_directory("/dev/shm", error)) return std::nullopt;
+  return std::make_optional<testing::TemporaryFolderOverride>("/dev/shm");
+}
+
 TEST(MigrationProperty, FixturePairsBecomeEqual) {
+  auto temporary = memoryTemporaryFolder();
   for (const PairCase& pair : fixturePairs()) {
     expectScriptEqualizes(pair, "leftToRight");
     expectScriptEqualizes(pair, "rightToLeft");
@@ -346,6 +369,7 @@ unsigned seedCount() {
 }
 
 TEST(MigrationProperty, RandomPairsBecomeEqual) {
+  auto temporary = memoryTemporaryFolder();
   for (unsigned seed = 1; seed <= seedCount(); ++seed) {
     PairCase pair = PairGenerator(seed).generate();
     pair.name = "seed " + std::to_string(seed);

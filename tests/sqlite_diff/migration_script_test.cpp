@@ -95,9 +95,22 @@ TEST(MigrationScript, SectionsForEachKindOfDifference) {
       {"views: create, update and drop",
        "CREATE VIEW a AS SELECT 1 AS x; CREATE VIEW b AS SELECT 2 AS y;",
        "CREATE VIEW b AS SELECT 3 AS y; CREATE VIEW c AS SELECT 4 AS z;",
+       "-- Drop view c\nDROP VIEW IF EXISTS \"c\";\n\n"
        "-- Create view a\nCREATE VIEW a AS SELECT 1 AS x;\n\n-- Update view b\nDROP VIEW IF EXISTS \"b\";\n"
-       "CREATE VIEW b AS SELECT 2 AS y;\n\n-- Drop view c\nDROP VIEW IF EXISTS \"c\";\n\n",
+       "CREATE VIEW b AS SELECT 2 AS y;\n\n",
        4},
+      {"target-only drops come first", "CREATE TABLE b(x); CREATE INDEX shared ON b(x);",
+       "CREATE TABLE a(x); CREATE INDEX shared ON a(x);",
+       "-- Drop target-only table a\nDROP TABLE IF EXISTS \"a\";\n\n"
+       "-- Create table b\nCREATE TABLE b(x);\nCREATE INDEX shared ON b(x);\n\n",
+       3},
+      {"AUTOINCREMENT counters follow the source",
+       "CREATE TABLE t(id INTEGER PRIMARY KEY AUTOINCREMENT, v); INSERT INTO t(v) VALUES('a'),('b'),('c');"
+       "DELETE FROM t WHERE id = 3;",
+       "CREATE TABLE t(id INTEGER PRIMARY KEY AUTOINCREMENT, v); INSERT INTO t(v) VALUES('a'),('b');",
+       "-- Sync data for table sqlite_sequence\nDELETE FROM \"sqlite_sequence\";\n"
+       "INSERT INTO \"sqlite_sequence\" (\"name\", \"seq\") VALUES ('t', 3);\n\n",
+       2},
       {"full-text storage tables are skipped, docs_archive is not",
        "CREATE VIRTUAL TABLE docs USING fts5(body); INSERT INTO docs VALUES('same words');"
        "CREATE TABLE docs_archive(id INTEGER PRIMARY KEY, t); INSERT INTO docs_archive VALUES(1,'kept');",

@@ -2,7 +2,6 @@
 // failing script leaves the target byte for byte as it was, the temporary script is
 // gone afterwards, and the pair is reopened in every case.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 
@@ -14,6 +13,7 @@ namespace zt::sqlite {
 namespace {
 
 using testing::FileSnapshot;
+using testing::TemporaryFolderOverride;
 using testing::ScratchFolder;
 using testing::contentDump;
 using testing::makeDatabase;
@@ -25,29 +25,6 @@ std::vector<std::string> namesIn(const std::filesystem::path& folder, const std:
   std::sort(names.begin(), names.end());
   return names;
 }
-
-// Points the system temporary folder at a test folder, so the private folder of the
-// engine and the script inside it can be looked at.
-class TemporaryFolderOverride {
- public:
-  explicit TemporaryFolderOverride(const std::string& folder) {
-    const char* old = std::getenv("TMPDIR");
-    if (old) previous = old;
-    hadPrevious = old != nullptr;
-    ::setenv("TMPDIR", folder.c_str(), 1);
-  }
-  ~TemporaryFolderOverride() {
-    if (hadPrevious) {
-      ::setenv("TMPDIR", previous.c_str(), 1);
-    } else {
-      ::unsetenv("TMPDIR");
-    }
-  }
-
- private:
-  std::string previous;
-  bool hadPrevious = false;
-};
 
 TEST(SyncApply, FailingStatementLeavesTargetByteIdentical) {
   ScratchFolder folder;
