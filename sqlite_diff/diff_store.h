@@ -4,6 +4,7 @@
 // reported (a row missing from the store would be a wrong result).
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -29,12 +30,13 @@ class DiffStore {
   DiffStore(const DiffStore&) = delete;
   DiffStore& operator=(const DiffStore&) = delete;
 
-  // Prepares the row INSERT; false with `error` (SQLite's text) on failure.
+  // Prepares the row INSERT statements; false with `error` (SQLite's text) on failure.
   bool prepareInsert(std::string& error);
   bool begin(std::string& error);
 
-  // One diff row; optional members left empty are stored as NULL. Commits every 10000
-  // rows. False with `error` when the row cannot be written.
+  // One diff row; optional members left empty are stored as NULL. Rows are written in
+  // small batches and committed every 10000 rows. False with `error` when a row cannot
+  // be written.
   bool record(std::string_view status, std::optional<std::int64_t> leftRowid,
               std::optional<std::int64_t> rightRowid, const std::string* leftKey, const std::string* rightKey,
               const std::string* diffColumns, std::string& error);
@@ -42,18 +44,36 @@ class DiffStore {
   // Rows recorded so far.
   std::uint64_t recordedRows() const { return recorded; }
 
-  // Final commit and the status index.
+  // Writes the last rows, commits, and leaves the status index in place.
   bool finish(std::string& error);
 
   const SqliteConnection& connection() const { return database; }
   const std::filesystem::path& path() const { return file; }
 
  private:
+  // Rows per INSERT statement: one statement per row costs more in statement overhead
+  // than the row itself. 10000 (the commit interval) is a multiple of it.
+  static constexpr std::size_t kBatchRows = 50;
+
+  struct PendingRow {
+    std::string status;
+    std::optional<std::int64_t> leftRowid;
+    std::optional<std::int64_t> rightRowid;
+    std::optional<std::string> leftKey;
+    std::optional<std::string> rightKey;
+    std::string diffColumns;
+  };
+
   DiffStore() = default;
+  bool flush(std::string& error);
+  static void bindRow(SqliteStatement& statement, int firstParameter, const PendingRow& row);
 
   std::filesystem::path file;
   SqliteConnection database;
-  SqliteStatement insert;
+  SqliteStatement insert;       // one row
+  SqliteStatement batchInsert;  // kBatchRows rows
+  std::array<PendingRow, kBatchRows> pending;
+  std::size_t pendingCount = 0;
   std::uint64_t recorded = 0;
 };
 

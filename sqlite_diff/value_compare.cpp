@@ -35,29 +35,29 @@ int threeWay(Number a, Number b) {
   return 0;
 }
 
-// The comparison itself, for callers that already read both storage classes.
-int compareWithClasses(const SqliteStatement& a, int columnA, int classA, const SqliteStatement& b, int columnB,
-                       int classB) {
+// The comparison itself, on the cells' value objects (read once per cell: every
+// sqlite3_column_* call repeats the statement checks).
+int compareCells(sqlite3_value* a, int classA, sqlite3_value* b, int classB) {
   const int rankA = rankOf(classA);
   const int rankB = rankOf(classB);
   if (rankA != rankB) return rankA < rankB ? -1 : 1;
   switch (rankA) {
     case 1:
       if (classA == SQLITE_INTEGER && classB == SQLITE_INTEGER)
-        return threeWay(a.columnInt64(columnA), b.columnInt64(columnB));
-      return threeWay(a.columnDouble(columnA), b.columnDouble(columnB));
+        return threeWay(sqlite3_value_int64(a), sqlite3_value_int64(b));
+      return threeWay(sqlite3_value_double(a), sqlite3_value_double(b));
     case 2: {
-      const unsigned char* textA = sqlite3_column_text(a.get(), columnA);
-      const std::size_t sizeA = static_cast<std::size_t>(sqlite3_column_bytes(a.get(), columnA));
-      const unsigned char* textB = sqlite3_column_text(b.get(), columnB);
-      const std::size_t sizeB = static_cast<std::size_t>(sqlite3_column_bytes(b.get(), columnB));
+      const unsigned char* textA = sqlite3_value_text(a);
+      const std::size_t sizeA = static_cast<std::size_t>(sqlite3_value_bytes(a));
+      const unsigned char* textB = sqlite3_value_text(b);
+      const std::size_t sizeB = static_cast<std::size_t>(sqlite3_value_bytes(b));
       return compareBytes(textA, sizeA, textB, sizeB);
     }
     case 3: {
-      const void* blobA = sqlite3_column_blob(a.get(), columnA);
-      const std::size_t sizeA = static_cast<std::size_t>(sqlite3_column_bytes(a.get(), columnA));
-      const void* blobB = sqlite3_column_blob(b.get(), columnB);
-      const std::size_t sizeB = static_cast<std::size_t>(sqlite3_column_bytes(b.get(), columnB));
+      const void* blobA = sqlite3_value_blob(a);
+      const std::size_t sizeA = static_cast<std::size_t>(sqlite3_value_bytes(a));
+      const void* blobB = sqlite3_value_blob(b);
+      const std::size_t sizeB = static_cast<std::size_t>(sqlite3_value_bytes(b));
       return compareBytes(blobA, sizeA, blobB, sizeB);
     }
     default: return 0;
@@ -67,16 +67,20 @@ int compareWithClasses(const SqliteStatement& a, int columnA, int classA, const 
 }  // namespace
 
 int compareValues(const SqliteStatement& a, int columnA, const SqliteStatement& b, int columnB) {
-  return compareWithClasses(a, columnA, a.columnType(columnA), b, columnB, b.columnType(columnB));
+  sqlite3_value* valueA = sqlite3_column_value(a.get(), columnA);
+  sqlite3_value* valueB = sqlite3_column_value(b.get(), columnB);
+  return compareCells(valueA, sqlite3_value_type(valueA), valueB, sqlite3_value_type(valueB));
 }
 
 bool valuesEqual(const SqliteStatement& a, int columnA, const SqliteStatement& b, int columnB) {
-  const int classA = a.columnType(columnA);
-  const int classB = b.columnType(columnB);
+  sqlite3_value* valueA = sqlite3_column_value(a.get(), columnA);
+  sqlite3_value* valueB = sqlite3_column_value(b.get(), columnB);
+  const int classA = sqlite3_value_type(valueA);
+  const int classB = sqlite3_value_type(valueB);
   const bool numericA = classA == SQLITE_INTEGER || classA == SQLITE_FLOAT;
   const bool numericB = classB == SQLITE_INTEGER || classB == SQLITE_FLOAT;
   if (classA != classB && !(numericA && numericB)) return false;
-  return compareWithClasses(a, columnA, classA, b, columnB, classB) == 0;
+  return compareCells(valueA, classA, valueB, classB) == 0;
 }
 
 }  // namespace zt::sqlite
