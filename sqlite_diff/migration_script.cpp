@@ -59,6 +59,13 @@ std::string commentText(std::string_view text) {
   return safe;
 }
 
+// Drops whatever the target entry is: a table paired with a view of the same name must
+// go with the statement of its own kind.
+std::string dropStatement(const SqliteTable& target) {
+  return std::string(target.type == "view" ? "DROP VIEW IF EXISTS " : "DROP TABLE IF EXISTS ") +
+         quoteIdentifier(target.name) + ";\n";
+}
+
 bool sameObject(const SchemaObject& a, const SchemaObject& b) {
   return a.type == b.type && a.name == b.name && a.sql == b.sql;
 }
@@ -204,6 +211,12 @@ bool ScriptWriter::writeInPlace(const SqliteTable& src, const SqliteTable& tgt) 
 bool ScriptWriter::writeTablePair(const TablePair& pair) {
   const SqliteTable* src = pair.source;
   const SqliteTable* tgt = pair.target;
+  if (src && src->loadError && !src->isVirtual()) {
+    // Its columns are unknown, so its rows could not be copied: a script without them
+    // would drop or empty the target's table and put nothing back.
+    error = "Cannot read table " + src->name + ": " + *src->loadError;
+    return false;
+  }
   if (src && !tgt) {
     if (!src->sql) return true;
     output.write("-- Create table " + commentText(src->name) + "\n");
@@ -247,7 +260,7 @@ bool ScriptWriter::writeTablePair(const TablePair& pair) {
       if (column.value("status", "") != "same") inPlace = false;
   if (inPlace) return writeInPlace(*src, *tgt);
   output.write("-- Rebuild table " + commentText(src->name) + " (schema changed)\n");
-  statement("DROP TABLE IF EXISTS " + quoteIdentifier(tgt->name) + ";\n");
+  statement(dropStatement(*tgt));
   if (src->sql && !writeCreate(src->name, *src->sql)) return false;
   if (!copyRows(*src)) return false;
   if (!writeObjectCreates(*src, nullptr, false)) return false;
@@ -272,6 +285,10 @@ std::string ScriptWriter::ownerOf(const std::string& shadowName) const {
 bool ScriptWriter::writeShadowPair(const TablePair& pair) {
   const SqliteTable* src = pair.source;
   if (!src) return true;
+  if (src->loadError) {
+    error = "Cannot read table " + src->name + ": " + *src->loadError;
+    return false;
+  }
   if (recreatedVirtualTables.count(ownerOf(src->name))) {
     output.write("-- Sync data for table " + commentText(src->name) + "\n");
     if (!writeFullCopy(*src, src->name)) return false;
@@ -289,18 +306,24 @@ bool ScriptWriter::writeShadowPair(const TablePair& pair) {
 bool ScriptWriter::writeViewPair(const TablePair& pair) {
   const SqliteTable* src = pair.source;
   const SqliteTable* tgt = pair.target;
+  // A view's own objects are its INSTEAD OF triggers; dropping the view drops them.
   if (src && !tgt) {
     if (!src->sql) return true;
     output.write("-- Create view " + commentText(src->name) + "\n");
-    if (!writeCreate(src->name, *src->sql)) return false;
+    if (!writeCreate(src->name, *src->sql) || !writeObjectCreates(*src, nullptr, false)) return false;
     output.write("\n");
     return true;
   }
   if (src && tgt) {
-    if (!src->sql || src->sql == tgt->sql) return true;
+    if (!src->sql) return true;
+    if (src->sql == tgt->sql && tgt->type == "view") {
+      for (const SchemaObject& object : tgt->objects)
+        if (!hasSameObject(*src, object)) statement("DROP TRIGGER IF EXISTS " + quoteIdentifier(object.name) + ";\n");
+      return writeObjectCreates(*src, tgt, false);
+    }
     output.write("-- Update view " + commentText(src->name) + "\n");
-    statement("DROP VIEW IF EXISTS " + quoteIdentifier(tgt->name) + ";\n");
-    if (!writeCreate(src->name, *src->sql)) return false;
+    statement(dropStatement(*tgt));
+    if (!writeCreate(src->name, *src->sql) || !writeObjectCreates(*src, nullptr, false)) return false;
     output.write("\n");
     return true;
   }

@@ -201,6 +201,18 @@ std::vector<PairCase> fixturePairs() {
        "INSERT INTO u(w) VALUES(1);",
        "CREATE TABLE t(id INTEGER PRIMARY KEY AUTOINCREMENT, v); INSERT INTO t(v) VALUES('a'),('x'),('y');"
        "CREATE TABLE u(id INTEGER PRIMARY KEY AUTOINCREMENT, w, extra); INSERT INTO u(w) VALUES(1),(2);"},
+      {"INSTEAD OF triggers on views",
+       "CREATE TABLE t(x); CREATE VIEW same_v AS SELECT x FROM t; CREATE VIEW new_v AS SELECT x AS y FROM t;"
+       "CREATE TRIGGER same_tr INSTEAD OF INSERT ON same_v BEGIN INSERT INTO t VALUES(new.x); END;"
+       "CREATE TRIGGER new_tr INSTEAD OF DELETE ON new_v BEGIN DELETE FROM t WHERE x = old.y; END;"
+       "CREATE VIEW fresh_v AS SELECT 1 AS one;"
+       "CREATE TRIGGER fresh_tr INSTEAD OF INSERT ON fresh_v BEGIN SELECT 1; END;",
+       "CREATE TABLE t(x); CREATE VIEW same_v AS SELECT x FROM t; CREATE VIEW new_v AS SELECT x AS z FROM t;"
+       "CREATE TRIGGER old_tr INSTEAD OF UPDATE ON same_v BEGIN SELECT 1; END;"
+       "CREATE TRIGGER new_tr INSTEAD OF DELETE ON new_v BEGIN DELETE FROM t WHERE x = old.z; END;"},
+      {"a table against a view of the same name",
+       "CREATE TABLE thing(id INTEGER PRIMARY KEY, v); INSERT INTO thing VALUES(1,'a'); CREATE VIEW other AS SELECT 1;",
+       "CREATE VIEW thing AS SELECT 1 AS id, 'a' AS v; CREATE TABLE other(x); INSERT INTO other VALUES(5);"},
       {"tables and views on one side only",
        "CREATE TABLE a(x); INSERT INTO a VALUES(1); CREATE VIEW va AS SELECT x FROM a;",
        "CREATE TABLE b(y); INSERT INTO b VALUES(2); CREATE VIEW vb AS SELECT y FROM b;"},
