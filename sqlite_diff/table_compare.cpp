@@ -138,8 +138,14 @@ std::string buildOrderedSelect(const TableComparison& comparison, const SqliteTa
   std::string sql = "SELECT ";
   for (std::size_t index = 0; index < terms.size(); ++index) sql += (index > 0 ? ", " : "") + terms[index];
   sql += " FROM " + quoteIdentifier(table.name);
-  if (!comparison.keyColumns.empty())
-    sql += " ORDER BY " + joinQuoted(comparison.keyColumns);
+  if (!comparison.keyColumns.empty()) {
+    // The merge compares keys bytewise; a key declared with another collation (NOCASE,
+    // RTRIM) must come in that order too, or equal keys would miss each other. For a
+    // binary key the index still serves this order.
+    sql += " ORDER BY ";
+    for (std::size_t index = 0; index < comparison.keyColumns.size(); ++index)
+      sql += (index > 0 ? ", " : "") + quoteIdentifier(comparison.keyColumns[index]) + " COLLATE BINARY";
+  }
   else if (table.hasRowid)
     sql += " ORDER BY _rowid_";
   return sql;
