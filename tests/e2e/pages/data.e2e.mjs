@@ -42,7 +42,7 @@ await runE2e('data page from open through stepping, copy, undo and save', { args
   // Copy the selected row to the right: the right side becomes unsaved.
   await click(driver, '#copy-right');
   await waitForBanner(driver, 'ok', 'Copied to the right');
-  await waitInPage(driver, (selector) => !document.querySelector(selector), 'the copied row to leave the differences', 15000, row('$.name'));
+  await waitInPage(driver, (selector) => !document.querySelector(selector), 'the copied row to leave the differences', undefined, row('$.name'));
   assert.match(await textOf(driver, '.top-bar [data-side="right"]'), /unsaved/);
   assert.match(await textOf(driver, '.status-bar [data-segment="unsaved"]'), /Unsaved: right/);
   assert.equal(readFileSync(right, 'utf8'), rightText, 'nothing is written before saving');
@@ -52,7 +52,7 @@ await runE2e('data page from open through stepping, copy, undo and save', { args
   await pressChord(driver, Key.CONTROL, 'z');
   await waitForSelector(driver, row('$.name'));
   await pressChord(driver, Key.CONTROL, 'y');
-  await waitInPage(driver, (selector) => !document.querySelector(selector), 'the redone copy', 15000, row('$.name'));
+  await waitInPage(driver, (selector) => !document.querySelector(selector), 'the redone copy', undefined, row('$.name'));
 
   // Save the right side after the confirmation: the old text stays as .bak.
   await click(driver, '#save-b');

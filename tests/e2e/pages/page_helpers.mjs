@@ -10,6 +10,9 @@ import { artifactsFolder, zentrelBinary } from '../harness.mjs';
 
 export { By };
 
+// Generous: the tests share the machine with builds and other windows.
+const kWaitMs = 45000;
+
 /** A temporary folder removed when the test process ends. */
 export function fixtureFolder(prefix) {
   const folder = mkdtempSync(path.join(os.tmpdir(), prefix));
@@ -34,7 +37,7 @@ export function webFolder() {
 }
 
 /** Polls fn (run in the page) until it returns a truthy value; returns that value. */
-export async function waitInPage(driver, fn, description, timeoutMs = 15000, ...args) {
+export async function waitInPage(driver, fn, description, timeoutMs = kWaitMs, ...args) {
   const deadline = Date.now() + timeoutMs;
   let last;
   while (Date.now() < deadline) {
@@ -45,9 +48,9 @@ export async function waitInPage(driver, fn, description, timeoutMs = 15000, ...
   throw new Error(`Timed out waiting for ${description} (last: ${JSON.stringify(last)})`);
 }
 
-export async function waitForSelector(driver, selector, timeoutMs = 15000) {
+// Rows of virtual lists are redrawn at any moment, so no element handle is kept here.
+export async function waitForSelector(driver, selector, timeoutMs = kWaitMs) {
   await waitInPage(driver, (s) => !!document.querySelector(s), `element ${selector}`, timeoutMs, selector);
-  return driver.findElement(By.css(selector));
 }
 
 export async function textOf(driver, selector) {
@@ -55,13 +58,19 @@ export async function textOf(driver, selector) {
 }
 
 export async function click(driver, selector) {
-  const element = await waitForSelector(driver, selector);
-  await waitInPage(driver, (s) => !document.querySelector(s).disabled, `${selector} enabled`, 15000, selector);
-  await element.click();
+  await waitInPage(driver, (s) => document.querySelector(s) && !document.querySelector(s).disabled, `${selector} enabled`, kWaitMs, selector);
+  for (let attempt = 0; ; attempt++) {
+    try {
+      await driver.findElement(By.css(selector)).click();
+      return;
+    } catch (error) {
+      if (error.name !== 'StaleElementReferenceError' || attempt >= 4) throw error;
+    }
+  }
 }
 
 /** Waits for a banner of the kind whose text contains the words. */
-export async function waitForBanner(driver, kind, words, timeoutMs = 15000) {
+export async function waitForBanner(driver, kind, words, timeoutMs = kWaitMs) {
   return waitInPage(
     driver,
     (kind, words) => [...document.querySelectorAll(`.banner.${kind}`)].map((banner) => banner.textContent).find((text) => text.includes(words)) ?? null,
