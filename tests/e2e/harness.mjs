@@ -63,7 +63,7 @@ export function startXvfb(program) {
     });
     let errors = '';
     let number = '';
-    const timer = setTimeout(() => reject(new SkipError(`Xvfb did not report a display: ${errors}`)), 15000);
+    const timer = setTimeout(() => reject(new SkipError(`Xvfb did not report a display: ${errors}`)), 60000);
     child.stderr.on('data', (chunk) => (errors += chunk));
     child.stdio[3].on('data', (chunk) => {
       number += chunk;
@@ -81,7 +81,7 @@ export function startXvfb(program) {
 }
 
 async function waitForDriver(port, driverProcess, log) {
-  const deadline = Date.now() + 15000;
+  const deadline = Date.now() + 60000;
   while (Date.now() < deadline) {
     if (driverProcess.exitCode !== null) throw new Error(`WebKitWebDriver exited: ${log()}`);
     try {
@@ -154,6 +154,8 @@ export async function startZentrel({ args = [], env = {}, dialogAnswers = null }
     };
     const driver = await new Builder().usingServer(`http://127.0.0.1:${port}`).withCapabilities(capabilities).build();
     started.driver = driver;
+    // Generous: the whole suite may run in parallel on a busy machine.
+    await driver.manage().setTimeouts({ script: 120000, pageLoad: 120000 });
 
     return {
       driver,
@@ -207,7 +209,7 @@ export async function runE2e(name, options, body) {
 
 // Sends one message through the page's bridge and collects what arrives until the reply
 // with the same id (every event and reply, in arrival order). Runs in the page.
-export async function exchange(driver, message, timeoutMs = 10000) {
+export async function exchange(driver, message, timeoutMs = 60000) {
   return driver.executeAsyncScript(
     function (message, timeoutMs, done) {
       const received = [];

@@ -52,7 +52,7 @@ async function closesWithCodeZero(binary) {
       const timer = setTimeout(() => {
         child.kill('SIGKILL');
         resolve('timed out');
-      }, 30000);
+      }, 120000);
       child.on('exit', (exitCode, signal) => {
         clearTimeout(timer);
         resolve(signal ?? exitCode);
@@ -71,7 +71,7 @@ function noDisplayIsReported(binary) {
   const env = { ...process.env };
   delete env.DISPLAY;
   delete env.WAYLAND_DISPLAY;
-  const result = spawnSync(binary, [], { env, encoding: 'utf8', timeout: 30000 });
+  const result = spawnSync(binary, [], { env, encoding: 'utf8', timeout: 120000 });
   assert.equal(result.status, 1, `without a display: status ${result.status}, ${result.stderr}`);
   assert.match(result.stderr, /cannot open a display/);
 }

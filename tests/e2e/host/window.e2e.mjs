@@ -48,14 +48,24 @@ function makeFixtures() {
 const files = makeFixtures();
 
 // Posts texts straight to the message channel, bypassing the bridge, and from a frame of
-// another origin; collects whatever reaches the page meanwhile.
+// another origin; then a ping through the bridge. Texts are handled in arrival order, so
+// once that ping's pong is here, any reply to the earlier texts would be here too.
 function postWithoutBridge(done) {
   const received = [];
-  const listener = (event) => received.push(event.data);
-  window.chrome.webview.addEventListener('message', listener);
+  const webview = window.chrome.webview;
+  const listener = (event) => {
+    received.push(event.data);
+    if (event.data && event.data.id === 'control') {
+      webview.removeEventListener('message', listener);
+      done({ received, frameReport });
+    }
+  };
+  webview.addEventListener('message', listener);
   let frameReport = null;
   window.addEventListener('message', (event) => {
-    if (event.data && event.data.frameReport) frameReport = event.data;
+    if (!event.data || !event.data.frameReport) return;
+    frameReport = event.data;
+    webview.postMessage({ type: 'ping', id: 'control' });
   });
   const channel = window.webkit.messageHandlers.zentrel;
   channel.postMessage(JSON.stringify({ type: 'ping', id: 'no-token' }));
@@ -67,10 +77,6 @@ function postWithoutBridge(done) {
   const frame = document.createElement('iframe');
   frame.src = 'data:text/html,' + encodeURIComponent('<script>' + frameScript + '</' + 'script>');
   document.body.appendChild(frame);
-  setTimeout(() => {
-    window.chrome.webview.removeEventListener('message', listener);
-    done({ received, frameReport });
-  }, 1500);
 }
 
 async function fetchStatus(driver, address) {
@@ -188,11 +194,10 @@ runE2e(
 
     // Messages that do not come through the app page's own bridge get no reply.
     const foreign = await driver.executeAsyncScript(postWithoutBridge);
-    assert.deepEqual(foreign.received, [], `unexpected replies: ${JSON.stringify(foreign.received)}`);
-    assert.ok(foreign.frameReport, 'the foreign frame did not run');
+    assert.deepEqual(foreign.received.map((message) => message.id), ['control'],
+      `only the control ping may be answered: ${JSON.stringify(foreign.received)}`);
     assert.equal(foreign.frameReport.hadBridge, false);
     console.log(`# foreign frame saw the raw channel: ${foreign.frameReport.hadChannel}`);
-    assert.equal((await reply(driver, { type: 'ping', id: 13 })).reply.type, 'pong');
 
     // The scheme serves files of the folder only, with their types.
     assert.deepEqual(await fetchStatus(driver, 'page.js'), { status: 200, type: 'text/javascript; charset=utf-8' });
