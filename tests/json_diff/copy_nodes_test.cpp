@@ -15,10 +15,10 @@ TEST(CopyNodes, KeepsTheTargetLayout) {
     std::string left;
     std::string right;
     std::vector<std::string> ids;
-    std::string expectedRight;  // after copying from "a"
+    std::string expectedTarget;  // the text of the side copied to
     int appliedCount;
     std::string extension = ".json";
-    std::vector<std::string> expandFirst = {};
+    std::string from = "a";
   };
   const std::vector<Case> cases = {
       {"changed scalar", R"({"a": 1, "b": 2})", R"({"a": 1, "b": 3})", {"$.b"}, R"({"a": 1, "b": 2})", 1},
@@ -53,6 +53,16 @@ TEST(CopyNodes, KeepsTheTargetLayout) {
       {"record replaced", "{\"id\":1,\"v\":1}\n", "{\"id\":1, \"v\":2}\n", {"$[id=1]"}, "{\"id\":1,\"v\":1}\n", 1,
        ".ndjson"},
       {"unknown and non-string ids are ignored", R"({"a":1})", R"({"a":2})", {"nope", "$.a"}, R"({"a":1})", 1},
+      {"record line removed from a \"\\r\\n\" stream", "{\"id\":1}\n{\"id\":2}\n", "{\"id\":1}\r\n{\"id\":9}\r\n{\"id\":2}",
+       {"$[id=9]"}, "{\"id\":1}\r\n{\"id\":2}", 1, ".ndjson"},
+      {"every record replaced by the source records", "{\"id\":5}\n{\"id\":6}\n", "\xEF\xBB\xBF{\"id\":1}\r\n",
+       {"$[id=1]", "$[id=5]", "$[id=6]"}, "\xEF\xBB\xBF{\"id\":5}\r\n{\"id\":6}\r\n", 1, ".ndjson"},
+      {"leading record inserted before the first kept one", "{\"id\":0}\n{\"id\":1}\n", "{\"id\":1}\n",
+       {"$[id=0]"}, "{\"id\":0}\n{\"id\":1}\n", 1, ".ndjson"},
+      {"copied from b into a tab-indented a",
+       "{\n\t\"a\": {\n\t\t\"x\": 1\n\t}\n}", "{\n  \"a\": {\n    \"x\": 1,\n    \"y\": [\n      1\n    ]\n  }\n}",
+       {"$.a.y"}, "{\n\t\"a\": {\n\t\t\"x\": 1,\n\t\t\"y\": [\n    1\n  ]\n\t}\n}", 1, ".json", "b"},
+      {"removed from a when copying from b", R"({"a":1,"b":2})", R"({"b":2})", {"$.a"}, R"({"b":2})", 1, ".json", "b"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -62,13 +72,14 @@ TEST(CopyNodes, KeepsTheTargetLayout) {
     Json ids = Json::array();
     for (const std::string& id : c.ids) ids.push_back(id);
     ids.push_back(7);
-    const Json result = engine.copyNodes(Json{{"from", "a"}, {"nodeIds", ids}});
+    const Json result = engine.copyNodes(Json{{"from", c.from}, {"nodeIds", ids}});
     ASSERT_FALSE(result.contains("error")) << result.dump();
     EXPECT_EQ(result["appliedCount"], c.appliedCount);
-    EXPECT_EQ(sideText(engine, "b"), c.expectedRight);
-    EXPECT_EQ(sideText(engine, "a"), c.left);
-    EXPECT_EQ(result["dirty"], (Json{{"a", false}, {"b", true}}));
-    EXPECT_EQ(result["canUndo"], (Json{{"a", false}, {"b", true}}));
+    const bool toRight = c.from == "a";
+    EXPECT_EQ(sideText(engine, toRight ? "b" : "a"), c.expectedTarget);
+    EXPECT_EQ(sideText(engine, c.from), toRight ? c.left : c.right);
+    EXPECT_EQ(result["dirty"], (Json{{"a", !toRight}, {"b", toRight}}));
+    EXPECT_EQ(result["canUndo"], (Json{{"a", !toRight}, {"b", toRight}}));
     EXPECT_EQ(result["diffLeafTotal"], 0);
   }
 }
