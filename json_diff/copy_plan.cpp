@@ -28,7 +28,9 @@ class GroupPlanner {
         sourceIsLeft(source == Side::A),
         sourceText(sourceDocument.bytes()),
         targetText(targetDocument.bytes()),
-        plan(plan) {}
+        plan(plan),
+        lineBreak(lineBreakOf(targetText, sourceText)),
+        convertBreaks(lineBreak != lineBreakOf(sourceText, targetText)) {}
 
   void planGroup(std::uint32_t parentRow, const std::vector<std::uint32_t>& rows) {
     if (parentRow == kNoIndex) {
@@ -84,13 +86,19 @@ class GroupPlanner {
     end = std::min<std::uint64_t>(std::max(start, end), sourceText.size());
     return sourceText.substr(start, end - start);
   }
-  std::string_view entryText(const JsonNode& node) const { return sourceSlice(node.entryStart, node.valueEnd); }
+  // Copied text takes the target's line breaks, so a "\r\n" file stays "\r\n" throughout.
+  std::string withTargetBreaks(std::string text) const {
+    return convertBreaks ? convertLineBreaks(text, lineBreak) : text;
+  }
+  std::string entryText(const JsonNode& node) const {
+    return withTargetBreaks(std::string(sourceSlice(node.entryStart, node.valueEnd)));
+  }
 
   std::string replacementValue(const JsonNode& sourceNode, const JsonNode& targetNode, bool streamMode) const {
     const std::string_view value = sourceSlice(sourceNode.valueStart, sourceNode.valueEnd);
-    if (streamMode) return std::string(value);
-    return reindent(value, indentLength(targetText, targetNode.valueStart) -
-                               indentLength(sourceText, sourceNode.valueStart));
+    if (streamMode) return withTargetBreaks(std::string(value));
+    return withTargetBreaks(reindent(value, indentLength(targetText, targetNode.valueStart) -
+                                                indentLength(sourceText, sourceNode.valueStart)));
   }
 
   void planRoot(std::uint32_t rootRow) {
@@ -169,7 +177,6 @@ class GroupPlanner {
     for (std::size_t k = 0; k < targetList.size(); ++k) {
       if (!deleteSet.count(targetList[k])) kept.push_back(k);
     }
-    lineBreak = std::string(lineBreakOf(targetText, sourceText));
 
     if (streamMode) {
       planStream(leading, insertsAfter, kept, deleteSet, replaceMap);
@@ -301,9 +308,10 @@ class GroupPlanner {
   std::string_view sourceText;
   std::string_view targetText;
   CopyPlan& plan;
+  std::string lineBreak;  // the target's
+  bool convertBreaks;     // the source writes its line breaks otherwise
   // State of the group being planned.
   std::vector<std::uint32_t> targetList;
-  std::string lineBreak = "\n";
   std::string itemIndent;
   std::string separator;
 };

@@ -75,6 +75,20 @@ std::string_view lineBreakOf(std::string_view text, std::string_view fallback) {
   return "\n";
 }
 
+std::string convertLineBreaks(std::string_view text, std::string_view lineBreak) {
+  std::string result;
+  result.reserve(text.size() + (lineBreak.size() > 1 ? text.size() / 16 : 0));
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;  // written with its line feed
+    if (text[i] == '\n') {
+      result.append(lineBreak);
+    } else {
+      result.push_back(text[i]);
+    }
+  }
+  return result;
+}
+
 std::size_t utf8CutLength(std::string_view text, std::size_t start, std::size_t count) {
   if (start >= text.size()) return 0;
   std::size_t length = std::min(count, text.size() - start);

@@ -25,6 +25,10 @@ std::string indentUnit(std::string_view text);
 // follows a carriage return, else "\n".
 std::string_view lineBreakOf(std::string_view text, std::string_view fallback);
 
+// `text` with every line break written as `lineBreak` ("\n" or "\r\n"). Line breaks of JSON
+// text stand only between tokens (strings hold them escaped), so this never changes a value.
+std::string convertLineBreaks(std::string_view text, std::string_view lineBreak);
+
 // The largest length <= `count` such that text[start, start + length) does not end inside
 // a UTF-8 sequence; `count` when it already reaches the end of the text.
 std::size_t utf8CutLength(std::string_view text, std::size_t start, std::size_t count);

@@ -62,6 +62,8 @@ TEST(CopyNodes, KeepsTheTargetLayout) {
       {"copied from b into a tab-indented a",
        "{\n\t\"a\": {\n\t\t\"x\": 1\n\t}\n}", "{\n  \"a\": {\n    \"x\": 1,\n    \"y\": [\n      1\n    ]\n  }\n}",
        {"$.a.y"}, "{\n\t\"a\": {\n\t\t\"x\": 1,\n\t\t\"y\": [\n    1\n  ]\n\t}\n}", 1, ".json", "b"},
+      {"copied text takes the target's line breaks", "{\r\n  \"o\": {\r\n    \"k\": 1\r\n  },\r\n  \"n\": [\r\n    2\r\n  ]\r\n}",
+       "{\n  \"o\": {}\n}", {"$.o", "$.n"}, "{\n  \"o\": {\n    \"k\": 1\n  },\n  \"n\": [\n    2\n  ]\n}", 2},
       {"removed from a when copying from b", R"({"a":1,"b":2})", R"({"b":2})", {"$.a"}, R"({"b":2})", 1, ".json", "b"},
   };
   for (const Case& c : cases) {

@@ -230,6 +230,15 @@ TEST(CopyProperties, CopyingEveryDifferenceLeavesNoneAndKeepsTheLayout) {
         EXPECT_EQ(result["diffLeafTotal"], 0) << "left:\n" << pair.left << "\nright:\n" << pair.right
                                               << "\nafter:\n" << sideText(engine, target);
         EXPECT_EQ(sideText(engine, from), from == "a" ? pair.left : pair.right);
+        // Line breaks stay those of the target.
+        const std::string after = sideText(engine, target);
+        if (before.find("\r\n") != std::string::npos) {
+          for (std::size_t at = after.find('\n'); at != std::string::npos; at = after.find('\n', at + 1)) {
+            ASSERT_TRUE(at > 0 && after[at - 1] == '\r') << "bare line feed at " << at << "\n" << after;
+          }
+        } else if (before.find('\n') != std::string::npos) {
+          EXPECT_EQ(after.find('\r'), std::string::npos) << after;
+        }
         for (const auto& [id, text] : untouched) {
           EXPECT_EQ(engine.slice(Json{{"side", target}, {"nodeId", id}, {"maxBytes", 4194304}})["text"], text) << id;
         }

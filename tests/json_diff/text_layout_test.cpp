@@ -91,6 +91,25 @@ TEST(TextLayout, LineBreak) {
   }
 }
 
+TEST(TextLayout, ConvertLineBreaks) {
+  struct Case {
+    std::string text;
+    std::string lineBreak;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {"{\r\n  \"a\": 1\r\n}", "\n", "{\n  \"a\": 1\n}"},
+      {"{\n  \"a\": 1\n}", "\r\n", "{\r\n  \"a\": 1\r\n}"},
+      {"{\r\n}\n", "\r\n", "{\r\n}\r\n"},
+      {"[1,\r2]", "\n", "[1,\r2]"},  // a lone carriage return is plain white space
+      {"", "\n", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(convertLineBreaks(c.text, c.lineBreak), c.expected);
+  }
+}
+
 TEST(TextLayout, Utf8Cut) {
   const std::string euro = "\xE2\x82\xAC";  // three bytes
   struct Case {
