@@ -5,6 +5,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "json_diff/hash_positions.h"
 #include "json_diff/json_hash.h"
 #include "json_diff/scalar_values.h"
 
@@ -238,6 +239,8 @@ class Aligner {
 
 }  // namespace
 
+std::uint64_t textHash(std::string_view text) { return seededFnv(kEntrySeed, text); }
+
 std::uint32_t scalarMember(const JsonDocument& document, std::uint32_t element, std::string_view field) {
   const JsonNode& object = document.nodes[element];
   if (object.kind != NodeKind::Object) return kNoIndex;
@@ -259,22 +262,26 @@ bool isUniqueKey(const JsonDocument& document, const ElementList& elements, std:
   if (elements.empty()) return true;
   std::vector<std::uint32_t> values;
   values.reserve(elements.size());
+  HashPositions seen(elements.size());  // combined hash -> position in values
+  bool hashCollision = false;
+  // Missing members and confirmed duplicates end the test at once; only a collision of
+  // hashes between unequal values needs every value, for the comparison of texts below.
   for (std::uint32_t element : elements) {
     const std::uint32_t member = scalarMember(document, element, field);
     if (member == kNoIndex) return false;
+    const std::uint32_t position = static_cast<std::uint32_t>(values.size());
     values.push_back(member);
-  }
-  std::unordered_map<std::uint64_t, std::uint32_t> seen;  // combined hash -> first value node
-  seen.reserve(values.size());
-  bool hashCollision = false;
-  for (std::uint32_t member : values) {
+    if (hashCollision) continue;
     const JsonNode& node = document.nodes[member];
     const std::uint64_t combined = mix64((static_cast<std::uint64_t>(node.kind) << 56) ^ node.hash);
-    auto [at, inserted] = seen.emplace(combined, member);
-    if (inserted) continue;
-    if (scalarEqual(document, at->second, document, member)) return false;
-    hashCollision = true;
-    break;
+    bool duplicate = false;
+    seen.find(combined, [&](std::uint32_t other) {
+      duplicate = scalarEqual(document, values[other], document, member);
+      hashCollision = hashCollision || !duplicate;
+      return duplicate;
+    });
+    if (duplicate) return false;
+    seen.insert(combined, position);
   }
   if (!hashCollision) return true;
   // Two different values share a hash: decide on their canonical texts instead.
@@ -321,16 +328,21 @@ std::vector<std::string> keyCandidates(const JsonDocument& leftDocument, const E
 bool keysOverlap(const JsonDocument& leftDocument, const ElementList& left, const JsonDocument& rightDocument,
                  const ElementList& right, std::string_view field) {
   if (left.size() < 2 || right.size() < 2) return false;
-  std::unordered_set<std::string> rightValues;
+  std::vector<std::string> rightValues;
   rightValues.reserve(right.size());
   for (std::uint32_t element : right) {
     const std::uint32_t member = scalarMember(rightDocument, element, field);
-    if (member != kNoIndex) rightValues.insert(valueText(rightDocument, member));
+    if (member != kNoIndex) rightValues.push_back(valueText(rightDocument, member));
   }
+  HashPositions rightIndex(rightValues.size());
+  for (std::uint32_t i = 0; i < rightValues.size(); ++i) rightIndex.insert(textHash(rightValues[i]), i);
   std::size_t count = 0;
   for (std::uint32_t element : left) {
     const std::uint32_t member = scalarMember(leftDocument, element, field);
-    if (member != kNoIndex && rightValues.count(valueText(leftDocument, member)) != 0) ++count;
+    if (member == kNoIndex) continue;
+    const std::string text = valueText(leftDocument, member);
+    const auto same = [&](std::uint32_t i) { return rightValues[i] == text; };
+    if (rightIndex.find(textHash(text), same) != HashPositions::kNone) ++count;
   }
   return 2 * count >= std::min(left.size(), right.size());
 }

@@ -31,6 +31,12 @@ struct BuildFailure {
   }
 };
 
+// Grows a store by half again (at least by `needed`) when an estimate fell short.
+template <typename Store>
+void growStore(Store& store, std::size_t needed = 1) {
+  store.reserve(store.capacity() + std::max(needed, store.capacity() / 2 + 64));
+}
+
 class NodeBuilder {
  public:
   NodeBuilder(JsonDocument& document, const char* text, std::size_t length)
@@ -46,6 +52,7 @@ class NodeBuilder {
       return failLimit("Document too large: more than 4294967294 values.");
     }
     const std::uint32_t index = static_cast<std::uint32_t>(document.nodes.size());
+    if (document.nodes.size() == document.nodes.capacity()) growStore(document.nodes);
     document.nodes.emplace_back();
     JsonNode node;
     node.valueStart = start;
@@ -122,6 +129,10 @@ class NodeBuilder {
 
   // One past the closing quote of the string whose opening quote is at `quote`.
   std::uint64_t stringEnd(std::uint64_t quote) const {
+    bool escaped = false;
+    return stringEnd(quote, escaped);
+  }
+  std::uint64_t stringEnd(std::uint64_t quote, bool& escaped) const {
     std::uint64_t at = quote + 1;
     while (at < length) {
       const char* found = static_cast<const char*>(std::memchr(text + at, '"', length - at));
@@ -129,6 +140,7 @@ class NodeBuilder {
       const std::uint64_t quoteAt = static_cast<std::uint64_t>(found - text);
       const void* backslash = std::memchr(text + at, '\\', quoteAt - at);
       if (backslash == nullptr) return quoteAt + 1;
+      escaped = true;
       // Skip the escaped byte and look again from just after it.
       at = static_cast<std::uint64_t>(static_cast<const char*>(backslash) - text) + 2;
     }
@@ -155,11 +167,18 @@ class NodeBuilder {
 
   template <typename ValueLike>
   bool buildString(ValueLike& value, std::uint32_t index, JsonNode& node) {
+    node.kind = NodeKind::String;
+    bool escaped = false;
+    node.valueEnd = stringEnd(node.valueStart, escaped);
+    const std::uint64_t rawLength = node.valueEnd >= node.valueStart + 2 ? node.valueEnd - node.valueStart - 2 : 0;
+    if (!escaped) {
+      // Without escapes the raw bytes are the decoded text; the parser's indexing pass has
+      // already checked their encoding and control characters, so nothing needs copying.
+      node.hash = stringHash(std::string_view(text + node.valueStart + 1, rawLength));
+      return true;
+    }
     std::string_view decoded;
     if (auto error = value.get_string().get(decoded)) return fail(error);
-    node.kind = NodeKind::String;
-    node.valueEnd = stringEnd(node.valueStart);
-    const std::uint64_t rawLength = node.valueEnd >= node.valueStart + 2 ? node.valueEnd - node.valueStart - 2 : 0;
     if (decoded.size() != rawLength) {
       std::uint32_t decodedIndex = 0;
       if (!storeDecoded(decoded, decodedIndex)) return false;
@@ -215,6 +234,7 @@ class NodeBuilder {
       return failLimit("Document too large: more than 4294967294 child entries.");
     }
     node.firstChild = static_cast<std::int32_t>(static_cast<std::uint32_t>(document.childIndex.size()));
+    if (document.childIndex.capacity() - document.childIndex.size() < count) growStore(document.childIndex, count);
     document.childIndex.insert(document.childIndex.end(), pending.begin() + static_cast<std::ptrdiff_t>(mark),
                                pending.end());
     pending.resize(mark);
@@ -305,10 +325,49 @@ class NodeBuilder {
   std::vector<std::uint32_t> pending;  // children of the open containers, innermost last
 };
 
-void reserveStore(JsonDocument& document, std::size_t parsedLength) {
-  const std::size_t entries = std::min<std::size_t>(std::max<std::size_t>(64, parsedLength / 36), 16'000'000);
+// Estimated number of values in text: every value but the root follows a comma, an opening
+// bracket or brace, or (in a stream) a line feed. Sampled in evenly spaced windows so that a
+// multi-gigabyte file costs a megabyte of reading; commas inside strings only over-estimate.
+struct StoreEstimate {
+  std::size_t values = 0;
+  std::size_t escapes = 0;
+};
+
+StoreEstimate estimateStore(std::string_view text, bool asStream) {
+  constexpr std::size_t kWindow = 64 * 1024;
+  constexpr std::size_t kWindows = 16;
+  std::size_t sampled = 0;
+  std::size_t starts = 0;
+  std::size_t backslashes = 0;
+  auto count = [&](std::size_t from, std::size_t length) {
+    for (std::size_t at = from; at < from + length; ++at) {
+      const char c = text[at];
+      starts += (c == ',') | (c == '[') | (c == '{') | (asStream & (c == '\n'));
+      backslashes += c == '\\';
+    }
+    sampled += length;
+  };
+  if (text.size() <= kWindow * kWindows) {
+    count(0, text.size());
+  } else {
+    const std::size_t stride = text.size() / kWindows;
+    for (std::size_t window = 0; window < kWindows; ++window) count(window * stride, kWindow);
+  }
+  StoreEstimate estimate;
+  if (sampled == 0) return estimate;
+  const double scale = static_cast<double>(text.size()) / static_cast<double>(sampled);
+  // A little head room so that an estimate a few percent short does not double the store.
+  estimate.values = static_cast<std::size_t>(static_cast<double>(starts) * scale * 1.05) + 64;
+  estimate.escapes = static_cast<std::size_t>(static_cast<double>(backslashes) * scale / 2);
+  return estimate;
+}
+
+void reserveStore(JsonDocument& document, std::string_view parsedText, bool asStream) {
+  const StoreEstimate estimate = estimateStore(parsedText, asStream);
+  const std::size_t entries = std::min<std::size_t>(estimate.values, kMaxIndex);
   document.nodes.reserve(entries);
   document.childIndex.reserve(entries);
+  document.escapedStrings.reserve(std::min(estimate.escapes, entries / 2));
 }
 
 void makeEmptyStream(JsonDocument& document, std::size_t textLength) {
@@ -437,7 +496,7 @@ std::optional<std::string> parseDocument(JsonDocument& document, ondemand::parse
     makeEmptyStream(document, all.size());
     return std::nullopt;
   }
-  reserveStore(document, parsedLength);
+  reserveStore(document, all.substr(bom), asStream);
   if (asStream) return readStream(document, parser);
 
   const std::size_t capacity = document.text.paddedCapacity() - bom;
@@ -472,7 +531,7 @@ std::optional<std::string> parseDocument(JsonDocument& document, ondemand::parse
   }
   if (fallBack) {
     document.clearNodeStore();
-    reserveStore(document, parsedLength);
+    reserveStore(document, all.substr(bom), true);
     return readStream(document, parser);
   }
   document.root = 0;

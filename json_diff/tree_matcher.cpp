@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "json_diff/array_alignment.h"
+#include "json_diff/hash_positions.h"
 #include "json_diff/scalar_values.h"
 
 namespace zt::json {
@@ -247,20 +248,36 @@ class TreeMatcher {
     };
     const std::vector<std::string> leftValues = keyValues(leftDocument, left);
     const std::vector<std::string> rightValues = keyValues(rightDocument, right);
-    std::unordered_map<std::string_view, std::size_t> leftPosition;
-    std::unordered_map<std::string_view, std::size_t> rightPosition;
-    leftPosition.reserve(left.size());
-    rightPosition.reserve(right.size());
-    for (std::size_t i = 0; i < left.size(); ++i) leftPosition.emplace(leftValues[i], i);
-    for (std::size_t j = 0; j < right.size(); ++j) rightPosition.emplace(rightValues[j], j);
-
+    HashPositions leftIndex(left.size());
+    HashPositions rightIndex(right.size());
+    std::vector<std::uint64_t> leftHashes(left.size());
+    std::vector<std::uint64_t> rightHashes(right.size());
+    for (std::size_t i = 0; i < left.size(); ++i) {
+      leftHashes[i] = textHash(leftValues[i]);
+      leftIndex.insert(leftHashes[i], static_cast<std::uint32_t>(i));
+    }
+    for (std::size_t j = 0; j < right.size(); ++j) {
+      rightHashes[j] = textHash(rightValues[j]);
+      rightIndex.insert(rightHashes[j], static_cast<std::uint32_t>(j));
+    }
+    // Key values are unique on each side, so the first equal text is the one.
+    const auto leftPositionOf = [&](std::size_t j) -> std::size_t {
+      const std::uint32_t found =
+          leftIndex.find(rightHashes[j], [&](std::uint32_t i) { return leftValues[i] == rightValues[j]; });
+      return found == HashPositions::kNone ? SIZE_MAX : found;
+    };
+    const auto rightPositionOf = [&](std::size_t i) -> std::size_t {
+      const std::uint32_t found =
+          rightIndex.find(leftHashes[i], [&](std::uint32_t j) { return rightValues[j] == leftValues[i]; });
+      return found == HashPositions::kNone ? SIZE_MAX : found;
+    };
     std::vector<std::size_t> leading;
     std::vector<std::vector<std::size_t>> attachedAfter(left.size());
     std::size_t lastLeft = SIZE_MAX;
     for (std::size_t j = 0; j < right.size(); ++j) {
-      auto found = leftPosition.find(rightValues[j]);
-      if (found != leftPosition.end()) {
-        lastLeft = found->second;
+      const std::size_t found = leftPositionOf(j);
+      if (found != SIZE_MAX) {
+        lastLeft = found;
       } else if (lastLeft == SIZE_MAX) {
         leading.push_back(j);
       } else {
@@ -275,11 +292,11 @@ class TreeMatcher {
     bool orderDiffers = false;
     std::size_t previousMatched = SIZE_MAX;
     for (std::size_t i = 0; i < left.size(); ++i) {
-      auto found = rightPosition.find(leftValues[i]);
-      const std::uint32_t rightNode = found == rightPosition.end() ? kNoIndex : right[found->second];
-      if (found != rightPosition.end()) {
-        if (previousMatched != SIZE_MAX && found->second < previousMatched) orderDiffers = true;
-        previousMatched = found->second;
+      const std::size_t found = rightPositionOf(i);
+      const std::uint32_t rightNode = found == SIZE_MAX ? kNoIndex : right[found];
+      if (found != SIZE_MAX) {
+        if (previousMatched != SIZE_MAX && found < previousMatched) orderDiffers = true;
+        previousMatched = found;
       }
       rowFor(left[i], rightNode, leftValues[i]);
       for (std::size_t j : attachedAfter[i]) rowFor(kNoIndex, right[j], rightValues[j]);

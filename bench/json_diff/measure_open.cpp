@@ -1,0 +1,207 @@
+// Measures one thing per process, so that each peak resident size is its own:
+//   json_bench_open open LEFT RIGHT      json.open through the engine, then json.children
+//   json_bench_open phases LEFT RIGHT    map+parse per side, matching and the snapshot
+//   json_bench_open baseline LEFT RIGHT  map both files and walk every value on demand
+// Prints "key=value" lines.
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include <simdjson.h>
+
+#include "json_diff/document_parser.h"
+#include "json_diff/json_engine.h"
+#include "json_diff/json_session.h"
+#include "json_diff/session_snapshot.h"
+#include "json_diff/tree_matcher.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+namespace ondemand = simdjson::ondemand;
+
+double millisecondsSince(Clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+long long peakResidentBytes() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<long long>(usage.ru_maxrss) * 1024;
+}
+
+bool isStreamPath(const std::string& path) {
+  return path.size() > 7 && path.compare(path.size() - 7, 7, ".ndjson") == 0;
+}
+
+int measureOpen(const std::string& left, const std::string& right) {
+  zt::json::JsonEngine engine;
+  const zt::Json request{{"type", "json.open"}, {"leftPath", left}, {"rightPath", right}};
+  const auto start = Clock::now();
+  const zt::Json snapshot = engine.open(request, {});
+  const double openMs = millisecondsSince(start);
+  if (snapshot.value("kind", "") != "ok") {
+    std::fprintf(stderr, "open failed: %s\n", snapshot.dump().c_str());
+    return 1;
+  }
+  std::printf("openMs=%.1f\n", openMs);
+  std::printf("openPeakRss=%lld\n", peakResidentBytes());
+  std::printf("diffLeafTotal=%lld\n", snapshot["diffLeafTotal"].get<long long>());
+  std::printf("expandedRows=%zu\n", snapshot["expandedIds"].size());
+  // The slowest page: the root's children, and the last opened row's, each asked ten times.
+  for (const char* which : {"root", "deepest"}) {
+    const std::string parent = std::strcmp(which, "root") == 0 ? "$" : snapshot["expandedIds"].back().get<std::string>();
+    double worst = 0;
+    for (int i = 0; i < 10; ++i) {
+      const auto pageStart = Clock::now();
+      const zt::Json page = engine.children({{"parentId", parent}, {"limit", 200}});
+      worst = std::max(worst, millisecondsSince(pageStart));
+      if (page.contains("error")) {
+        std::fprintf(stderr, "children failed: %s\n", page.dump().c_str());
+        return 1;
+      }
+    }
+    std::printf("children_%s_ms=%.3f\n", which, worst);
+  }
+  return 0;
+}
+
+int measurePhases(const std::string& left, const std::string& right) {
+  zt::json::JsonSession session;
+  const bool asStream = isStreamPath(left) || isStreamPath(right);
+  auto start = Clock::now();
+  for (zt::json::JsonDocument* document : {&session.left, &session.right}) {
+    const std::string& path = document == &session.left ? left : right;
+    const auto sideStart = Clock::now();
+    if (auto error = document->text.mapFile(path)) {
+      std::fprintf(stderr, "%s\n", error->c_str());
+      return 1;
+    }
+    if (auto error = zt::json::parseDocument(*document, session.parser, asStream)) {
+      std::fprintf(stderr, "%s\n", error->c_str());
+      return 1;
+    }
+    std::printf("parse_%s_ms=%.1f\n", document == &session.left ? "left" : "right", millisecondsSince(sideStart));
+  }
+  std::printf("nodes=%zu\n", session.left.nodes.size() + session.right.nodes.size());
+  std::printf("mappedBytes=%zu\n", session.left.text.length() + session.right.text.length());
+  start = Clock::now();
+  zt::json::computeMatch(session);
+  session.sessionOpen = true;
+  std::printf("match_ms=%.1f\n", millisecondsSince(start));
+  std::printf("rows=%zu\n", session.rows.size());
+  double worst = 0;
+  for (int i = 0; i < 5; ++i) {
+    start = Clock::now();
+    const zt::Json snapshot = zt::json::buildSnapshot(session, zt::Json::object(), {});
+    worst = std::max(worst, millisecondsSince(start));
+  }
+  std::printf("snapshot_ms=%.3f\n", worst);
+  return 0;
+}
+
+// Visits every value the way the engine must at least: every key, string and number read.
+simdjson::error_code walk(ondemand::value value, std::size_t& values) {
+  ++values;
+  ondemand::json_type type;
+  if (auto error = value.type().get(type)) return error;
+  switch (type) {
+    case ondemand::json_type::array: {
+      ondemand::array array;
+      if (auto error = value.get_array().get(array)) return error;
+      for (auto element : array) {
+        ondemand::value child;
+        if (auto error = std::move(element).get(child)) return error;
+        if (auto error = walk(child, values)) return error;
+      }
+      return simdjson::SUCCESS;
+    }
+    case ondemand::json_type::object: {
+      ondemand::object object;
+      if (auto error = value.get_object().get(object)) return error;
+      for (auto field : object) {
+        ondemand::field member;
+        if (auto error = std::move(field).get(member)) return error;
+        std::string_view key;
+        if (auto error = member.unescaped_key().get(key)) return error;
+        if (auto error = walk(member.value(), values)) return error;
+      }
+      return simdjson::SUCCESS;
+    }
+    case ondemand::json_type::string: {
+      std::string_view text;
+      return value.get_string().get(text);
+    }
+    case ondemand::json_type::number: {
+      ondemand::number number;
+      return value.get_number().get(number);
+    }
+    case ondemand::json_type::boolean: {
+      bool truth;
+      return value.get_bool().get(truth);
+    }
+    case ondemand::json_type::null:
+      return simdjson::SUCCESS;
+  }
+  return simdjson::SUCCESS;
+}
+
+int measureBaseline(const std::string& left, const std::string& right) {
+  ondemand::parser parser;
+  zt::json::MappedText texts[2];
+  const auto start = Clock::now();
+  std::size_t values = 0;
+  for (int side = 0; side < 2; ++side) {
+    const std::string& path = side == 0 ? left : right;
+    if (auto error = texts[side].mapFile(path)) {
+      std::fprintf(stderr, "%s\n", error->c_str());
+      return 1;
+    }
+    const std::string_view text = texts[side].textView();
+    simdjson::error_code error = simdjson::SUCCESS;
+    if (isStreamPath(path)) {
+      ondemand::document_stream stream;
+      error = parser.iterate_many(text.data(), text.size(), 4 << 20).get(stream);
+      for (auto record = stream.begin(); error == simdjson::SUCCESS && record != stream.end(); ++record) {
+        ondemand::document_reference document;
+        if ((error = (*record).get(document))) break;
+        ondemand::value root;
+        if ((error = document.get_value().get(root))) break;
+        error = walk(root, values);
+      }
+    } else {
+      ondemand::document document;
+      error = parser.iterate(simdjson::padded_string_view(text.data(), text.size(), texts[side].paddedCapacity()))
+                  .get(document);
+      ondemand::value root;
+      if (!error) error = document.get_value().get(root);
+      if (!error) error = walk(root, values);
+    }
+    if (error) {
+      std::fprintf(stderr, "baseline walk failed: %s\n", simdjson::error_message(error));
+      return 1;
+    }
+  }
+  std::printf("baselineMs=%.1f\n", millisecondsSince(start));
+  std::printf("baselineValues=%zu\n", values);
+  std::printf("baselinePeakRss=%lld\n", peakResidentBytes());
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 4) {
+    std::fprintf(stderr, "usage: %s open|phases|baseline LEFT RIGHT\n", argv[0]);
+    return 2;
+  }
+  const std::string mode = argv[1];
+  if (mode == "open") return measureOpen(argv[2], argv[3]);
+  if (mode == "phases") return measurePhases(argv[2], argv[3]);
+  if (mode == "baseline") return measureBaseline(argv[2], argv[3]);
+  std::fprintf(stderr, "unknown mode %s\n", mode.c_str());
+  return 2;
+}
