@@ -50,10 +50,10 @@ writeFileSync(rightJson, JSON.stringify({ version: 4, service: { name: 'billing'
 
 const { server, base } = await serveFolder(path.resolve(pages));
 
-async function shoot(name, url, { launch = null, answers = [], act = async () => {} } = {}) {
+async function shoot(name, url, { launch = null, answers = [], act = async () => {}, width = 1280, height = 820 } = {}) {
   if (only && !name.startsWith(only)) return;
   for (const scheme of ['light', 'dark']) {
-    const host = await openHost({ binary, launch, answers });
+    const host = await openHost({ binary, launch, answers, width, height });
     try {
       await host.page.emulateMedia({ colorScheme: scheme });
       await host.page.goto(base + url);
@@ -79,6 +79,9 @@ await shoot('launcher', 'index.html', { act: async (page) => {
   await page.fill('#right-path', rightDb);
 } });
 await shoot('db-overview', `db.html${q(leftDb, rightDb)}`);
+// 200% zoom: half the CSS pixels.
+await shoot('zoom-db', `db.html${q(leftDb, rightDb)}`, { width: 640, height: 410 });
+await shoot('zoom-data', `data.html${q(leftJson, rightJson)}`, { width: 640, height: 410 });
 await shoot('db-structure', `db.html${q(leftDb, rightDb)}`, { act: async (page) => page.click('tr[data-left="customers"]') });
 await shoot('db-rows', `db.html${q(leftDb, rightDb)}`, { act: async (page) => {
   await page.click('tr[data-left="customers"]');
@@ -92,6 +95,11 @@ await shoot('db-rows', `db.html${q(leftDb, rightDb)}`, { act: async (page) => {
 await shoot('db-migration', `db.html${q(leftDb, rightDb)}`, { act: async (page) => page.click('#tab-migration') });
 await shoot('db-error', `db.html${q(path.join(work, 'missing.db'), rightDb)}`);
 await shoot('data', `data.html${q(leftJson, rightJson)}`);
+const leftXml = path.join(work, 'a.xml');
+const rightXml = path.join(work, 'b.xml');
+writeFileSync(leftXml, '<config>\n  <port>80</port>\n  <name>a</name>\n  <keep/>\n</config>\n');
+writeFileSync(rightXml, '<config>\n  <port>8080</port>\n  <name>a</name>\n  <added/>\n</config>\n');
+await shoot('data-xml', 'data.html?from=desktop', { launch: { left: leftXml, right: rightXml }, act: async (page) => page.keyboard.press('F7') });
 await shoot('data-step', `data.html${q(leftJson, rightJson)}`, { act: async (page) => {
   await page.keyboard.press('F7');
   await page.waitForTimeout(300);

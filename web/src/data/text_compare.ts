@@ -57,7 +57,9 @@ export async function showTextComparison(context: TextContext): Promise<void> {
     replaceChildren(content, h('div', { className: 'empty' }, h('h2', null, 'The files could not be read'), h('a', { className: 'button', href: 'index.html' }, 'Choose files…')));
     return;
   }
-  const lines = alignLines(diffLines(left, right));
+  // A final line feed ends the last line; it does not start an empty one.
+  const trim = (text: string) => (text.endsWith('\n') ? text.slice(0, -1) : text);
+  const lines = alignLines(diffLines(trim(left), trim(right)));
   const differences: number[] = [];
   lines.forEach((line, index) => {
     if (line.status !== 'same' && (index === 0 || lines[index - 1].status === 'same')) differences.push(index);

@@ -5,7 +5,7 @@
 import type { ArrayMatch, JsonSnapshot, ListingParams, Side, SliceResult, TreeRow } from '../api';
 import { confirmDialog, pathLine } from '../shared/confirm';
 import { h, replaceChildren } from '../shared/dom';
-import { baseName, formatBytes, formatCount, formatMs } from '../shared/format';
+import { baseName, formatBytes, formatCount, formatMs, plural } from '../shared/format';
 import { comparePageUrl, isTextOnlyData } from '../shared/kinds';
 import { Shortcuts, withKeys } from '../shared/keys';
 import { resolveLaunchPaths, type LaunchPaths } from '../shared/launch';
@@ -640,7 +640,7 @@ function updateStatus(): void {
   const counts = snapshot.root.counts;
   statusBar.set(
     'counts',
-    h('strong', null, `${formatCount(snapshot.diffLeafTotal)} differences`),
+    h('strong', null, plural(snapshot.diffLeafTotal, 'difference')),
     ` · ${formatCount(counts.changed)} changed · ${formatCount(counts.added)} added · ${formatCount(counts.removed)} removed`,
   );
   for (const [value, button] of statusButtons) {

@@ -5,7 +5,7 @@ import type { CellValue, CompareSummary, DiffRow, Overview, OverviewItem, Struct
 import { CommandError } from '../bridge';
 import { confirmDialog, pathLine } from '../shared/confirm';
 import { h, replaceChildren } from '../shared/dom';
-import { baseName, formatBytes, formatCount, formatMs } from '../shared/format';
+import { baseName, formatBytes, formatCount, formatMs, plural } from '../shared/format';
 import { comparePageUrl, isColumnar } from '../shared/kinds';
 import { Shortcuts, withKeys } from '../shared/keys';
 import { resolveLaunchPaths, type LaunchPaths } from '../shared/launch';
@@ -937,7 +937,7 @@ async function previewMigration(): Promise<void> {
     const preview = await api.migrationSql(direction, includeDrops);
     replaceChildren(
       migrationStats,
-      h('strong', null, `${formatCount(preview.statementCount)} statements`),
+      h('strong', null, plural(preview.statementCount, 'statement')),
       h('span', { className: 'muted' }, ` · ${formatBytes(preview.totalBytes ?? 0)}`),
       preview.statementCount === 0 ? h('span', { className: 'muted' }, ' · the target already matches') : null,
       preview.truncated
@@ -1024,14 +1024,14 @@ function updateStatus(): void {
     for (const item of overview.items) counts[item.status] = (counts[item.status] ?? 0) + 1;
     statusBar.set(
       'tables',
-      h('strong', null, `${formatCount(overview.items.length)} tables`),
+      h('strong', null, plural(overview.items.length, 'table')),
       ` · ${counts.different ?? 0} different · ${counts.leftOnly ?? 0} left only · ${counts.rightOnly ?? 0} right only${counts.unavailable ? ` · ${counts.unavailable} unavailable` : ''}`,
     );
   } else statusBar.set('tables', null);
   if (summary) {
     statusBar.set(
       'rows',
-      h('strong', null, `${formatCount(summary.totalRows)} rows`),
+      h('strong', null, plural(summary.totalRows, 'row')),
       ` · ${formatCount(summary.counts.changed)} changed · ${formatCount(summary.counts.leftOnly)} left only · ${formatCount(summary.counts.rightOnly)} right only`,
     );
     const differences = summary.counts.changed + summary.counts.leftOnly + summary.counts.rightOnly;

@@ -101,7 +101,7 @@ function sideRow(side: 'left' | 'right') {
 
 const left = sideRow('left');
 const right = sideRow('right');
-const swap = h('button', { type: 'button', className: 'icon', id: 'swap', title: 'Swap left and right', 'aria-label': 'Swap left and right' }, '⇅');
+const swap = h('button', { type: 'button', id: 'swap', title: 'Swap left and right' }, '⇅ Swap sides');
 const compare = h('button', { type: 'button', className: 'primary', id: 'compare' }, 'Compare');
 const compareNote = h('div', { className: 'muted', id: 'compare-note' });
 const recentList = h('div', { className: 'recent-list', id: 'recent' });
@@ -248,8 +248,8 @@ document.body.replaceChildren(
     h('section', { className: 'launcher-card' },
       h('h1', null, 'Compare two files or folders'),
       h('div', { className: 'kind-cards', role: 'radiogroup', 'aria-label': 'What to compare' }, ...cards),
-      h('div', { className: 'sides' }, left.row, h('div', { className: 'swap-row' }, swap), right.row),
-      h('div', { className: 'start-row' }, compareNote, h('span', { className: 'spacer' }), compare),
+      h('div', { className: 'sides' }, left.row, right.row),
+      h('div', { className: 'start-row' }, compareNote, h('span', { className: 'spacer' }), swap, compare),
     ),
     h('section', { className: 'launcher-card recent' },
       h('div', { className: 'recent-head' }, h('h2', null, 'Recent comparisons'), h('span', { className: 'spacer' }), clearRecent),

@@ -26,6 +26,11 @@ export function formatMs(ms: number | null | undefined): string {
   return `${minutes} min ${Math.round((ms % 60000) / 1000)} s`;
 }
 
+/** "1 table", "3 tables". */
+export function plural(count: number, word: string, words = `${word}s`): string {
+  return `${formatCount(count)} ${count === 1 ? word : words}`;
+}
+
 /** The last component of a path written with "/" or "\" separators. */
 export function baseName(path: string): string {
   const trimmed = path.replace(/[\\/]+$/, '');
