@@ -14,6 +14,7 @@ import { badge, buildFrame, legend } from '../shared/page_frame';
 import { PagedRows } from '../shared/paged_rows';
 import { rememberRecent } from '../shared/recent';
 import { VirtualList } from '../shared/virtual_list';
+import { neighbourDifference } from '../db/difference_search';
 import './db.css';
 
 const kPageSize = 200;
@@ -850,25 +851,15 @@ async function stepRowDifference(delta: number): Promise<void> {
     return;
   }
   if (rowFilter !== 'all') {
-    const next = (selectedRow + (delta > 0 ? 1 : -1) + rows.total) % rows.total;
+    const next = selectedRow < 0 ? (delta > 0 ? 0 : rows.total - 1) : (selectedRow + (delta > 0 ? 1 : -1) + rows.total) % rows.total;
     selectRow(next, 'center');
     return;
   }
   // In the full list a row's position is its merge position; find the neighbouring
   // difference by binary search over the differences only.
-  const current = rows.get(selectedRow)?.seq ?? selectedRow + 1;
+  const current = selectedRow < 0 ? 0 : rows.get(selectedRow)?.seq ?? selectedRow + 1;
   try {
-    let low = 0;
-    let high = differences;
-    while (low < high) {
-      const middle = (low + high) >> 1;
-      const seq = await diffSeqAt(middle);
-      if (delta > 0 ? seq > current : seq >= current) high = middle;
-      else low = middle + 1;
-    }
-    let k = delta > 0 ? low : low - 1;
-    if (k >= differences) k = 0;
-    if (k < 0) k = differences - 1;
+    const k = await neighbourDifference(current, delta, differences, diffSeqAt);
     const seq = await diffSeqAt(k);
     currentDifference = k;
     selectRow(seq - 1, 'center');
