@@ -152,11 +152,14 @@ Json compareTables(ColumnarSession& session, const std::string& leftName, const 
   if (!session.run("CREATE OR REPLACE TEMP TABLE __zt_r AS SELECT row_number() OVER () AS __rn, * FROM " + right->source,
                    nullptr, errorText))
     return errorResult(errorText);
-  // Every row position once, in order: numbered by the position, classified by which side
-  // has a row and whether any planned column's text differs.
+  // Every row position once, classified by which side has a row and whether any planned
+  // column's text differs. Both sides are numbered 1..n without gaps, so the position
+  // itself is its sequence number: the same value a row_number() over the positions would
+  // give, without a window sort over every row. Stored in that order, so a page of
+  // positions is a range DuckDB finds without reading the rest.
   const std::string classify =
       "CREATE OR REPLACE TEMP TABLE __zt_diff AS SELECT"
-      "   row_number() OVER (ORDER BY COALESCE(l.__rn, r.__rn)) AS seq,"
+      "   COALESCE(l.__rn, r.__rn) AS seq,"
       "   CASE"
       "     WHEN l.__rn IS NULL THEN 'rightOnly'"
       "     WHEN r.__rn IS NULL THEN 'leftOnly'"
@@ -165,7 +168,8 @@ Json compareTables(ColumnarSession& session, const std::string& leftName, const 
       "   END AS status,"
       "   l.__rn AS l_rn,"
       "   r.__rn AS r_rn"
-      " FROM __zt_l l FULL OUTER JOIN __zt_r r ON l.__rn = r.__rn";
+      " FROM __zt_l l FULL OUTER JOIN __zt_r r ON l.__rn = r.__rn"
+      " ORDER BY seq";
   if (!session.run(classify, nullptr, errorText)) return errorResult(errorText);
 
   diff.same = diff.changed = diff.leftOnly = diff.rightOnly = 0;

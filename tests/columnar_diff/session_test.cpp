@@ -244,6 +244,15 @@ TEST(ColumnarOpen, PathsAndNamesCannotChangeAStatement) {
     EXPECT_EQ(session.leftTables[0].rowCount, 1);
     EXPECT_EQ(result["items"][0]["status"], "same");
   }
+  // Attaching takes the path as it is: no pattern characters are expanded or escaped.
+  const std::string database = folder.file("it's [1] *?\xC3\xBC.duckdb");
+  writer.database(database, "CREATE TABLE t AS SELECT 1 AS n");
+  {
+    ColumnarSession session(testing::runtimeBinding());
+    const Json result = openColumnar(session, database, database);
+    EXPECT_EQ(result["items"], Json::array({item("table", "t", "t", "same", {1, 1})})) << result.dump();
+  }
+
   // A relative path is read from the working folder, not from the home folder or S3.
   std::filesystem::create_directories(folder.path / "~");
   std::filesystem::create_directories(folder.path / "s3:");
