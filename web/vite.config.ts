@@ -1,9 +1,12 @@
-// Multi-page build: every page is an HTML entry at the folder root. Relative asset paths
-// let the host serve the built folder under its own scheme and host name.
+// Multi-page build: every HTML file at the folder root is a page (index, db, data, and
+// the pages added beside them). Relative asset paths let the host serve the built folder
+// under its own scheme and host name.
+import { readdirSync } from 'node:fs';
 import { resolve } from 'node:path';
 import { defineConfig } from 'vitest/config';
 
-const pages = ['index', 'db', 'data'];
+const root = import.meta.dirname;
+const pages = readdirSync(root).filter((name) => name.endsWith('.html'));
 
 export default defineConfig({
   base: './',
@@ -13,7 +16,7 @@ export default defineConfig({
     target: 'es2022',
     sourcemap: false,
     rollupOptions: {
-      input: Object.fromEntries(pages.map((page) => [page, resolve(import.meta.dirname, `${page}.html`)])),
+      input: Object.fromEntries(pages.map((page) => [page.replace(/\.html$/, ''), resolve(root, page)])),
     },
   },
   test: {
