@@ -12,12 +12,15 @@ const folder = fixtureFolder('zentrel-db-e2e-');
 const leftDb = path.join(folder, 'left.db');
 const rightDb = path.join(folder, 'right.db');
 const reportPath = path.join(folder, 'report.html');
+// A view that cannot be read and a full-text table (with its shadow tables) on both sides.
+const oddities = "CREATE VIEW broken AS SELECT * FROM nowhere; CREATE VIRTUAL TABLE docs USING fts5(body); INSERT INTO docs VALUES ('hello');";
 let rows = '';
 for (let i = 1; i <= 1500; i++) rows += `INSERT INTO customers(id, name, city) VALUES (${i}, 'name ${i}', ${i % 9 === 0 ? 'NULL' : "'Berlin'"});\n`;
 sqlite(leftDb, `CREATE TABLE customers(id INTEGER PRIMARY KEY, name TEXT NOT NULL, city TEXT);
 ${rows}
 CREATE TABLE only_left(id INTEGER PRIMARY KEY);
-CREATE TABLE same(id INTEGER PRIMARY KEY, v TEXT); INSERT INTO same VALUES (1, 'x');`);
+CREATE TABLE same(id INTEGER PRIMARY KEY, v TEXT); INSERT INTO same VALUES (1, 'x');
+${oddities}`);
 sqlite(rightDb, `CREATE TABLE customers(id INTEGER PRIMARY KEY, name TEXT NOT NULL, city TEXT);
 ${rows}
 UPDATE customers SET city = 'Paris' WHERE id % 100 = 0;
@@ -25,7 +28,8 @@ UPDATE customers SET city = '' WHERE id = 3;
 DELETE FROM customers WHERE id = 7;
 INSERT INTO customers VALUES (2000, 'new', 'Oslo');
 CREATE TABLE only_right(id INTEGER PRIMARY KEY, note TEXT DEFAULT 'n');
-CREATE TABLE same(id INTEGER PRIMARY KEY, v TEXT); INSERT INTO same VALUES (1, 'x');`);
+CREATE TABLE same(id INTEGER PRIMARY KEY, v TEXT); INSERT INTO same VALUES (1, 'x');
+${oddities}`);
 
 const statusOf = (driver, left, right) =>
   driver.executeScript((l, r) => document.querySelector(`#overview tr[data-left="${l}"][data-right="${r}"] [data-status]`)?.dataset.status ?? null, left, right);
@@ -40,7 +44,13 @@ await runE2e(
     assert.equal(await statusOf(driver, 'only_left', ''), 'leftOnly');
     assert.equal(await statusOf(driver, '', 'only_right'), 'rightOnly');
     assert.equal(await statusOf(driver, 'same', 'same'), 'same');
-    assert.match(await textOf(driver, '.status-bar [data-segment="tables"]'), /4 tables/);
+    assert.equal(await statusOf(driver, 'broken', 'broken'), 'unavailable');
+    assert.match(await textOf(driver, '#overview tr[data-left="broken"]'), /unreadable/);
+    assert.match(await textOf(driver, '#overview tr[data-left="docs"]'), /virtual/);
+    assert.match(await textOf(driver, '.status-bar [data-segment="tables"]'), /11 tables/);
+    await click(driver, '[data-filter="unavailable"]');
+    await waitInPage(driver, () => document.querySelectorAll('#overview tbody tr').length === 1, 'only the unavailable view');
+    await click(driver, '[data-filter="all"]');
 
     // Structure of a pair, columns side by side.
     await click(driver, '#overview tr[data-left="customers"] td.name');
@@ -93,7 +103,11 @@ await runE2e(
     assert.ok(applied.includes(path.join(folder, backups[0])), applied);
     assert.equal(sqliteQuery(rightDb, "SELECT count(*) FROM customers WHERE city = 'Paris'"), '0');
     assert.equal(sqliteQuery(path.join(folder, backups[0]), "SELECT count(*) FROM customers WHERE city = 'Paris'"), '15');
-    await waitInPage(driver, () => document.querySelectorAll('#overview [data-status="same"]').length === 3, 'the refreshed overview');
+    await waitInPage(
+      driver,
+      () => !document.querySelector('#overview [data-status="different"], #overview [data-status="leftOnly"], #overview [data-status="rightOnly"]'),
+      'the refreshed overview without differences',
+    );
 
     // The report goes to the file the save dialog names.
     await click(driver, '#export-report');
