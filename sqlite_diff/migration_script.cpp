@@ -75,6 +75,16 @@ bool hasSameObject(const SqliteTable& table, const SchemaObject& object) {
                      [&](const SchemaObject& other) { return sameObject(other, object); });
 }
 
+// A unique index or constraint besides the primary key (PRAGMA index_list: unique, origin
+// not "pk"); an unreadable list counts as one, the safe way round.
+bool hasUniqueIndex(const SqliteConnection& connection, const std::string& tableName) {
+  SqliteStatement list = SqliteStatement::prepare(connection, "PRAGMA index_list(" + quoteIdentifier(tableName) + ")");
+  if (!list) return true;
+  while (list.step() == SQLITE_ROW)
+    if (list.columnInt64(2) != 0 && list.columnText(3) != "pk") return true;
+  return false;
+}
+
 std::vector<std::string> columnNames(const SqliteTable& table) {
   std::vector<std::string> names;
   for (const SqliteColumn& column : table.columns) names.push_back(column.name);
@@ -184,7 +194,8 @@ bool ScriptWriter::writeSyncBody(const SqliteTable& src, const SqliteTable& tgt)
                }();
   if (!keyed) return writeFullCopy(src, tgt.name);
   std::uint64_t before = count;
-  bool ok = writeDataSync(source, target, src, tgt, output, count, error);
+  ChangedRows changedRows = hasUniqueIndex(target, tgt.name) ? ChangedRows::Replace : ChangedRows::Update;
+  bool ok = writeDataSync(source, target, src, tgt, output, count, error, changedRows);
   if (count != before) rowsWritten.insert(foldAscii(src.name));
   return ok;
 }

@@ -83,9 +83,18 @@ bool writeInsertRows(const SqliteConnection& source, const SqliteTable& table, S
   }
 }
 
-bool writeDataSync(const SqliteConnection& source, const SqliteConnection& target, const SqliteTable& sourceTable,
-                   const SqliteTable& targetTable, ScriptOutput& output, std::uint64_t& statementCount,
-                   std::string& error) {
+namespace {
+
+// Which statements one merge over both tables writes.
+enum class MergePass {
+  All,        // INSERT, UPDATE and DELETE in key order
+  Deletions,  // DELETE of target-only rows and of changed rows
+  Insertions  // INSERT of source-only rows and of changed rows
+};
+
+bool mergeByKey(const SqliteConnection& source, const SqliteConnection& target, const SqliteTable& sourceTable,
+                const SqliteTable& targetTable, ScriptOutput& output, std::uint64_t& statementCount,
+                std::string& error, MergePass pass) {
   const std::vector<std::string>& keys = sourceTable.primaryKey;
   int keyCount = static_cast<int>(keys.size());
   int columnCount = static_cast<int>(sourceTable.columns.size());
@@ -138,12 +147,12 @@ bool writeDataSync(const SqliteConnection& source, const SqliteConnection& targe
       for (int key = 0; key < keyCount && order == 0; ++key) order = compareValues(sourceRows, key, targetRows, key);
     }
     if (order < 0) {
-      writeInsert();
+      if (pass != MergePass::Deletions) writeInsert();
       if (!stepRow(sourceRows, source, sourceTable.name, hasSource, error)) return false;
       continue;
     }
     if (order > 0) {
-      writeDelete();
+      if (pass != MergePass::Insertions) writeDelete();
       if (!stepRow(targetRows, target, targetTable.name, hasTarget, error)) return false;
       continue;
     }
@@ -160,7 +169,9 @@ bool writeDataSync(const SqliteConnection& source, const SqliteConnection& targe
       appendSqlLiteral(line, sourceRows, cell);
       anyChanged = true;
     }
-    if (anyChanged) {
+    if (anyChanged && pass == MergePass::Deletions) writeDelete();
+    if (anyChanged && pass == MergePass::Insertions) writeInsert();
+    if (anyChanged && pass == MergePass::All) {
       line += " WHERE ";
       appendKeyCondition(line, quotedKeys, sourceRows);
       line += ";\n";
@@ -170,6 +181,20 @@ bool writeDataSync(const SqliteConnection& source, const SqliteConnection& targe
     if (!stepRow(targetRows, target, targetTable.name, hasTarget, error)) return false;
   }
   return true;
+}
+
+}  // namespace
+
+bool writeDataSync(const SqliteConnection& source, const SqliteConnection& target, const SqliteTable& sourceTable,
+                   const SqliteTable& targetTable, ScriptOutput& output, std::uint64_t& statementCount,
+                   std::string& error, ChangedRows changedRows) {
+  if (changedRows == ChangedRows::Update)
+    return mergeByKey(source, target, sourceTable, targetTable, output, statementCount, error, MergePass::All);
+  // Every row the target keeps is one the source has, so no unique constraint can clash
+  // at any point of the run.
+  return mergeByKey(source, target, sourceTable, targetTable, output, statementCount, error, MergePass::Deletions) &&
+         !output.failed() &&
+         mergeByKey(source, target, sourceTable, targetTable, output, statementCount, error, MergePass::Insertions);
 }
 
 }  // namespace zt::sqlite

@@ -20,10 +20,18 @@ namespace zt::sqlite {
 bool writeInsertRows(const SqliteConnection& source, const SqliteTable& table, ScriptOutput& output,
                      std::uint64_t& statementCount, std::string& error);
 
+// How a row whose key both tables hold but whose values differ is written.
+enum class ChangedRows {
+  Update,  // one UPDATE of the differing columns
+  Replace  // its DELETE among all deletions, then its INSERT among all insertions: for
+           // tables with unique constraints, where an UPDATE in key order could collide
+           // with a value another row gives up only later
+};
+
 // Merges both tables in primary-key order. Only for a pair with the same name, the same
 // primary key (not empty) and the same columns; both queries use the source's columns.
 bool writeDataSync(const SqliteConnection& source, const SqliteConnection& target, const SqliteTable& sourceTable,
                    const SqliteTable& targetTable, ScriptOutput& output, std::uint64_t& statementCount,
-                   std::string& error);
+                   std::string& error, ChangedRows changedRows = ChangedRows::Update);
 
 }  // namespace zt::sqlite

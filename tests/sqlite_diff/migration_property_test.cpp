@@ -213,6 +213,11 @@ std::vector<PairCase> fixturePairs() {
       {"a table against a view of the same name",
        "CREATE TABLE thing(id INTEGER PRIMARY KEY, v); INSERT INTO thing VALUES(1,'a'); CREATE VIEW other AS SELECT 1;",
        "CREATE VIEW thing AS SELECT 1 AS id, 'a' AS v; CREATE TABLE other(x); INSERT INTO other VALUES(5);"},
+      {"unique values swapped and handed on",
+       "CREATE TABLE u(id INTEGER PRIMARY KEY, email TEXT UNIQUE, a, b, UNIQUE(a, b));"
+       "INSERT INTO u VALUES(1,'b@x',1,2),(2,'a@x',2,1),(3,'c@x',3,3),(5,'d@x',4,4);",
+       "CREATE TABLE u(id INTEGER PRIMARY KEY, email TEXT UNIQUE, a, b, UNIQUE(a, b));"
+       "INSERT INTO u VALUES(1,'a@x',2,1),(2,'b@x',1,2),(4,'c@x',3,3),(5,'e@x',4,5);"},
       {"tables and views on one side only",
        "CREATE TABLE a(x); INSERT INTO a VALUES(1); CREATE VIEW va AS SELECT x FROM a;",
        "CREATE TABLE b(y); INSERT INTO b VALUES(2); CREATE VIEW vb AS SELECT y FROM b;"},

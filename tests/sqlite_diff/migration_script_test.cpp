@@ -68,6 +68,13 @@ TEST(MigrationScript, SectionsForEachKindOfDifference) {
        "CREATE TABLE t(id INTEGER PRIMARY KEY, v, w); INSERT INTO t VALUES(1,'a',1),(2,'b',2),(3,'c',3);",
        "CREATE TABLE t(id INTEGER PRIMARY KEY, v, w); INSERT INTO t VALUES(1,'a',1),(2,'x',9),(3,'c',3);",
        "-- Sync data for table t\nUPDATE \"t\" SET \"v\" = 'b', \"w\" = 2 WHERE \"id\" = 2;\n\n", 1},
+      {"unique columns: changed rows are deleted first and inserted last",
+       "CREATE TABLE t(id INTEGER PRIMARY KEY, v UNIQUE); INSERT INTO t VALUES(1,'b'),(2,'a'),(3,'c');",
+       "CREATE TABLE t(id INTEGER PRIMARY KEY, v UNIQUE); INSERT INTO t VALUES(1,'a'),(2,'b'),(4,'d');",
+       "-- Sync data for table t\nDELETE FROM \"t\" WHERE \"id\" = 1;\nDELETE FROM \"t\" WHERE \"id\" = 2;\n"
+       "DELETE FROM \"t\" WHERE \"id\" = 4;\nINSERT INTO \"t\" (\"id\", \"v\") VALUES (1, 'b');\n"
+       "INSERT INTO \"t\" (\"id\", \"v\") VALUES (2, 'a');\nINSERT INTO \"t\" (\"id\", \"v\") VALUES (3, 'c');\n\n",
+       6},
       {"inserted and deleted keys, NULL key by IS NULL",
        "CREATE TABLE t(k TEXT PRIMARY KEY, v); INSERT INTO t VALUES('a',1),('c',3);",
        "CREATE TABLE t(k TEXT PRIMARY KEY, v); INSERT INTO t VALUES(NULL,0),('b',2),('c',3);",
