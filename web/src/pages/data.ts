@@ -73,7 +73,7 @@ for (const [value, label] of [
   statusButtons.set(value, button);
   statusGroup.appendChild(button);
 }
-const searchInput = h('input', { type: 'search', id: 'search', placeholder: 'Search keys and values…', title: withKeys('Search keys and values', ['Ctrl+F']), 'aria-label': 'Search keys and values' });
+const searchInput = h('input', { type: 'search', id: 'search', placeholder: 'Search…', title: withKeys('Search keys and values', ['Ctrl+F']), 'aria-label': 'Search keys and values' });
 let searchTimer = 0;
 searchInput.addEventListener('input', () => {
   window.clearTimeout(searchTimer);
@@ -96,6 +96,8 @@ const copyLeftButton = toolButton('copy-left', '← Copy', withKeys('Copy the se
 const undoLeft = toolButton('undo-a', '↶', 'Undo on the left', () => undo('a'), 'icon');
 const redoLeft = toolButton('redo-a', '↷', 'Redo on the left', () => redo('a'), 'icon');
 const saveLeft = toolButton('save-a', 'Save', 'Save the left document', () => save('a'));
+const saveAsLeft = toolButton('save-as-a', '…', 'Save the left document as another file', () => saveAs('a'), 'icon');
+const saveAsRight = toolButton('save-as-b', '…', 'Save the right document as another file', () => saveAs('b'), 'icon');
 const undoRight = toolButton('undo-b', '↶', withKeys('Undo (the side changed last)', ['Ctrl+Z']), () => undo('b'), 'icon');
 const redoRight = toolButton('redo-b', '↷', withKeys('Redo (the side changed last)', ['Ctrl+Y', 'Ctrl+Shift+Z']), () => redo('b'), 'icon');
 const saveRight = toolButton('save-b', 'Save', withKeys('Save the right document (the side changed last)', ['Ctrl+S']), () => save('b'));
@@ -104,15 +106,13 @@ replaceChildren(
   h('label', { className: 'check', title: 'Hide rows that are the same on both sides' }, onlyDiffBox, 'Only differences'),
   statusGroup,
   searchInput,
-  h('span', { className: 'sep' }),
   prevButton,
   nextButton,
-  h('span', { className: 'sep' }),
   copyRightButton,
   copyLeftButton,
   h('span', { className: 'spacer' }),
-  h('span', { className: 'side-group left', role: 'group', 'aria-label': 'Left document' }, h('span', { className: 'side-tag' }, 'L'), undoLeft, redoLeft, saveLeft),
-  h('span', { className: 'side-group right', role: 'group', 'aria-label': 'Right document' }, h('span', { className: 'side-tag' }, 'R'), undoRight, redoRight, saveRight),
+  h('span', { className: 'side-group left', role: 'group', 'aria-label': 'Left document' }, h('span', { className: 'side-tag' }, 'L'), undoLeft, redoLeft, saveLeft, saveAsLeft),
+  h('span', { className: 'side-group right', role: 'group', 'aria-label': 'Right document' }, h('span', { className: 'side-tag' }, 'R'), undoRight, redoRight, saveRight, saveAsRight),
 );
 
 // ---- outline --------------------------------------------------------------------------
@@ -580,6 +580,28 @@ async function save(side: Side): Promise<void> {
   }
 }
 
+async function saveAs(side: Side): Promise<void> {
+  if (!snapshot || busy) return;
+  const current = side === 'a' ? snapshot.leftPath : snapshot.rightPath;
+  try {
+    const target = await api.saveFile(
+      `Save the ${side === 'a' ? 'left' : 'right'} document as`,
+      baseName(current),
+      [{ name: snapshot.format === 'ndjson' ? 'NDJSON documents' : 'JSON documents', spec: snapshot.format === 'ndjson' ? '*.ndjson;*.jsonl' : '*.json' }],
+      snapshot.format === 'ndjson' ? 'ndjson' : 'json',
+    );
+    if (!target) return;
+    const result = await api.jsonSave(side, target);
+    banners.show('ok', `Saved as ${baseName(result.path)}`, `${formatBytes(result.size)} written to ${result.path}${result.backupPath ? `. Backup: ${result.backupPath}` : ''}. Later saves go to this file.`, { key: 'saved' });
+    snapshot = { ...snapshot, dirty: result.dirty, ...(side === 'a' ? { leftPath: result.path, leftName: baseName(result.path) } : { rightPath: result.path, rightName: baseName(result.path) }) };
+    paths = { left: snapshot.leftPath, right: snapshot.rightPath };
+    history.replaceState(null, '', comparePageUrl('data.html', paths.left, paths.right));
+    applySnapshot(snapshot);
+  } catch (error) {
+    banners.error('The document was not saved', error);
+  }
+}
+
 async function setMatch(id: string, value: string): Promise<void> {
   if (!snapshot) return;
   const overrides = { ...snapshot.overrides };
@@ -631,6 +653,7 @@ function updateButtons(): void {
   redoRight.disabled = !ready || !snapshot?.canRedo.b;
   saveLeft.disabled = !ready || !snapshot?.dirty.a;
   saveRight.disabled = !ready || !snapshot?.dirty.b;
+  saveAsLeft.disabled = saveAsRight.disabled = !ready;
   saveLeft.classList.toggle('primary', !!snapshot?.dirty.a);
   saveRight.classList.toggle('primary', !!snapshot?.dirty.b);
 }
