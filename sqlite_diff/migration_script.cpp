@@ -85,6 +85,21 @@ bool hasUniqueIndex(const SqliteConnection& connection, const std::string& table
   return false;
 }
 
+// A rowid table whose primary key is not the rowid accepts NULL in its key columns, and
+// NULLs never collide, so two rows can share a key that "IS NULL" matches both of. Such
+// rows cannot be told apart by key; the table is then copied whole.
+bool hasRepeatedKey(const SqliteConnection& connection, const SqliteTable& table) {
+  if (!table.hasRowid || table.primaryKey.empty()) return false;
+  if (table.primaryKey.size() == 1) {
+    const SqliteColumn* column = table.findColumn(table.primaryKey.front());
+    if (column && foldAscii(column->type) == "integer") return false;  // the rowid itself: never NULL
+  }
+  std::string keys = joinQuoted(table.primaryKey);
+  SqliteStatement probe = SqliteStatement::prepare(
+      connection, "SELECT 1 FROM " + quoteIdentifier(table.name) + " GROUP BY " + keys + " HAVING COUNT(*) > 1 LIMIT 1");
+  return !probe || probe.step() != SQLITE_DONE;
+}
+
 std::vector<std::string> columnNames(const SqliteTable& table) {
   std::vector<std::string> names;
   for (const SqliteColumn& column : table.columns) names.push_back(column.name);
@@ -192,7 +207,7 @@ bool ScriptWriter::writeSyncBody(const SqliteTable& src, const SqliteTable& tgt)
                  std::sort(b.begin(), b.end());
                  return a == b;
                }();
-  if (!keyed) return writeFullCopy(src, tgt.name);
+  if (!keyed || hasRepeatedKey(source, src) || hasRepeatedKey(target, tgt)) return writeFullCopy(src, tgt.name);
   std::uint64_t before = count;
   ChangedRows changedRows = hasUniqueIndex(target, tgt.name) ? ChangedRows::Replace : ChangedRows::Update;
   bool ok = writeDataSync(source, target, src, tgt, output, count, error, changedRows);

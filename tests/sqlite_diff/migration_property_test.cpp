@@ -164,6 +164,9 @@ std::vector<PairCase> fixturePairs() {
       {"NULL key only on one side",
        "CREATE TABLE t(k TEXT PRIMARY KEY, v); INSERT INTO t VALUES(NULL,'null key'),('a',1);",
        "CREATE TABLE t(k TEXT PRIMARY KEY, v); INSERT INTO t VALUES('a',1);", false},
+      {"two rows with a NULL key",
+       "CREATE TABLE t(k TEXT PRIMARY KEY, v); INSERT INTO t VALUES(NULL,'first'),(NULL,'second'),('a',1);",
+       "CREATE TABLE t(k TEXT PRIMARY KEY, v); INSERT INTO t VALUES(NULL,'other'),(NULL,'second'),('b',2);", false},
       {"values that need care",
        kValuesTable +
            "INSERT INTO vals VALUES(1, X'00FF10'),(2, CAST(X'6100620063' AS TEXT)),(3, 0.1),(4, 1e-7),"
