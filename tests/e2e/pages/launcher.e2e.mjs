@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import { mkdirSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { runE2e, startZentrel } from '../harness.mjs';
-import { By, click, fixtureFolder, screenshot, sqlite, textOf, waitForSelector, waitInPage, webFolder } from './page_helpers.mjs';
+import { By, click, fixtureFolder, screenshot, sqlite, textOf, waitForBanner, waitForSelector, waitInPage, webFolder } from './page_helpers.mjs';
 
 const folder = fixtureFolder('zentrel-launcher-e2e-');
 const leftDb = path.join(folder, 'left.db');
@@ -43,7 +43,7 @@ async function startFromLauncher(driver, kind, left, right) {
 
 await runE2e(
   'launcher picks, recognises and starts every kind',
-  { args: ['--web-dir', webFolder()], dialogAnswers: [{ path: leftDb }, { path: rightDb }] },
+  { args: ['--web-dir', webFolder()], dialogAnswers: [{ path: leftDb }, { path: rightDb }, { failure: 'error' }] },
   async ({ driver }) => {
     await waitForSelector(driver, '#compare');
     const version = await waitInPage(driver, () => /version \d/.test(document.getElementById('version').textContent) && document.getElementById('version').textContent, 'the version');
@@ -85,5 +85,11 @@ await runE2e(
     const recent = await driver.executeScript(() => [...document.querySelectorAll('.recent-item')].map((item) => item.title));
     assert.ok(recent.length >= cases.length + 1, `recent list: ${JSON.stringify(recent)}`);
     assert.equal(recent[0], `${cases[cases.length - 1].left}\n${cases[cases.length - 1].right}`);
+
+    // A dialog that fails says so, with the way around it.
+    await click(driver, '#left-browse');
+    const banner = await waitForBanner(driver, 'error', 'The file dialog failed');
+    assert.match(banner, /DIALOG_ERROR/);
+    assert.match(banner, /Type or paste the path/);
   },
 );
