@@ -22,6 +22,10 @@ await runE2e('data page from open through stepping, copy, undo and save', { args
   await waitForSelector(driver, row('$.name'));
   assert.equal(await present(driver, '$.port'), false, 'equal members are hidden with "only differences"');
   assert.match(await textOf(driver, '.top-bar [data-side="left"]'), /left\.json/);
+  // The launch files move into the address, so a reload compares the same files.
+  const query = Object.fromEntries(new URL(await driver.getCurrentUrl()).searchParams);
+  assert.equal(query.left, left);
+  assert.equal(query.right, right);
   assert.match(await textOf(driver, '.status-bar [data-segment="counts"]'), /differences/);
 
   // F7 reveals and selects the first difference; the values show side by side.

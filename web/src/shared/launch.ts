@@ -21,6 +21,12 @@ export async function resolveLaunchPaths(api: Api, search = location.search): Pr
   if (fromQuery) return fromQuery;
   const files = await api.launchFiles();
   if (files.left && files.right) {
+    // The host names the launch files only once; keeping them in the address lets a
+    // reload of the page compare the same files again.
+    const query = new URLSearchParams(search);
+    query.set('left', files.left.path);
+    query.set('right', files.right.path);
+    history.replaceState(null, '', `${location.pathname}?${query.toString()}`);
     return { left: files.left.path, right: files.right.path, leftSize: files.left.size, rightSize: files.right.size };
   }
   return null;
