@@ -95,8 +95,9 @@ bool hasRepeatedKey(const SqliteConnection& connection, const SqliteTable& table
     if (column && foldAscii(column->type) == "integer") return false;  // the rowid itself: never NULL
   }
   std::string keys = joinQuoted(table.primaryKey);
-  SqliteStatement probe = SqliteStatement::prepare(
-      connection, "SELECT 1 FROM " + quoteIdentifier(table.name) + " GROUP BY " + keys + " HAVING COUNT(*) > 1 LIMIT 1");
+  SqliteStatement probe =
+      SqliteStatement::prepare(connection, "SELECT 1 FROM " + quoteIdentifier(table.name) + " GROUP BY " + keys +
+                                               " HAVING COUNT(*) > 1 LIMIT 1");
   return !probe || probe.step() != SQLITE_DONE;
 }
 
@@ -128,13 +129,13 @@ class ScriptWriter {
   bool writeCreate(const std::string& ownerName, const std::string& sql);
   bool writeObjectCreates(const SqliteTable& table, const SqliteTable* except, bool recreateTriggers);
   bool writeTablePair(const TablePair& pair);
-  bool writeInPlace(const SqliteTable& src, const SqliteTable& tgt);
+  bool writeInPlace(const SqliteTable& sourceTable, const SqliteTable& targetTable);
   bool writeShadowPair(const TablePair& pair);
   bool writeViewPair(const TablePair& pair);
-  bool copyRows(const SqliteTable& src);
-  bool writeFullCopy(const SqliteTable& src, const std::string& targetName);
+  bool copyRows(const SqliteTable& sourceTable);
+  bool writeFullCopy(const SqliteTable& sourceTable, const std::string& targetName);
   bool writeSequenceSync();
-  bool writeSyncBody(const SqliteTable& src, const SqliteTable& tgt);
+  bool writeSyncBody(const SqliteTable& sourceTable, const SqliteTable& targetTable);
   void statement(const std::string& text) {
     output.write(text);
     ++count;
@@ -186,110 +187,112 @@ bool ScriptWriter::writeObjectCreates(const SqliteTable& table, const SqliteTabl
   return true;
 }
 
-bool ScriptWriter::copyRows(const SqliteTable& src) {
+bool ScriptWriter::copyRows(const SqliteTable& sourceTable) {
   std::uint64_t before = count;
-  bool ok = writeInsertRows(source, src, output, count, error);
-  if (count != before) rowsWritten.insert(foldAscii(src.name));
+  bool ok = writeInsertRows(source, sourceTable, output, count, error);
+  if (count != before) rowsWritten.insert(foldAscii(sourceTable.name));
   return ok;
 }
 
-bool ScriptWriter::writeFullCopy(const SqliteTable& src, const std::string& targetName) {
+bool ScriptWriter::writeFullCopy(const SqliteTable& sourceTable, const std::string& targetName) {
   statement("DELETE FROM " + quoteIdentifier(targetName) + ";\n");
-  return copyRows(src);
+  return copyRows(sourceTable);
 }
 
-bool ScriptWriter::writeSyncBody(const SqliteTable& src, const SqliteTable& tgt) {
-  bool keyed = !src.primaryKey.empty() && src.primaryKey == tgt.primaryKey && src.name == tgt.name &&
-               [&] {
-                 std::vector<std::string> a = columnNames(src);
-                 std::vector<std::string> b = columnNames(tgt);
-                 std::sort(a.begin(), a.end());
-                 std::sort(b.begin(), b.end());
-                 return a == b;
+bool ScriptWriter::writeSyncBody(const SqliteTable& sourceTable, const SqliteTable& targetTable) {
+  bool keyed = !sourceTable.primaryKey.empty() && sourceTable.primaryKey == targetTable.primaryKey &&
+               sourceTable.name == targetTable.name && [&] {
+                 std::vector<std::string> sourceNames = columnNames(sourceTable);
+                 std::vector<std::string> targetNames = columnNames(targetTable);
+                 std::sort(sourceNames.begin(), sourceNames.end());
+                 std::sort(targetNames.begin(), targetNames.end());
+                 return sourceNames == targetNames;
                }();
-  if (!keyed || hasRepeatedKey(source, src) || hasRepeatedKey(target, tgt)) return writeFullCopy(src, tgt.name);
+  if (!keyed || hasRepeatedKey(source, sourceTable) || hasRepeatedKey(target, targetTable))
+    return writeFullCopy(sourceTable, targetTable.name);
   std::uint64_t before = count;
-  ChangedRows changedRows = hasUniqueIndex(target, tgt.name) ? ChangedRows::Replace : ChangedRows::Update;
-  bool ok = writeDataSync(source, target, src, tgt, output, count, error, changedRows);
-  if (count != before) rowsWritten.insert(foldAscii(src.name));
+  ChangedRows changedRows = hasUniqueIndex(target, targetTable.name) ? ChangedRows::Replace : ChangedRows::Update;
+  bool ok = writeDataSync(source, target, sourceTable, targetTable, output, count, error, changedRows);
+  if (count != before) rowsWritten.insert(foldAscii(sourceTable.name));
   return ok;
 }
 
-bool ScriptWriter::writeInPlace(const SqliteTable& src, const SqliteTable& tgt) {
-  bool dataDiffers = !probeDataSame(source, src, target, tgt);
+bool ScriptWriter::writeInPlace(const SqliteTable& sourceTable, const SqliteTable& targetTable) {
+  bool dataDiffers = !probeDataSame(source, sourceTable, target, targetTable);
   // Statements on the table fire its triggers, and a target-only unique index could
   // reject rows the source holds, so the old objects go before the data statements and
   // every trigger is put back only after them.
-  for (const SchemaObject& object : tgt.objects) {
-    bool stays = hasSameObject(src, object) && !(dataDiffers && object.type == "trigger");
+  for (const SchemaObject& object : targetTable.objects) {
+    bool stays = hasSameObject(sourceTable, object) && !(dataDiffers && object.type == "trigger");
     if (!stays)
       statement("DROP " + std::string(object.type == "index" ? "INDEX" : "TRIGGER") + " IF EXISTS " +
                 quoteIdentifier(object.name) + ";\n");
   }
   if (dataDiffers) {
-    output.write("-- Sync data for table " + commentText(src.name) + "\n");
-    if (!writeSyncBody(src, tgt)) return false;
+    output.write("-- Sync data for table " + commentText(sourceTable.name) + "\n");
+    if (!writeSyncBody(sourceTable, targetTable)) return false;
     output.write("\n");
   }
-  return writeObjectCreates(src, &tgt, dataDiffers);
+  return writeObjectCreates(sourceTable, &targetTable, dataDiffers);
 }
 
 bool ScriptWriter::writeTablePair(const TablePair& pair) {
-  const SqliteTable* src = pair.source;
-  const SqliteTable* tgt = pair.target;
-  if (src && src->loadError && !src->isVirtual()) {
+  const SqliteTable* sourceTable = pair.source;
+  const SqliteTable* targetTable = pair.target;
+  if (sourceTable && sourceTable->loadError && !sourceTable->isVirtual()) {
     // Its columns are unknown, so its rows could not be copied: a script without them
     // would drop or empty the target's table and put nothing back.
-    error = "Cannot read table " + src->name + ": " + *src->loadError;
+    error = "Cannot read table " + sourceTable->name + ": " + *sourceTable->loadError;
     return false;
   }
-  if (src && !tgt) {
-    if (!src->sql) return true;
-    output.write("-- Create table " + commentText(src->name) + "\n");
-    if (!writeCreate(src->name, *src->sql)) return false;
-    if (src->isVirtual()) {
-      recreatedVirtualTables.insert(foldAscii(src->name));
-    } else if (!copyRows(*src)) {
+  if (sourceTable && !targetTable) {
+    if (!sourceTable->sql) return true;
+    output.write("-- Create table " + commentText(sourceTable->name) + "\n");
+    if (!writeCreate(sourceTable->name, *sourceTable->sql)) return false;
+    if (sourceTable->isVirtual()) {
+      recreatedVirtualTables.insert(foldAscii(sourceTable->name));
+    } else if (!copyRows(*sourceTable)) {
       return false;
     }
-    if (!writeObjectCreates(*src, nullptr, false)) return false;
+    if (!writeObjectCreates(*sourceTable, nullptr, false)) return false;
     output.write("\n");
     return true;
   }
-  if (!src) {
+  if (!sourceTable) {
     if (includeDrops) {
-      output.write("-- Drop target-only table " + commentText(tgt->name) + "\n");
-      statement("DROP TABLE IF EXISTS " + quoteIdentifier(tgt->name) + ";\n\n");
+      output.write("-- Drop target-only table " + commentText(targetTable->name) + "\n");
+      statement("DROP TABLE IF EXISTS " + quoteIdentifier(targetTable->name) + ";\n\n");
     }
     return true;
   }
-  if (src->isVirtual() || tgt->isVirtual()) {
-    if (src->sql == tgt->sql || !src->sql) return true;
-    output.write("-- Recreate virtual table " + commentText(src->name) + "\n");
-    statement("DROP TABLE IF EXISTS " + quoteIdentifier(tgt->name) + ";\n");
-    if (!writeCreate(src->name, *src->sql)) return false;
-    if (src->isVirtual()) {
-      recreatedVirtualTables.insert(foldAscii(src->name));
-    } else if (!copyRows(*src) || !writeObjectCreates(*src, nullptr, false)) {
+  if (sourceTable->isVirtual() || targetTable->isVirtual()) {
+    if (sourceTable->sql == targetTable->sql || !sourceTable->sql) return true;
+    output.write("-- Recreate virtual table " + commentText(sourceTable->name) + "\n");
+    statement("DROP TABLE IF EXISTS " + quoteIdentifier(targetTable->name) + ";\n");
+    if (!writeCreate(sourceTable->name, *sourceTable->sql)) return false;
+    if (sourceTable->isVirtual()) {
+      recreatedVirtualTables.insert(foldAscii(sourceTable->name));
+    } else if (!copyRows(*sourceTable) || !writeObjectCreates(*sourceTable, nullptr, false)) {
       // An ordinary table replacing a virtual one brings its rows and objects along.
       return false;
     }
     output.write("\n");
     return true;
   }
-  const SqliteTable& left = rightToLeft ? *tgt : *src;
-  const SqliteTable& right = rightToLeft ? *src : *tgt;
+  const SqliteTable& left = rightToLeft ? *targetTable : *sourceTable;
+  const SqliteTable& right = rightToLeft ? *sourceTable : *targetTable;
   Json structure = compareStructure(session, left.name, right.name);
-  bool inPlace = src->name == tgt->name && src->primaryKey == tgt->primaryKey && structure.is_object();
+  bool inPlace = sourceTable->name == targetTable->name && sourceTable->primaryKey == targetTable->primaryKey &&
+                 structure.is_object();
   if (inPlace)
     for (const Json& column : structure["columns"])
       if (column.value("status", "") != "same") inPlace = false;
-  if (inPlace) return writeInPlace(*src, *tgt);
-  output.write("-- Rebuild table " + commentText(src->name) + " (schema changed)\n");
-  statement(dropStatement(*tgt));
-  if (src->sql && !writeCreate(src->name, *src->sql)) return false;
-  if (!copyRows(*src)) return false;
-  if (!writeObjectCreates(*src, nullptr, false)) return false;
+  if (inPlace) return writeInPlace(*sourceTable, *targetTable);
+  output.write("-- Rebuild table " + commentText(sourceTable->name) + " (schema changed)\n");
+  statement(dropStatement(*targetTable));
+  if (sourceTable->sql && !writeCreate(sourceTable->name, *sourceTable->sql)) return false;
+  if (!copyRows(*sourceTable)) return false;
+  if (!writeObjectCreates(*sourceTable, nullptr, false)) return false;
   output.write("\n");
   return true;
 }
@@ -309,53 +312,56 @@ std::string ScriptWriter::ownerOf(const std::string& shadowName) const {
 // R-Tree), so their rows are brought over as they are; the tables themselves come and go
 // with their virtual table.
 bool ScriptWriter::writeShadowPair(const TablePair& pair) {
-  const SqliteTable* src = pair.source;
-  if (!src) return true;
-  if (src->loadError) {
-    error = "Cannot read table " + src->name + ": " + *src->loadError;
+  const SqliteTable* sourceTable = pair.source;
+  if (!sourceTable) return true;
+  if (sourceTable->loadError) {
+    error = "Cannot read table " + sourceTable->name + ": " + *sourceTable->loadError;
     return false;
   }
-  if (recreatedVirtualTables.count(ownerOf(src->name))) {
-    output.write("-- Sync data for table " + commentText(src->name) + "\n");
-    if (!writeFullCopy(*src, src->name)) return false;
+  if (recreatedVirtualTables.count(ownerOf(sourceTable->name))) {
+    output.write("-- Sync data for table " + commentText(sourceTable->name) + "\n");
+    if (!writeFullCopy(*sourceTable, sourceTable->name)) return false;
     output.write("\n");
     return true;
   }
-  const SqliteTable* tgt = pair.target;
-  if (!tgt || probeDataSame(source, *src, target, *tgt)) return true;
-  output.write("-- Sync data for table " + commentText(src->name) + "\n");
-  if (!writeSyncBody(*src, *tgt)) return false;
+  const SqliteTable* targetTable = pair.target;
+  if (!targetTable || probeDataSame(source, *sourceTable, target, *targetTable)) return true;
+  output.write("-- Sync data for table " + commentText(sourceTable->name) + "\n");
+  if (!writeSyncBody(*sourceTable, *targetTable)) return false;
   output.write("\n");
   return true;
 }
 
 bool ScriptWriter::writeViewPair(const TablePair& pair) {
-  const SqliteTable* src = pair.source;
-  const SqliteTable* tgt = pair.target;
+  const SqliteTable* sourceTable = pair.source;
+  const SqliteTable* targetTable = pair.target;
   // A view's own objects are its INSTEAD OF triggers; dropping the view drops them.
-  if (src && !tgt) {
-    if (!src->sql) return true;
-    output.write("-- Create view " + commentText(src->name) + "\n");
-    if (!writeCreate(src->name, *src->sql) || !writeObjectCreates(*src, nullptr, false)) return false;
+  if (sourceTable && !targetTable) {
+    if (!sourceTable->sql) return true;
+    output.write("-- Create view " + commentText(sourceTable->name) + "\n");
+    if (!writeCreate(sourceTable->name, *sourceTable->sql) || !writeObjectCreates(*sourceTable, nullptr, false))
+      return false;
     output.write("\n");
     return true;
   }
-  if (src && tgt) {
-    if (!src->sql) return true;
-    if (src->sql == tgt->sql && tgt->type == "view") {
-      for (const SchemaObject& object : tgt->objects)
-        if (!hasSameObject(*src, object)) statement("DROP TRIGGER IF EXISTS " + quoteIdentifier(object.name) + ";\n");
-      return writeObjectCreates(*src, tgt, false);
+  if (sourceTable && targetTable) {
+    if (!sourceTable->sql) return true;
+    if (sourceTable->sql == targetTable->sql && targetTable->type == "view") {
+      for (const SchemaObject& object : targetTable->objects)
+        if (!hasSameObject(*sourceTable, object))
+          statement("DROP TRIGGER IF EXISTS " + quoteIdentifier(object.name) + ";\n");
+      return writeObjectCreates(*sourceTable, targetTable, false);
     }
-    output.write("-- Update view " + commentText(src->name) + "\n");
-    statement(dropStatement(*tgt));
-    if (!writeCreate(src->name, *src->sql) || !writeObjectCreates(*src, nullptr, false)) return false;
+    output.write("-- Update view " + commentText(sourceTable->name) + "\n");
+    statement(dropStatement(*targetTable));
+    if (!writeCreate(sourceTable->name, *sourceTable->sql) || !writeObjectCreates(*sourceTable, nullptr, false))
+      return false;
     output.write("\n");
     return true;
   }
   if (includeDrops) {
-    output.write("-- Drop view " + commentText(tgt->name) + "\n");
-    statement("DROP VIEW IF EXISTS " + quoteIdentifier(tgt->name) + ";\n\n");
+    output.write("-- Drop view " + commentText(targetTable->name) + "\n");
+    statement("DROP VIEW IF EXISTS " + quoteIdentifier(targetTable->name) + ";\n\n");
   }
   return true;
 }
@@ -371,7 +377,8 @@ bool ScriptWriter::writeSequenceSync() {
     exists = static_cast<bool>(statement);
     if (!statement) return true;
     int result = SQLITE_ROW;
-    while ((result = statement.step()) == SQLITE_ROW) rows.emplace_back(sqlLiteral(statement, 0), sqlLiteral(statement, 1));
+    while ((result = statement.step()) == SQLITE_ROW)
+      rows.emplace_back(sqlLiteral(statement, 0), sqlLiteral(statement, 1));
     if (result == SQLITE_DONE) return true;
     error = "Cannot read rows of table sqlite_sequence: " + connection.errorMessage();
     return false;
@@ -380,7 +387,8 @@ bool ScriptWriter::writeSequenceSync() {
   std::vector<std::pair<std::string, std::string>> targetCounters;
   bool sourceHas = false;
   bool targetHas = false;
-  if (!readCounters(source, sourceCounters, sourceHas) || !readCounters(target, targetCounters, targetHas)) return false;
+  if (!readCounters(source, sourceCounters, sourceHas) || !readCounters(target, targetCounters, targetHas))
+    return false;
   if (sourceCounters.empty()) return true;
   bool touched = false;
   for (const SqliteTable& table : rightToLeft ? session.rightTables : session.leftTables)
@@ -488,9 +496,9 @@ Json buildMigrationScript(SqliteSession& session, const std::string& direction, 
   ScriptOutput output(file);
   std::string error = writeMigrationScript(session, rightToLeft, includeDrops, output, statementCount);
   if (!error.empty()) return Json{{"error", error}};
-  if (!file.close())
-    return Json{{"error", "Cannot write output SQL file " + outputPath + ": " + file.error()}};
-  return Json{{"ok", true}, {"direction", directionName}, {"statementCount", statementCount}, {"outputPath", outputPath}};
+  if (!file.close()) return Json{{"error", "Cannot write output SQL file " + outputPath + ": " + file.error()}};
+  return Json{
+      {"ok", true}, {"direction", directionName}, {"statementCount", statementCount}, {"outputPath", outputPath}};
 }
 
 }  // namespace zt::sqlite
