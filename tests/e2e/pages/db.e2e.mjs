@@ -12,6 +12,7 @@ const folder = fixtureFolder('zentrel-db-e2e-');
 const leftDb = path.join(folder, 'left.db');
 const rightDb = path.join(folder, 'right.db');
 const reportPath = path.join(folder, 'report.html');
+const scriptPath = path.join(folder, 'migrate.sql');
 // A view that cannot be read and a full-text table (with its shadow tables) on both sides.
 const oddities = "CREATE VIEW broken AS SELECT * FROM nowhere; CREATE VIRTUAL TABLE docs USING fts5(body); INSERT INTO docs VALUES ('hello');";
 let rows = '';
@@ -36,7 +37,7 @@ const statusOf = (driver, left, right) =>
 
 await runE2e(
   'database page from overview to sync and report',
-  { args: ['--web-dir', webFolder(), '--left', leftDb, '--right', rightDb], dialogAnswers: [{ path: reportPath }] },
+  { args: ['--web-dir', webFolder(), '--left', leftDb, '--right', rightDb], dialogAnswers: [{ path: scriptPath }, { path: reportPath }] },
   async ({ driver }) => {
     await waitInPage(driver, () => location.pathname.endsWith('db.html'), 'the database page');
     await waitForSelector(driver, '#overview tr[data-left="customers"]');
@@ -92,6 +93,9 @@ await runE2e(
     await click(driver, '#tab-migration');
     await waitInPage(driver, () => document.getElementById('migration-sql').textContent.includes('Migration Script'), 'the script preview');
     assert.match(await textOf(driver, '#migration-stats'), /statements/);
+    await click(driver, '#save-sql');
+    await waitForBanner(driver, 'ok', 'Script saved');
+    assert.match(readFileSync(scriptPath, 'utf8'), /^-- Zentrel Desktop Pro Migration Script\n-- Direction: Left -> Right/);
     await click(driver, '#apply-sync');
     const question = await waitInPage(driver, () => document.querySelector('dialog[open]')?.textContent, 'the confirmation');
     assert.ok(question.includes(rightDb), 'the confirmation names the target file');
