@@ -18,6 +18,11 @@ target_compile_definitions(zt_sqlite3 PUBLIC
   SQLITE_ENABLE_RTREE
   SQLITE_ENABLE_COLUMN_METADATA)
 target_compile_options(zt_sqlite3 PRIVATE -w)
+# SQLite is tested upstream far beyond what our sanitizer run adds, and its B-tree code
+# trips UBSan on pointer arithmetic it does on purpose; keep the sanitizers for our code.
+if(ZT_SANITIZE)
+  target_compile_options(zt_sqlite3 PRIVATE -fno-sanitize=all)
+endif()
 target_link_libraries(zt_sqlite3 PUBLIC Threads::Threads ${CMAKE_DL_LIBS} m)
 
 if(EXISTS ${ZT_DUCKDB_LIB})

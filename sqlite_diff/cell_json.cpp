@@ -109,7 +109,11 @@ Json keyCellJson(const SqliteStatement& statement, int column) {
 
 void bindTaggedCell(SqliteStatement& statement, int parameter, const Json& cell) {
   if (cell.size() != 1) return;
-  const auto& [tag, payload] = *cell.items().begin();
+  // Key and value are taken from a named iterator: items() yields proxies that must
+  // outlive every reference into them.
+  const auto first = cell.begin();
+  const std::string& tag = first.key();
+  const Json& payload = first.value();
   if (!payload.is_string()) return;
   const std::string text = payload.get<std::string>();
   std::string bytes;
