@@ -27,11 +27,15 @@ export interface SplitText {
   count: number;
 }
 
-/** Splits at "\n"; a "\r" before it belongs to the break. A final break ends the last line. */
-export function splitLines(text: string): SplitText {
+/**
+ * Splits at "\n"; a "\r" before it belongs to the break. A final break ends the last line,
+ * unless editorLines: then, as in an editor, it starts an empty one, and starts[count] is
+ * one past the end (where a line after a final break would begin).
+ */
+export function splitLines(text: string, editorLines = false): SplitText {
   let count = 1;
   for (let at = text.indexOf('\n'); at >= 0; at = text.indexOf('\n', at + 1)) count++;
-  if (text.length === 0 || text.endsWith('\n')) count--;
+  if (!editorLines && (text.length === 0 || text.endsWith('\n'))) count--;
   const starts = new Int32Array(count + 1);
   const ends = new Int32Array(count);
   let line = 0;
@@ -44,7 +48,7 @@ export function splitLines(text: string): SplitText {
     line++;
     start = next + 1;
   }
-  starts[count] = text.length;
+  starts[count] = editorLines ? text.length + 1 : text.length;
   return { text, starts, ends, count };
 }
 

@@ -1,0 +1,275 @@
+// Two folder trees as one: entries paired by name, one status per pair, folder statuses
+// and counts from their contents, and the flat list of rows a tree view shows (open
+// folders, hidden equal rows). The file system is reached through FolderSource, so this
+// logic runs without a page.
+import type { ListEntry } from '../text/file_sides';
+
+export type EntryStatus = 'same' | 'different' | 'leftOnly' | 'rightOnly' | 'binary' | 'pending';
+
+export interface FolderSource {
+  list(side: 'left' | 'right', path: string): Promise<ListEntry[]>;
+  compare(path: string): Promise<{ same: boolean; binary: boolean }>;
+}
+
+export interface Counts {
+  same: number;
+  different: number;
+  leftOnly: number;
+  rightOnly: number;
+  binary: number;
+  pending: number;
+}
+
+export interface FolderNode {
+  name: string;
+  /** Relative path with "/" separators ("" for the roots). */
+  path: string;
+  /** A folder on at least one side (a file on the other side makes it "different"). */
+  dir: boolean;
+  left: ListEntry | null;
+  right: ListEntry | null;
+  status: EntryStatus;
+  /** Why the pair differs, where a word helps (a folder against a file). */
+  note?: string;
+  children: FolderNode[];
+  depth: number;
+  parent: FolderNode | null;
+  /** Files below a folder, by status. */
+  counts: Counts;
+}
+
+const emptyCounts = (): Counts => ({ same: 0, different: 0, leftOnly: 0, rightOnly: 0, binary: 0, pending: 0 });
+
+/** Ignore patterns: names, or wildcards with * and ?, separated by commas or semicolons. */
+export function parsePatterns(text: string): RegExp[] {
+  return text
+    .split(/[,;]/)
+    .map((part) => part.trim())
+    .filter(Boolean)
+    .map((pattern) => new RegExp(`^${pattern.replace(/[.+^${}()|[\]\\]/g, '\\$&').replace(/\*/g, '.*').replace(/\?/g, '.')}$`));
+}
+
+export function isIgnored(name: string, patterns: RegExp[]): boolean {
+  return patterns.some((pattern) => pattern.test(name));
+}
+
+/** Compared by contents only when this small, for files whose sizes already differ (to tell binary apart). */
+const kProbeBytes = 1 << 20;
+
+export interface ScanProgress {
+  folders: number;
+  files: number;
+  compared: number;
+  toCompare: number;
+}
+
+const byName = (a: FolderNode, b: FolderNode) => (a.dir !== b.dir ? (a.dir ? -1 : 1) : a.name < b.name ? -1 : a.name > b.name ? 1 : 0);
+
+function join(path: string, name: string): string {
+  return path ? `${path}/${name}` : name;
+}
+
+/**
+ * Walks both trees below `path` and compares the files; several requests are kept in
+ * flight so the worker is never idle, few enough that other commands are not starved.
+ */
+export class FolderScan {
+  readonly progress: ScanProgress = { folders: 0, files: 0, compared: 0, toCompare: 0 };
+  private stopped = false;
+
+  constructor(
+    private readonly source: FolderSource,
+    private readonly patterns: RegExp[],
+    private readonly onProgress: (progress: ScanProgress) => void = () => {},
+    private readonly parallel = 6,
+  ) {}
+
+  stop(): void {
+    this.stopped = true;
+  }
+
+  get isStopped(): boolean {
+    return this.stopped;
+  }
+
+  /** Fills node's children (recursively) and then the file statuses. */
+  async scan(node: FolderNode): Promise<void> {
+    const files: FolderNode[] = [];
+    await this.pool([node], async (folder, push) => {
+      const children = await this.pairChildren(folder);
+      this.progress.folders++;
+      for (const child of children) {
+        if (child.dir && child.status !== 'different') push(child);
+        else if (!child.dir) {
+          this.progress.files++;
+          if (child.status === 'pending') files.push(child);
+        }
+      }
+      this.onProgress(this.progress);
+    });
+    this.progress.toCompare += files.length;
+    await this.pool(files, async (file) => {
+      await this.compareFile(file);
+      this.progress.compared++;
+      if (this.progress.compared % 50 === 0) this.onProgress(this.progress);
+    });
+    this.onProgress(this.progress);
+    updateFolderStatuses(node);
+  }
+
+  private async pool(start: FolderNode[], work: (node: FolderNode, push: (node: FolderNode) => void) => Promise<void>): Promise<void> {
+    const queue = [...start];
+    let running = 0;
+    let failure: unknown = null;
+    await new Promise<void>((resolve) => {
+      const pump = () => {
+        if (failure !== null || this.stopped) {
+          if (running === 0) resolve();
+          return;
+        }
+        while (running < this.parallel && queue.length) {
+          const node = queue.shift()!;
+          running++;
+          work(node, (next) => queue.push(next))
+            .catch((error) => {
+              failure ??= error;
+            })
+            .finally(() => {
+              running--;
+              pump();
+            });
+        }
+        if (running === 0 && queue.length === 0) resolve();
+      };
+      pump();
+    });
+    if (failure !== null) throw failure;
+  }
+
+  private async pairChildren(folder: FolderNode): Promise<FolderNode[]> {
+    const [left, right] = await Promise.all([
+      folder.left?.dir ? this.source.list('left', folder.path) : Promise.resolve([]),
+      folder.right?.dir ? this.source.list('right', folder.path) : Promise.resolve([]),
+    ]);
+    const names = new Map<string, { left: ListEntry | null; right: ListEntry | null }>();
+    for (const entry of left) if (!isIgnored(entry.name, this.patterns)) names.set(entry.name, { left: entry, right: null });
+    for (const entry of right) {
+      if (isIgnored(entry.name, this.patterns)) continue;
+      const pair = names.get(entry.name);
+      if (pair) pair.right = entry;
+      else names.set(entry.name, { left: null, right: entry });
+    }
+    const children: FolderNode[] = [];
+    for (const [name, pair] of names) {
+      const dir = !!(pair.left?.dir || pair.right?.dir);
+      const node: FolderNode = {
+        name,
+        path: join(folder.path, name),
+        dir,
+        left: pair.left,
+        right: pair.right,
+        status: !pair.left ? 'rightOnly' : !pair.right ? 'leftOnly' : 'pending',
+        children: [],
+        depth: folder.depth + 1,
+        parent: folder,
+        counts: emptyCounts(),
+      };
+      if (pair.left && pair.right && pair.left.dir !== pair.right.dir) {
+        node.status = 'different';
+        node.note = pair.left.dir ? 'a folder on the left, a file on the right' : 'a file on the left, a folder on the right';
+      } else if (pair.left && pair.right && !dir && pair.left.size !== pair.right.size && (pair.left.size > kProbeBytes || pair.right.size > kProbeBytes)) {
+        // Different sizes decide it; large files are not read just to learn whether they are binary.
+        node.status = 'different';
+      }
+      children.push(node);
+    }
+    children.sort(byName);
+    folder.children = children;
+    return children;
+  }
+
+  private async compareFile(file: FolderNode): Promise<void> {
+    const result = await this.source.compare(file.path);
+    file.status = result.same ? 'same' : result.binary ? 'binary' : 'different';
+  }
+}
+
+/** Statuses and counts of the folders below (and including) node, from their files. */
+export function updateFolderStatuses(node: FolderNode): Counts {
+  const counts = emptyCounts();
+  if (!node.dir || node.note) {
+    counts[node.status]++;
+    return counts;
+  }
+  for (const child of node.children) {
+    const below = updateFolderStatuses(child);
+    for (const key of Object.keys(counts) as (keyof Counts)[]) counts[key] += below[key];
+  }
+  node.counts = counts;
+  if (node.left && node.right) {
+    node.status = counts.pending ? 'pending' : counts.different || counts.leftOnly || counts.rightOnly || counts.binary ? 'different' : 'same';
+  } else {
+    node.status = node.left ? 'leftOnly' : 'rightOnly';
+  }
+  return counts;
+}
+
+/** Recomputes the folders above node after node changed. */
+export function updateAncestors(node: FolderNode): void {
+  let top = node;
+  while (top.parent) top = top.parent;
+  updateFolderStatuses(top);
+}
+
+export function rootNode(): FolderNode {
+  const entry: ListEntry = { name: '', dir: true, size: 0, mtime: 0 };
+  return { name: '', path: '', dir: true, left: entry, right: { ...entry }, status: 'pending', children: [], depth: -1, parent: null, counts: emptyCounts() };
+}
+
+export interface VisibleRow {
+  node: FolderNode;
+  open: boolean;
+}
+
+/** The rows shown: children of open folders, in order; equal ones left out when hideSame. */
+export function visibleRows(root: FolderNode, open: Set<string>, hideSame: boolean): VisibleRow[] {
+  const rows: VisibleRow[] = [];
+  const visit = (node: FolderNode) => {
+    for (const child of node.children) {
+      if (hideSame && child.status === 'same') continue;
+      const isOpen = child.dir && open.has(child.path);
+      rows.push({ node: child, open: isOpen });
+      if (isOpen) visit(child);
+    }
+  };
+  visit(root);
+  return rows;
+}
+
+/** Every file below node, depth first (copying and deleting a folder). */
+export function filesBelow(node: FolderNode): FolderNode[] {
+  const out: FolderNode[] = [];
+  const visit = (current: FolderNode) => {
+    for (const child of current.children) {
+      if (child.dir) visit(child);
+      else out.push(child);
+    }
+  };
+  visit(node);
+  return out;
+}
+
+/** Folders to open so that a first look shows the differences (all of them in smaller trees). */
+export function initiallyOpen(root: FolderNode, limitRows = 4000): Set<string> {
+  const open = new Set<string>();
+  let rows = root.children.length;
+  const queue = root.children.filter((child) => child.dir && child.status !== 'same');
+  while (queue.length) {
+    const folder = queue.shift()!;
+    if (rows + folder.children.length > limitRows) continue;
+    open.add(folder.path);
+    rows += folder.children.length;
+    for (const child of folder.children) if (child.dir && child.status !== 'same') queue.push(child);
+  }
+  return open;
+}

@@ -1,0 +1,64 @@
+// The text page: two plain-text or log files side by side with aligned lines, inline
+// changes, stepping, copying, editing and saving, the text options (white space, case,
+// line endings), wrapped long lines and a unified-diff export.
+import { buildFrame, legend } from '../shared/page_frame';
+import { h, replaceChildren } from '../shared/dom';
+import { FileSides, openRoots } from '../text/file_sides';
+import { showDiff, type DiffViewHandle } from '../text/diff_view';
+import { noIgnoring } from '../text/line_diff';
+import '../text/diff_view.css';
+import './text.css';
+
+const frame = buildFrame({
+  statusSegments: ['counts', 'current', 'elapsed', 'unsaved'],
+  describeCommand: (command) => ({ 'fs.read': 'Reading…', 'fs.write': 'Saving…', 'fs.session': 'Starting…' })[command] ?? 'Working…',
+});
+const { banners, content, statusBar, toolRow, bridge } = frame;
+statusBar.setLegend(legend(['same', 'leftOnly', 'rightOnly']));
+content.classList.add('text-content');
+const files = new FileSides(bridge);
+let view: DiffViewHandle | null = null;
+
+function emptyState(title: string, text: string): void {
+  replaceChildren(content, h('div', { className: 'empty' }, h('h2', null, title), h('p', null, text), h('a', { className: 'button', href: 'index.html' }, 'Choose files…')));
+}
+
+async function start(): Promise<void> {
+  if (!bridge.connected) return;
+  let session;
+  try {
+    session = await openRoots(files, location.search);
+  } catch (error) {
+    banners.error('Could not open the files', error);
+    emptyState('The files could not be opened', 'Choose the two files in the launcher.');
+    return;
+  }
+  if (!session) {
+    emptyState('No files to compare', 'Start Zentrel with two text files, or choose them in the launcher.');
+    return;
+  }
+  if (session.kind === 'folders') {
+    replaceChildren(content, h('div', { className: 'empty' }, h('h2', null, 'Two folders'), h('p', null, 'Folders are compared on the folders and code page.'), h('a', { className: 'button', href: `code.html${location.search}` }, 'Compare the folders')));
+    return;
+  }
+  const area = h('div', { className: 'diff-area' });
+  replaceChildren(content, area);
+  frame.topBar.setSides({ name: session.left.name, path: session.left.path, size: session.left.size }, { name: session.right.name, path: session.right.path, size: session.right.size });
+  view = await showDiff(
+    frame,
+    files,
+    { path: '', leftName: session.left.name, rightName: session.right.name, leftPath: session.left.path, rightPath: session.right.path },
+    { textMode: true, options: noIgnoring, wrap: true },
+    area,
+    toolRow,
+  );
+}
+
+window.addEventListener('beforeunload', (event) => {
+  if (view?.dirty()) {
+    event.preventDefault();
+    event.returnValue = '';
+  }
+});
+
+void start();

@@ -1,0 +1,3 @@
+// Being built.
+import { buildFrame } from '../shared/page_frame';
+buildFrame({ statusSegments: ['counts'] });

@@ -1,0 +1,302 @@
+// The comparison of one file pair, shared by the code and text pages: reads both sides
+// through the file bridge, reports binary files as binary, and otherwise shows the merge
+// editor with its tools (stepping, copying, ignore options, wrapping, saving, export).
+import type { PageFrame } from '../shared/page_frame';
+import { confirmDialog, pathLine } from '../shared/confirm';
+import { h, replaceChildren } from '../shared/dom';
+import { formatBytes, formatCount, formatMs } from '../shared/format';
+import { Shortcuts, withKeys } from '../shared/keys';
+import { badge } from '../shared/page_frame';
+import { CommandError } from '../bridge';
+import { decodeText, encodeBase64, encodeText, looksBinary, type DecodedText, type FileSides, type Side } from './file_sides';
+import { languageOf } from './languages';
+import { diffTexts, splitLines, type TextOptions } from './line_diff';
+import { MergeEditor, type EditorSide } from './merge_editor';
+import { unifiedDiff } from './unified_diff';
+
+/** Above this many characters a side is shown read-only, without colours, equal runs folded. */
+export const kLargeText = 8_000_000;
+
+export interface DiffTarget {
+  /** Path under both roots ("" for two launched files). */
+  path: string;
+  leftName: string;
+  rightName: string;
+  leftPath: string;
+  rightPath: string;
+}
+
+export interface DiffViewSettings {
+  /** The text page: wrapping on, line-ending option and unified export shown. */
+  textMode: boolean;
+  options: TextOptions;
+  wrap: boolean;
+}
+
+export interface DiffViewHandle {
+  dirty(): boolean;
+  destroy(): void;
+}
+
+interface Loaded {
+  bytes: Uint8Array;
+  decoded: DecodedText | null;
+}
+
+function sideNote(side: string, decoded: DecodedText): string | null {
+  if (decoded.lossy) return `The ${side} file is not UTF-8 text; it is shown read-only so that saving cannot change its bytes.`;
+  if (decoded.lineBreak === 'mixed') return `The ${side} file mixes line break kinds; it is shown read-only so that saving cannot change them.`;
+  if (decoded.text.length > kLargeText) return `The ${side} file is large (${formatBytes(decoded.text.length)}); it is shown read-only with equal runs folded.`;
+  return null;
+}
+
+const breakName = { '\n': 'LF', '\r\n': 'CRLF', '\r': 'CR', mixed: 'mixed' } as const;
+
+export async function showDiff(frame: PageFrame, files: FileSides, target: DiffTarget, settings: DiffViewSettings, host: HTMLElement, tools: HTMLElement): Promise<DiffViewHandle> {
+  const { banners, progress, statusBar } = frame;
+  let destroyed = false;
+  let editor: MergeEditor | null = null;
+  const handle: DiffViewHandle = {
+    dirty: () => !!editor && (editor.dirty('left') || editor.dirty('right')),
+    destroy: () => {
+      destroyed = true;
+      editor?.destroy();
+      editor = null;
+      replaceChildren(tools);
+      replaceChildren(host);
+    },
+  };
+
+  progress.start(`Reading ${target.leftName} and ${target.rightName}…`);
+  const started = performance.now();
+  let left: Loaded;
+  let right: Loaded;
+  try {
+    const readSide = async (side: Side): Promise<Loaded> => {
+      const read = await files.read(side, target.path);
+      return { bytes: read.bytes, decoded: looksBinary(read.bytes) ? null : decodeText(read.bytes) };
+    };
+    left = await readSide('left');
+    right = await readSide('right');
+  } catch (error) {
+    progress.done();
+    banners.error('Could not read the files', error);
+    replaceChildren(host, h('div', { className: 'empty' }, h('h2', null, 'The files could not be read'), h('p', null, 'Check that both files exist and can be read.')));
+    return handle;
+  }
+  if (destroyed) return handle;
+
+  if (!left.decoded || !right.decoded) {
+    progress.done();
+    let same: boolean | null = null;
+    try {
+      same = (await files.compare(target.path)).same;
+    } catch {
+      same = null;
+    }
+    statusBar.set('counts', same === null ? '' : same ? badge('same', 'identical bytes') : badge('changed', 'bytes differ'));
+    replaceChildren(
+      host,
+      h(
+        'div',
+        { className: 'empty binary-note', id: 'binary-note' },
+        h('h2', null, 'Binary files'),
+        h('p', null, `${!left.decoded && !right.decoded ? 'Both files hold' : `The ${!left.decoded ? 'left' : 'right'} file holds`} binary data (a zero byte near the start), so they are not shown as text.`),
+        h('p', null, badge('unavailable', 'binary'), ' ', `Left ${formatBytes(left.bytes.length)} · Right ${formatBytes(right.bytes.length)}`, ' ', same === null ? '' : same ? badge('same', 'identical') : badge('changed', 'different')),
+      ),
+    );
+    return handle;
+  }
+
+  const leftText = left.decoded;
+  const rightText = right.decoded;
+  const large = leftText.text.length > kLargeText || rightText.text.length > kLargeText;
+  let options = settings.options;
+  const language = large ? null : languageOf(target.rightName) ?? languageOf(target.leftName);
+  let languageExtension = null;
+  if (language && !settings.textMode) {
+    try {
+      languageExtension = await language.load();
+    } catch {
+      languageExtension = null;
+    }
+  }
+  for (const note of [sideNote('left', leftText), sideNote('right', rightText)]) if (note) banners.show('info', 'Read-only', note, { key: `note:${note}` });
+  if (leftText.lineBreak !== rightText.lineBreak && leftText.lineBreak !== 'mixed' && rightText.lineBreak !== 'mixed') {
+    banners.show('info', 'Line breaks differ', `Left uses ${breakName[leftText.lineBreak]}, right ${breakName[rightText.lineBreak]}.${settings.textMode ? ' Turn on "Ignore line endings" to compare the text only.' : ''}`, { key: 'breaks' });
+  }
+
+  // ---- tools ----
+  const button = (id: string, text: string, title: string, run: () => void, className = ''): HTMLButtonElement => {
+    const element = h('button', { type: 'button', id, title, 'aria-label': title, className }, text);
+    element.addEventListener('click', run);
+    return element;
+  };
+  const check = (id: string, label: string, title: string, value: boolean, change: (value: boolean) => void): HTMLLabelElement => {
+    const box = h('input', { type: 'checkbox', id, checked: value });
+    box.addEventListener('change', () => change(box.checked));
+    return h('label', { className: 'check', title }, box, label);
+  };
+  const prev = button('prev-diff', '▲', withKeys('Previous change', ['Shift+F7', 'Alt+ArrowUp']), () => editor?.step(-1), 'icon');
+  const next = button('next-diff', '▼', withKeys('Next change', ['F7', 'Alt+ArrowDown']), () => editor?.step(1), 'icon');
+  const copyRight = button('copy-right', 'Copy →', withKeys('Copy the current change to the right', ['Alt+ArrowRight']), () => copy('left'));
+  const copyLeft = button('copy-left', '← Copy', withKeys('Copy the current change to the left', ['Alt+ArrowLeft']), () => copy('right'));
+  const saveLeft = button('save-left', 'Save left', withKeys('Save the left file', ['Ctrl+S']), () => void save('left'));
+  const saveRight = button('save-right', 'Save right', withKeys('Save the right file', ['Ctrl+S']), () => void save('right'));
+  const exportButton = button('export-diff', 'Export diff…', 'Save the comparison as a unified diff', () => void exportDiff());
+  const setOption = (name: keyof TextOptions) => async (value: boolean) => {
+    options = { ...options, [name]: value };
+    progress.start('Comparing again…');
+    try {
+      await editor?.setOptions(options);
+    } catch (error) {
+      if (!(error instanceof Error && error.message === 'cancelled')) banners.error('Could not compare again', error);
+    }
+    progress.done();
+    refreshStatus();
+  };
+  replaceChildren(
+    tools,
+    prev,
+    next,
+    h('span', { className: 'sep' }),
+    copyRight,
+    copyLeft,
+    h('span', { className: 'sep' }),
+    check('ignore-whitespace', 'Ignore white space', 'Lines that differ only in spaces and tabs count as equal', options.ignoreWhitespace, setOption('ignoreWhitespace')),
+    check('ignore-case', 'Ignore case', 'Lines that differ only in letter case count as equal', options.ignoreCase, setOption('ignoreCase')),
+    settings.textMode ? check('ignore-line-endings', 'Ignore line endings', 'CRLF and LF line breaks count as equal', options.ignoreLineEndings, setOption('ignoreLineEndings')) : null,
+    check('wrap-lines', 'Wrap lines', 'Wrap long lines instead of scrolling sideways', settings.wrap, (value) => editor?.setWrap(value)),
+    h('span', { className: 'spacer' }),
+    settings.textMode ? exportButton : null,
+    saveLeft,
+    saveRight,
+  );
+
+  // ---- editor ----
+  const mount = h('div', { className: 'merge-host', id: 'merge' });
+  replaceChildren(host, h('div', { className: 'merge-head' }, h('div', { className: 'left', title: target.leftPath }, target.leftName), h('div', { className: 'right', title: target.rightPath }, target.rightName)), mount);
+  const readOnly = (decoded: DecodedText) => decoded.lossy || decoded.lineBreak === 'mixed' || decoded.text.length > kLargeText;
+  const instance = new MergeEditor(mount, {
+    left: { text: leftText.text, lineBreak: leftText.lineBreak, readOnly: readOnly(leftText) },
+    right: { text: rightText.text, lineBreak: rightText.lineBreak, readOnly: readOnly(rightText) },
+    options,
+    wrap: settings.wrap,
+    language: languageExtension,
+    collapseUnchanged: large,
+    onChange: () => refreshStatus(),
+    onCurrent: () => refreshStatus(),
+  });
+  progress.update(null, 'Comparing…');
+  try {
+    await instance.open();
+  } catch (error) {
+    progress.done();
+    if (!destroyed) banners.error('Could not compare the files', error);
+    return handle;
+  }
+  const elapsed = progress.done();
+  if (destroyed) {
+    instance.destroy();
+    return handle;
+  }
+  editor = instance;
+  statusBar.set('elapsed', `Compared in ${formatMs(Math.max(elapsed, performance.now() - started))}`);
+
+  function refreshStatus(): void {
+    if (!editor) return;
+    const total = editor.chunkCount;
+    const current = editor.currentIndex;
+    statusBar.set('counts', total ? h('strong', null, `${formatCount(total)} ${total === 1 ? 'change' : 'changes'}`) : badge('same', 'no differences'));
+    statusBar.set('current', total && current >= 0 ? `Change ${current + 1} of ${formatCount(total)}` : '');
+    const dirtyLeft = editor.dirty('left');
+    const dirtyRight = editor.dirty('right');
+    statusBar.set('unsaved', dirtyLeft || dirtyRight ? h('strong', null, `Unsaved: ${[dirtyLeft ? 'left' : '', dirtyRight ? 'right' : ''].filter(Boolean).join(', ')}`) : 'All saved');
+    frame.topBar.setSides(
+      { name: target.leftName, path: target.leftPath, size: left.bytes.length, kind: language?.label ?? 'text', dirty: dirtyLeft },
+      { name: target.rightName, path: target.rightPath, size: right.bytes.length, kind: language?.label ?? 'text', dirty: dirtyRight },
+    );
+    saveLeft.disabled = !dirtyLeft;
+    saveRight.disabled = !dirtyRight;
+    copyRight.disabled = total === 0 || editor.readOnly('right');
+    copyLeft.disabled = total === 0 || editor.readOnly('left');
+    prev.disabled = next.disabled = total === 0;
+    host.dataset.changes = String(total);
+  }
+  refreshStatus();
+
+  function copy(from: EditorSide): void {
+    if (!editor) return;
+    if (!editor.copyCurrent(from)) banners.show('info', 'Nothing to copy', 'Go to a change first (F7), or put the cursor inside one.', { key: 'copy' });
+  }
+
+  async function save(side: EditorSide): Promise<void> {
+    if (!editor || !editor.dirty(side)) return;
+    const decoded = side === 'left' ? leftText : rightText;
+    const bytes = encodeText(editor.text(side), decoded.bom);
+    const path = side === 'left' ? target.leftPath : target.rightPath;
+    const agreed = await confirmDialog({
+      title: `Save the ${side} file?`,
+      body: [pathLine(path), h('p', null, `Its contents are replaced with the edited text (${formatBytes(bytes.length)}). There is no backup copy.`)],
+      confirmLabel: 'Save',
+    });
+    if (!agreed || !editor) return;
+    try {
+      const written = await files.write(side, target.path, bytes);
+      editor.markSaved(side);
+      banners.show('ok', `Saved ${side === 'left' ? target.leftName : target.rightName}`, `${formatCount(written.size)} bytes written to ${path}.`, { key: 'saved' });
+    } catch (error) {
+      banners.error(`Could not save the ${side} file`, error);
+    }
+  }
+
+  async function exportDiff(): Promise<void> {
+    if (!editor) return;
+    const a = splitLines(editor.text('left'));
+    const b = splitLines(editor.text('right'));
+    const text = unifiedDiff(a, b, diffTexts(a.text, b.text, options), `a/${target.leftName}`, `b/${target.rightName}`);
+    if (!text) {
+      banners.show('info', 'Nothing to export', 'The two texts are equal under the current options.', { key: 'export' });
+      return;
+    }
+    let path: string | null;
+    try {
+      path = await frame.api.saveFile('Export the comparison as a unified diff', `${target.rightName}.diff`, [{ name: 'Unified diff', spec: '*.diff;*.patch' }], 'diff');
+    } catch (error) {
+      banners.error('The save dialog failed', error);
+      return;
+    }
+    if (!path) return;
+    try {
+      const reply = await frame.bridge.request('writeSavedFile', { path, dataBase64: encodeBase64(new TextEncoder().encode(text)) });
+      banners.show('ok', 'Exported the diff', `${formatCount(Number(reply.size ?? text.length))} bytes written to ${path}.`, { key: 'export' });
+    } catch (error) {
+      // Older hosts cannot write a chosen file; the diff goes to the clipboard instead.
+      if (error instanceof CommandError && error.code === 'UNKNOWN_COMMAND') {
+        const copied = await navigator.clipboard?.writeText(text).then(() => true, () => false);
+        banners.show('info', 'The diff was not written', `This program cannot write ${path} yet.${copied ? ' The unified diff was copied to the clipboard instead.' : ''}`, { key: 'export' });
+      } else {
+        banners.error('Could not export the diff', error);
+      }
+    }
+  }
+
+  const shortcuts = new Shortcuts();
+  shortcuts.add(['F7', 'Alt+ArrowDown'], () => editor?.step(1), true);
+  shortcuts.add(['Shift+F7', 'Alt+ArrowUp'], () => editor?.step(-1), true);
+  shortcuts.add(['Alt+ArrowRight'], () => copy('left'), true);
+  shortcuts.add(['Alt+ArrowLeft'], () => copy('right'), true);
+  shortcuts.add(['Ctrl+S'], () => {
+    if (!editor) return;
+    const focused: EditorSide = editor.editor('left')?.hasFocus ? 'left' : editor.editor('right')?.hasFocus ? 'right' : editor.dirty('right') ? 'right' : 'left';
+    void save(focused);
+  }, true);
+  // The shortcuts stay bound to the document; after destroy they find no editor.
+  const originalDestroy = handle.destroy;
+  handle.destroy = () => {
+    destroyed = true;
+    originalDestroy();
+  };
+  if (large) banners.show('info', 'Large files', 'Equal runs of lines are folded; click a fold to open it.', { key: 'large' });
+  return handle;
+}

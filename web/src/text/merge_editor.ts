@@ -1,0 +1,333 @@
+// The side-by-side diff editor: two CodeMirror editors in a merge view with aligned lines,
+// inline changes, stepping between changes, copying a change to the other side, editing
+// and the dirty state of each side. The line diff (with the ignore options) is this
+// module's own; CodeMirror only refines each changed run to characters.
+import { Change, MergeView, diff as characterDiff } from '@codemirror/merge';
+import { Compartment, EditorSelection, EditorState, type Extension, Text } from '@codemirror/state';
+import { EditorView, drawSelection, highlightActiveLine, highlightActiveLineGutter, highlightSpecialChars, keymap, lineNumbers } from '@codemirror/view';
+import { defaultKeymap, history, historyKeymap, indentWithTab } from '@codemirror/commands';
+import { bracketMatching, foldGutter, HighlightStyle, syntaxHighlighting } from '@codemirror/language';
+import { highlightSelectionMatches, search, searchKeymap } from '@codemirror/search';
+import { tags } from '@lezer/highlight';
+import { diffGenerator, normalizeLine, runNow, runSliced, splitLines, type Hunk, type SplitText, type TextOptions } from './line_diff';
+
+export type EditorSide = 'left' | 'right';
+export type LineBreak = '\n' | '\r\n' | '\r' | 'mixed';
+
+export interface SideText {
+  text: string;
+  lineBreak: LineBreak;
+  readOnly: boolean;
+}
+
+export interface MergeEditorOptions {
+  left: SideText;
+  right: SideText;
+  options: TextOptions;
+  wrap: boolean;
+  language: Extension | null;
+  /** Hides long runs of equal lines (large files). */
+  collapseUnchanged: boolean;
+  onChange: () => void;
+  /** The current change moved (index in chunks, or -1). */
+  onCurrent: () => void;
+}
+
+/** Above this many characters per side the inner (character) diff of a run is skipped. */
+const kInnerLimit = 20000;
+
+function breaksFor(left: LineBreak, right: LineBreak, options: TextOptions): { a: string; b: string } {
+  if (options.ignoreLineEndings || left === right) return { a: '', b: '' };
+  return { a: left, b: right };
+}
+
+/** The changes CodeMirror draws for line hunks: whole runs, refined to characters where small. */
+export function hunksToChanges(a: SplitText, b: SplitText, hunks: Hunk[], options: TextOptions): Change[] {
+  const changes: Change[] = [];
+  const ignoring = options.ignoreWhitespace || options.ignoreCase;
+  for (const hunk of hunks) {
+    let fromA: number;
+    let toA: number;
+    let fromB: number;
+    let toB: number;
+    if (hunk.a1 === a.count && hunk.b1 === b.count && (hunk.a0 > 0 || hunk.b0 > 0)) {
+      // A run at the end takes the line break before it, which editor texts lack at their end.
+      fromA = a.starts[hunk.a0] - 1;
+      fromB = b.starts[hunk.b0] - 1;
+      toA = a.text.length;
+      toB = b.text.length;
+    } else {
+      fromA = a.starts[hunk.a0];
+      fromB = b.starts[hunk.b0];
+      toA = Math.min(a.starts[hunk.a1], a.text.length);
+      toB = Math.min(b.starts[hunk.b1], b.text.length);
+    }
+    const sliceA = a.text.slice(fromA, toA);
+    const sliceB = b.text.slice(fromB, toB);
+    let inner: readonly Change[] = [];
+    if (sliceA.length <= kInnerLimit && sliceB.length <= kInnerLimit && sliceA.length && sliceB.length) {
+      inner = characterDiff(sliceA, sliceB, { scanLimit: 500, timeout: 40 });
+      if (ignoring) {
+        inner = inner.filter(
+          (change) => normalizeLine(sliceA.slice(change.fromA, change.toA), options) !== normalizeLine(sliceB.slice(change.fromB, change.toB), options),
+        );
+      }
+    }
+    if (inner.length === 0) {
+      changes.push(new Change(fromA, toA, fromB, toB));
+    } else {
+      for (const change of inner) changes.push(new Change(change.fromA + fromA, change.toA + fromA, change.fromB + fromB, change.toB + fromB));
+    }
+  }
+  return changes;
+}
+
+const highlight = HighlightStyle.define([
+  { tag: [tags.keyword, tags.controlKeyword, tags.moduleKeyword, tags.operatorKeyword], color: 'var(--cm-keyword)' },
+  { tag: [tags.string, tags.special(tags.string), tags.regexp], color: 'var(--cm-string)' },
+  { tag: [tags.number, tags.bool, tags.null, tags.atom], color: 'var(--cm-number)' },
+  { tag: [tags.comment, tags.lineComment, tags.blockComment, tags.docComment], color: 'var(--cm-comment)', fontStyle: 'italic' },
+  { tag: [tags.function(tags.variableName), tags.function(tags.propertyName)], color: 'var(--cm-function)' },
+  { tag: [tags.typeName, tags.className, tags.namespace], color: 'var(--cm-type)' },
+  { tag: [tags.propertyName, tags.attributeName], color: 'var(--cm-property)' },
+  { tag: [tags.tagName, tags.heading], color: 'var(--cm-tag)', fontWeight: '600' },
+  { tag: [tags.meta, tags.processingInstruction], color: 'var(--cm-meta)' },
+  { tag: tags.invalid, color: 'var(--left-text)' },
+]);
+
+const frameTheme = EditorView.theme({
+  '&': { backgroundColor: 'var(--surface)', color: 'var(--text)', fontSize: '12.5px' },
+  '.cm-content': { fontFamily: 'var(--mono)', caretColor: 'var(--text)' },
+  '.cm-gutters': { backgroundColor: 'var(--surface-2)', color: 'var(--muted)', borderRight: '1px solid var(--border)' },
+  '.cm-activeLine': { backgroundColor: 'var(--cm-active-line)' },
+  '.cm-activeLineGutter': { backgroundColor: 'var(--hover)', color: 'var(--text)' },
+  '&.cm-focused .cm-cursor': { borderLeftColor: 'var(--text)' },
+  '&.cm-focused .cm-selectionBackground, .cm-selectionBackground, ::selection': { backgroundColor: 'var(--selected) !important' },
+  '.cm-panels': { backgroundColor: 'var(--surface-2)', color: 'var(--text)' },
+  '.cm-searchMatch': { backgroundColor: 'var(--cm-search)', outline: '1px solid var(--changed-strong)' },
+});
+
+export class MergeEditor {
+  private view: MergeView | null = null;
+  private readonly wrapping = [new Compartment(), new Compartment()];
+  private saved: [Text, Text] = [Text.empty, Text.empty];
+  private current = -1;
+  private options: TextOptions;
+  private rebuildTimer = 0;
+  private generation = 0;
+
+  constructor(private readonly parent: HTMLElement, private readonly config: MergeEditorOptions) {
+    this.options = config.options;
+  }
+
+  /** Computes the first diff in slices, then shows both editors. */
+  async open(onProgress?: () => void): Promise<void> {
+    const extensionsFor = (side: SideText, index: number): Extension[] => [
+      lineNumbers(),
+      highlightActiveLineGutter(),
+      foldGutter(),
+      highlightSpecialChars(),
+      history(),
+      drawSelection(),
+      bracketMatching(),
+      highlightActiveLine(),
+      highlightSelectionMatches(),
+      search({ top: true }),
+      // Alt+arrows step through and copy changes on these pages, so the editor gives them up.
+      keymap.of([...defaultKeymap.filter((binding) => !/Alt-Arrow/.test(binding.key ?? '') && !/Alt-Arrow/.test(binding.mac ?? '')), ...historyKeymap, ...searchKeymap, indentWithTab]),
+      syntaxHighlighting(highlight),
+      frameTheme,
+      this.config.language ?? [],
+      side.lineBreak === 'mixed' ? [] : EditorState.lineSeparator.of(side.lineBreak),
+      EditorState.readOnly.of(side.readOnly),
+      EditorView.editable.of(!side.readOnly),
+      this.wrapping[index].of(this.config.wrap ? EditorView.lineWrapping : []),
+      EditorView.updateListener.of((update) => {
+        if (update.docChanged) this.edited();
+      }),
+      EditorView.contentAttributes.of({ 'aria-label': index === 0 ? 'Left text' : 'Right text' }),
+    ];
+    const stateA = EditorState.create({ doc: this.config.left.text, extensions: extensionsFor(this.config.left, 0) });
+    const stateB = EditorState.create({ doc: this.config.right.text, extensions: extensionsFor(this.config.right, 1) });
+    this.saved = [stateA.doc, stateB.doc];
+    const a = stateA.doc.toString();
+    const b = stateB.doc.toString();
+    const cache = await this.computeFull(a, b, onProgress);
+    this.view = new MergeView({
+      a: stateA,
+      b: stateB,
+      parent: this.parent,
+      gutter: true,
+      highlightChanges: true,
+      collapseUnchanged: this.config.collapseUnchanged ? { margin: 3, minSize: 8 } : undefined,
+      diffConfig: { override: this.override(cache) },
+    });
+  }
+
+  private async computeFull(a: string, b: string, onProgress?: () => void): Promise<{ a: string; b: string; changes: Change[] }> {
+    const generation = ++this.generation;
+    const splitA = splitLines(a, true);
+    const splitB = splitLines(b, true);
+    const options = this.options;
+    const hunks = await runSliced(diffGenerator(splitA, splitB, options, this.breaks()), {
+      onSlice: onProgress,
+      cancelled: () => generation !== this.generation,
+    });
+    return { a, b, changes: hunksToChanges(splitA, splitB, hunks, options) };
+  }
+
+  private breaks(): { a: string; b: string } {
+    return breaksFor(this.config.left.lineBreak, this.config.right.lineBreak, this.options);
+  }
+
+  /** The diff CodeMirror calls: whole documents first (answered from the cache), then edited stretches. */
+  private override(cache: { a: string; b: string; changes: Change[] } | null): (a: string, b: string) => readonly Change[] {
+    let first = cache;
+    const options = this.options;
+    const breaks = this.breaks();
+    return (a, b) => {
+      if (first && a.length === first.a.length && b.length === first.b.length && a === first.a && b === first.b) {
+        const changes = first.changes;
+        first = null;
+        return changes;
+      }
+      first = null;
+      const splitA = splitLines(a, true);
+      const splitB = splitLines(b, true);
+      return hunksToChanges(splitA, splitB, runNow(diffGenerator(splitA, splitB, options, breaks)), options);
+    };
+  }
+
+  /** New ignore options: the diff is computed again in slices, then shown. */
+  async setOptions(options: TextOptions, onProgress?: () => void): Promise<void> {
+    this.options = options;
+    if (!this.view) return;
+    const cache = await this.computeFull(this.view.a.state.doc.toString(), this.view.b.state.doc.toString(), onProgress);
+    this.view.reconfigure({ diffConfig: { override: this.override(cache) } });
+    this.current = -1;
+    this.config.onCurrent();
+  }
+
+  setWrap(wrap: boolean): void {
+    if (!this.view) return;
+    this.view.a.dispatch({ effects: this.wrapping[0].reconfigure(wrap ? EditorView.lineWrapping : []) });
+    this.view.b.dispatch({ effects: this.wrapping[1].reconfigure(wrap ? EditorView.lineWrapping : []) });
+  }
+
+  private edited(): void {
+    this.config.onChange();
+    // CodeMirror re-diffs only around an edit and takes the text between changes as
+    // equal; with differences ignored that is not so, so the whole diff follows shortly.
+    if (this.options.ignoreWhitespace || this.options.ignoreCase || this.breaks().a !== this.breaks().b) {
+      window.clearTimeout(this.rebuildTimer);
+      this.rebuildTimer = window.setTimeout(() => this.view?.reconfigure({ diffConfig: { override: this.override(null) } }), 400);
+    }
+  }
+
+  get chunkCount(): number {
+    return this.view?.chunks.length ?? 0;
+  }
+
+  get currentIndex(): number {
+    return this.current < this.chunkCount ? this.current : -1;
+  }
+
+  editor(side: EditorSide): EditorView | null {
+    return this.view ? (side === 'left' ? this.view.a : this.view.b) : null;
+  }
+
+  /** Moves to the next (1) or previous (-1) change after the cursor or the current one. */
+  step(delta: 1 | -1): void {
+    const view = this.view;
+    if (!view || view.chunks.length === 0) return;
+    const chunks = view.chunks;
+    const focused = view.a.hasFocus ? 'a' : 'b';
+    const editor = focused === 'a' ? view.a : view.b;
+    const cursor = editor.state.selection.main.head;
+    let target: number;
+    if (this.current >= 0 && this.current < chunks.length && this.cursorInChunk(this.current, focused, cursor)) {
+      target = this.current + delta;
+    } else if (delta > 0) {
+      target = chunks.findIndex((chunk) => (focused === 'a' ? chunk.fromA : chunk.fromB) > cursor);
+      if (target < 0) target = chunks.length;
+      if (this.current < 0 && cursor === 0) target = 0;
+    } else {
+      let found = -1;
+      chunks.forEach((chunk, index) => {
+        if ((focused === 'a' ? chunk.endA : chunk.endB) < cursor) found = index;
+      });
+      target = found;
+    }
+    if (target < 0 || target >= chunks.length) target = delta > 0 ? 0 : chunks.length - 1;
+    this.goTo(target);
+  }
+
+  private cursorInChunk(index: number, side: 'a' | 'b', cursor: number): boolean {
+    const chunk = this.view!.chunks[index];
+    const [from, to] = side === 'a' ? [chunk.fromA, chunk.endA] : [chunk.fromB, chunk.endB];
+    return cursor >= from && cursor <= Math.max(from, to);
+  }
+
+  goTo(index: number): void {
+    const view = this.view;
+    if (!view || index < 0 || index >= view.chunks.length) return;
+    this.current = index;
+    const chunk = view.chunks[index];
+    const posA = Math.min(chunk.fromA, view.a.state.doc.length);
+    const posB = Math.min(chunk.fromB, view.b.state.doc.length);
+    view.a.dispatch({ selection: EditorSelection.cursor(posA), effects: EditorView.scrollIntoView(posA, { y: 'center' }) });
+    view.b.dispatch({ selection: EditorSelection.cursor(posB), effects: EditorView.scrollIntoView(posB, { y: 'center' }) });
+    this.config.onCurrent();
+  }
+
+  /** Copies the current change (or the one under the cursor) from one side to the other. */
+  copyCurrent(from: EditorSide): boolean {
+    const view = this.view;
+    if (!view) return false;
+    let index = this.currentIndex;
+    if (index < 0) {
+      const source = from === 'left' ? view.a : view.b;
+      const cursor = source.state.selection.main.head;
+      index = view.chunks.findIndex((_, i) => this.cursorInChunk(i, from === 'left' ? 'a' : 'b', cursor));
+    }
+    if (index < 0) return false;
+    const chunk = view.chunks[index];
+    const [source, target, sourceFrom, sourceTo, targetFrom, targetTo] =
+      from === 'left' ? [view.a, view.b, chunk.fromA, chunk.toA, chunk.fromB, chunk.toB] : [view.b, view.a, chunk.fromB, chunk.toB, chunk.fromA, chunk.toA];
+    if (target.state.readOnly) return false;
+    let insert = source.state.sliceDoc(sourceFrom, Math.max(sourceFrom, sourceTo - 1));
+    if (sourceFrom !== sourceTo && targetTo <= target.state.doc.length) insert += target.state.lineBreak;
+    target.dispatch({ changes: { from: targetFrom, to: Math.min(target.state.doc.length, targetTo), insert }, userEvent: 'input.copy' });
+    this.current = -1;
+    this.config.onCurrent();
+    return true;
+  }
+
+  dirty(side: EditorSide): boolean {
+    const editor = this.editor(side);
+    return editor ? !editor.state.doc.eq(this.saved[side === 'left' ? 0 : 1]) : false;
+  }
+
+  /** The side's text with its own line breaks, as it would be saved. */
+  text(side: EditorSide): string {
+    const editor = this.editor(side);
+    return editor ? editor.state.sliceDoc() : '';
+  }
+
+  markSaved(side: EditorSide): void {
+    const editor = this.editor(side);
+    if (editor) this.saved[side === 'left' ? 0 : 1] = editor.state.doc;
+    this.config.onChange();
+  }
+
+  readOnly(side: EditorSide): boolean {
+    return this.editor(side)?.state.readOnly ?? true;
+  }
+
+  destroy(): void {
+    this.generation++;
+    window.clearTimeout(this.rebuildTimer);
+    this.view?.destroy();
+    this.view = null;
+  }
+}
