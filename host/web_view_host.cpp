@@ -156,6 +156,7 @@ bool WebViewHost::initialize() {
   }
   g_signal_connect(view, "decide-policy", G_CALLBACK(&WebViewHost::onDecidePolicy), this);
   g_signal_connect(view, "close", G_CALLBACK(&WebViewHost::onViewClose), this);
+  g_signal_connect(view, "web-process-terminated", G_CALLBACK(&WebViewHost::onWebProcessTerminated), this);
   // The window's container keeps the view at the window's full size on every resize.
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
   gtk_widget_show(GTK_WIDGET(view));
@@ -378,6 +379,16 @@ gboolean WebViewHost::onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decis
 
 void WebViewHost::onViewClose(WebKitWebView*, gpointer self) {
   gtk_widget_destroy(GTK_WIDGET(static_cast<WebViewHost*>(self)->window));
+}
+
+void WebViewHost::onWebProcessTerminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason,
+                                         gpointer self) {
+  if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
+  auto* host = static_cast<WebViewHost*>(self);
+  std::cerr << "zentrel: the page's process ended unexpectedly\n";
+  // An empty window helps nobody: show the page again, but not forever.
+  constexpr int kMostRestarts = 3;
+  if (++host->pageRestarts <= kMostRestarts) webkit_web_view_reload(view);
 }
 
 void WebViewHost::onAutomationStarted(WebKitWebContext*, WebKitAutomationSession* session, gpointer self) {

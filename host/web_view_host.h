@@ -68,6 +68,7 @@ class WebViewHost {
   static gboolean onDecidePolicy(WebKitWebView* view, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                                  gpointer self);
   static void onViewClose(WebKitWebView* view, gpointer self);
+  static void onWebProcessTerminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer self);
   static void onAutomationStarted(WebKitWebContext* context, WebKitAutomationSession* session, gpointer self);
   static WebKitWebView* onAutomationCreateWebView(WebKitAutomationSession* session, gpointer self);
 
@@ -87,6 +88,7 @@ class WebViewHost {
   // Page messages waiting while a modal dialog runs its own loop; handled in order after.
   std::deque<std::string> pendingMessages;
   bool dialogOpen = false;
+  int pageRestarts = 0;  // reloads after the page's process died; bounded against a crash loop
   // Every path a pickFile dialog of this process returned: the only possible new roots.
   std::set<std::string> dialogPaths;
 

@@ -2,7 +2,8 @@
 // closes its window ends the process with code 0 once the worker has drained, removing the
 // file manager's left selection; with no web
 // folder the missing-pages page is shown (checked through the driver); and without any
-// display the program says so and exits 1 instead of crashing.
+// display the program says so and exits 1 instead of crashing; a page whose process dies
+// is shown again.
 import assert from 'node:assert/strict';
 import { spawn, spawnSync } from 'node:child_process';
 import { existsSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
@@ -10,7 +11,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { By } from 'selenium-webdriver';
 import {
-  SKIP_CODE, SkipError, requireProgram, requireWindowBinary, startXvfb, startZentrel, stopProcess,
+  SKIP_CODE, SkipError, requireProgram, requireWindowBinary, sleep, startXvfb, startZentrel, stopProcess,
 } from '../harness.mjs';
 
 const folder = mkdtempSync(path.join(os.tmpdir(), 'zentrel-lifecycle-e2e-'));
@@ -67,6 +68,54 @@ async function closesWithCodeZero(binary) {
   }
 }
 
+// The page's web process dies: the window shows the page again and its bridge works.
+async function pageComesBackAfterItsProcessDies(binary) {
+  const xvfb = await startXvfb(requireProgram('Xvfb'));
+  let child = null;
+  try {
+    const pages = path.join(folder, 'crash-pages');
+    const left = path.join(folder, 'crash-left');
+    const right = path.join(folder, 'crash-right');
+    for (const made of [pages, left, right]) mkdirSync(made, { recursive: true });
+    // First load: leave a mark through the bridge. After the restart: ping, then close.
+    writeFileSync(path.join(pages, 'index.html'), `<!doctype html><meta charset="utf-8"><script type="module">
+      const webview = window.chrome.webview;
+      if (sessionStorage.getItem('loaded')) {
+        webview.addEventListener('message', (event) => { if (event.data.type === 'pong') window.close(); });
+        webview.postMessage({ type: 'ping', id: 'again' });
+      } else {
+        sessionStorage.setItem('loaded', '1');
+        webview.postMessage({ type: 'fs.write', id: 'mark', side: 'left', path: 'loaded.txt', dataBase64: '' });
+      }
+    </script>`);
+    child = spawn(binary, ['--web-dir', pages, '--page', 'index.html', '--left', left, '--right', right], {
+      env: { ...process.env, DISPLAY: xvfb.display, XDG_DATA_HOME: path.join(folder, 'crash-data') },
+      stdio: ['ignore', 'pipe', 'pipe'],
+    });
+    let output = '';
+    child.stderr.on('data', (chunk) => (output += chunk));
+    const exited = new Promise((resolve) => child.on('exit', (code, signal) => resolve(signal ?? code)));
+    const deadline = Date.now() + 120000;
+    while (!existsSync(path.join(left, 'loaded.txt'))) {
+      assert.ok(Date.now() < deadline, `the page never loaded: ${output}`);
+      await sleep(100);
+    }
+    const children = spawnSync('ps', ['-o', 'pid=,args=', '--ppid', String(child.pid)], { encoding: 'utf8' }).stdout;
+    const webProcess = children.split('\n').find((line) => line.includes('WebKitWebProcess'));
+    assert.ok(webProcess, `no web process below ${child.pid}: ${children}`);
+    process.kill(Number(webProcess.trim().split(/\s+/)[0]), 'SIGKILL');
+    const timer = setTimeout(() => child.kill('SIGKILL'), 120000);
+    const code = await exited;
+    clearTimeout(timer);
+    assert.equal(code, 0, `after the page's process died: ${code}, ${output}`);
+    assert.match(output, /ended unexpectedly/);
+    console.log('# the page came back after its process died');
+  } finally {
+    if (child) await stopProcess(child);
+    await stopProcess(xvfb.child);
+  }
+}
+
 function noDisplayIsReported(binary) {
   const env = { ...process.env };
   delete env.DISPLAY;
@@ -94,6 +143,7 @@ try {
   const binary = requireWindowBinary();
   noDisplayIsReported(binary);
   await closesWithCodeZero(binary);
+  await pageComesBackAfterItsProcessDies(binary);
   await missingPagesPage();
   console.log('ok - host lifecycle');
   process.exitCode = 0;
