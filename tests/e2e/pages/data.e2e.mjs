@@ -68,4 +68,11 @@ await runE2e('data page from open through stepping, copy, undo and save', { args
   assert.ok(existsSync(`${right}.bak`));
   assert.equal(readFileSync(`${right}.bak`, 'utf8'), rightText);
   assert.match(await textOf(driver, '.status-bar [data-segment="unsaved"]'), /All saved/);
+
+  // Shift+Down extends the selection that a copy works on.
+  await driver.executeScript(() => document.querySelector('.outline').focus());
+  await pressKeys(driver, Key.HOME);
+  await pressChord(driver, Key.SHIFT, Key.ARROW_DOWN);
+  await pressChord(driver, Key.SHIFT, Key.ARROW_DOWN);
+  await waitInPage(driver, () => document.querySelectorAll('.tree-row[aria-selected="true"]').length === 3, 'three selected rows');
 });

@@ -253,8 +253,41 @@ function focusRow(index: number, align: 'nearest' | 'center' = 'nearest'): void 
   updateButtons();
 }
 
+/** Moves the focus and selects every listed row between the anchor and it. */
+function extendTo(index: number): void {
+  if (model.count === 0) return;
+  if (anchorIndex < 0) anchorIndex = Math.max(0, focusIndex);
+  focusIndex = Math.max(0, Math.min(model.count - 1, index));
+  selected.clear();
+  const [from, to] = anchorIndex < focusIndex ? [anchorIndex, focusIndex] : [focusIndex, anchorIndex];
+  for (let i = from; i <= to; i++) {
+    const id = model.rowAt(i).row?.id;
+    if (id) selected.add(id);
+  }
+  outline.scrollToIndex(focusIndex);
+  outline.refresh();
+  scheduleDetail();
+  updateButtons();
+}
+
 outline.element.addEventListener('keydown', (event) => {
   if (event.altKey || event.ctrlKey || event.metaKey) return;
+  if (event.shiftKey && (event.key === 'ArrowDown' || event.key === 'ArrowUp')) {
+    extendTo(focusIndex + (event.key === 'ArrowDown' ? 1 : -1));
+    event.preventDefault();
+    return;
+  }
+  if (event.key === ' ' && focusIndex >= 0) {
+    const id = model.rowAt(focusIndex).row?.id;
+    if (id) {
+      if (selected.has(id)) selected.delete(id);
+      else selected.add(id);
+      outline.refresh();
+      updateButtons();
+    }
+    event.preventDefault();
+    return;
+  }
   const rowsInView = Math.max(1, Math.floor(outline.element.clientHeight / kRowHeight) - 1);
   const flat = focusIndex >= 0 ? model.rowAt(focusIndex) : null;
   switch (event.key) {
