@@ -71,11 +71,13 @@ DuckDbIndex DuckDbResult::rowCount() {
   return binding->api().rowCount(&resultRecord);
 }
 
-DuckDbBinding::DuckDbBinding(DuckDbLibrarySearch librarySearch) : search(std::move(librarySearch)) {}
+DuckDbBinding::DuckDbBinding(DuckDbLibrarySearch librarySearch) : fixedSearch(std::move(librarySearch)) {}
 
 bool DuckDbBinding::ensureLoaded() {
   if (isLoaded) return true;
 
+  // The working folder is the one current at this attempt, not at start-up.
+  const DuckDbLibrarySearch search = fixedSearch ? *fixedSearch : DuckDbLibrarySearch::forThisProcess();
   const std::filesystem::path& application = search.applicationFolder;
   std::vector<std::filesystem::path> candidates;
   if (!application.empty()) {

@@ -55,7 +55,10 @@ class DuckDbResult {
 
 class DuckDbBinding {
  public:
-  explicit DuckDbBinding(DuckDbLibrarySearch search = DuckDbLibrarySearch::forThisProcess());
+  // Searches the program's own folders, as they are at each load attempt.
+  DuckDbBinding() = default;
+  // Searches the given folders only.
+  explicit DuckDbBinding(DuckDbLibrarySearch search);
   DuckDbBinding(const DuckDbBinding&) = delete;
   DuckDbBinding& operator=(const DuckDbBinding&) = delete;
 
@@ -84,7 +87,7 @@ class DuckDbBinding {
   // The cell's text, or nothing for SQL NULL and for a cell the library gives no text for.
   std::optional<std::string> cellCopy(DuckDbResult& result, DuckDbIndex column, DuckDbIndex row) const;
 
-  DuckDbLibrarySearch search;
+  std::optional<DuckDbLibrarySearch> fixedSearch;
   bool isLoaded = false;
   std::string lastLoadError;
   std::string loadedPath;
