@@ -46,6 +46,8 @@ let summary: CompareSummary | null = null;
 let rowFilter: RowFilter = 'all';
 let selectedRow = -1;
 let rows: PagedRows<DiffRow> | null = null;
+/** The difference stepped to last, as its index among the differences. */
+let currentDifference = -1;
 /** Positions of differences in merge order, found by binary search and kept. */
 const diffSeqCache = new Map<number, number>();
 
@@ -678,7 +680,7 @@ async function compareRows(): Promise<void> {
     });
     const elapsed = progress.done();
     statusBar.set('elapsed', `Compared in ${formatMs(elapsed)}`);
-    rowFilter = summary.counts.changed + summary.counts.leftOnly + summary.counts.rightOnly > 0 ? 'all' : 'all';
+    rowFilter = 'all';
     startPaging();
   } catch (error) {
     progress.done();
@@ -867,7 +869,6 @@ async function stepRowDifference(delta: number): Promise<void> {
     banners.error('Could not find the next difference', error);
   }
 }
-let currentDifference = -1;
 
 // ---- migration -------------------------------------------------------------------------
 
