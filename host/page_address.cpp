@@ -28,6 +28,15 @@ bool isAppAddress(const std::string& address, const std::string& devOrigin) {
   return !devOrigin.empty() && originOf(address) == devOrigin;
 }
 
+std::string userScriptPatternFor(const std::string& origin) {
+  auto separator = origin.find("://");
+  if (separator == std::string::npos) return {};
+  std::string authority = origin.substr(separator + 3);
+  auto hostEnd = authority.starts_with('[') ? authority.find(']') + 1 : authority.find(':');
+  if (hostEnd != std::string::npos && hostEnd <= authority.size()) authority = authority.substr(0, hostEnd);
+  return origin.substr(0, separator + 3) + authority + "/*";
+}
+
 std::string servedAddress(const std::string& page) {
   return std::string(kServedPrefix) + (page.empty() ? std::string("index.html") : page);
 }

@@ -20,6 +20,11 @@ std::string originOf(const std::string& address);
 // given: the only pages that may talk to the engines.
 bool isAppAddress(const std::string& address, const std::string& devOrigin);
 
+// The address pattern that selects the pages of an origin for the bridge script; such
+// patterns name no port, so it covers every port of the host (the message check then
+// holds to the exact origin).
+std::string userScriptPatternFor(const std::string& origin);
+
 // The served prefix + page (or "index.html" when page is empty).
 std::string servedAddress(const std::string& page);
 

@@ -126,7 +126,7 @@ bool WebViewHost::initialize() {
   // The bridge exists only in the top frame of app pages; other pages never get the token.
   contentManager = GObjectRef<WebKitUserContentManager>::adopt(webkit_user_content_manager_new());
   std::string servedPattern = std::string(kServedPrefix) + "*";
-  std::string devPattern = devOrigin + "/*";
+  std::string devPattern = userScriptPatternFor(devOrigin);
   const gchar* allowList[] = {servedPattern.c_str(), devOrigin.empty() ? nullptr : devPattern.c_str(), nullptr};
   std::string script = bridgeScript(bridgeToken);
   WebKitUserScript* userScript =
@@ -279,7 +279,9 @@ void WebViewHost::openInBrowser(const std::string& address) {
 void WebViewHost::serveRequest(WebKitURISchemeRequest* request) {
   const char* address = webkit_uri_scheme_request_get_uri(request);
   const char* path = webkit_uri_scheme_request_get_path(request);
-  if (address == nullptr || path == nullptr || !std::string_view(address).starts_with(kServedPrefix)) {
+  // With a dev server the pages come from there: the folder is not served at all.
+  if (address == nullptr || path == nullptr || !std::string_view(address).starts_with(kServedPrefix) ||
+      !devUrl.empty()) {
     finishWithStatus(request, 404, "Not Found");
     return;
   }

@@ -69,6 +69,13 @@ TEST(PageAddress, OriginsAndAppAddresses) {
   for (const auto& [address, devOrigin, expected] : appAddresses) {
     EXPECT_EQ(isAppAddress(address, devOrigin), expected) << address;
   }
+  const std::vector<std::pair<std::string, std::string>> patterns = {
+      {"http://localhost:5173", "http://localhost/*"},
+      {"http://127.0.0.1:8080", "http://127.0.0.1/*"},
+      {"https://example.org", "https://example.org/*"},
+      {"http://[::1]:5173", "http://[::1]/*"},
+  };
+  for (const auto& [origin, pattern] : patterns) EXPECT_EQ(userScriptPatternFor(origin), pattern) << origin;
   EXPECT_EQ(servedAddress(""), "zentrel://app/index.html");
   EXPECT_EQ(servedAddress("db.html?from=desktop"), "zentrel://app/db.html?from=desktop");
 }
