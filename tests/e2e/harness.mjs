@@ -118,7 +118,13 @@ export function artifactsFolder() {
   return folder;
 }
 
-// Starts the window. options: { args: [...zentrel options], env: {...}, dialogAnswers: [...] }.
+// Starts the window. options:
+//   args           zentrel options ("--automation" is added), e.g. ['--web-dir', folder, '--left', file]
+//   env            extra environment for the driver and the program
+//   dialogAnswers  answers for pickFile/saveFile in the order the dialogs open, instead of
+//                  showing them: { path: '/chosen' }, { cancelled: true }, or
+//                  { failure: 'create' | 'error' }; once used up, dialogs answer cancelled
+// The program gets a fresh XDG_DATA_HOME (its web storage and file-manager verbs).
 // Returns { driver, dataHome, tempFolder, appLog(), close() }.
 export async function startZentrel({ args = [], env = {}, dialogAnswers = null } = {}) {
   const binary = requireWindowBinary();
