@@ -94,6 +94,7 @@ export async function showDiff(frame: PageFrame, files: FileSides, target: DiffT
     } catch {
       same = null;
     }
+    frame.topBar.setSides({ name: target.leftName, path: target.leftPath, size: left.bytes.length, kind: 'binary' }, { name: target.rightName, path: target.rightPath, size: right.bytes.length, kind: 'binary' });
     statusBar.set('counts', same === null ? '' : same ? badge('same', 'identical bytes') : badge('changed', 'bytes differ'));
     replaceChildren(
       host,

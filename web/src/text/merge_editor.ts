@@ -147,15 +147,17 @@ export class MergeEditor {
       }),
       EditorView.contentAttributes.of({ 'aria-label': index === 0 ? 'Left text' : 'Right text' }),
     ];
-    const stateA = EditorState.create({ doc: this.config.left.text, extensions: extensionsFor(this.config.left, 0) });
-    const stateB = EditorState.create({ doc: this.config.right.text, extensions: extensionsFor(this.config.right, 1) });
+    const extensionsA = extensionsFor(this.config.left, 0);
+    const extensionsB = extensionsFor(this.config.right, 1);
+    const stateA = EditorState.create({ doc: this.config.left.text, extensions: extensionsA });
+    const stateB = EditorState.create({ doc: this.config.right.text, extensions: extensionsB });
     this.saved = [stateA.doc, stateB.doc];
     const a = stateA.doc.toString();
     const b = stateB.doc.toString();
     const cache = await this.computeFull(a, b, onProgress);
     this.view = new MergeView({
-      a: stateA,
-      b: stateB,
+      a: { doc: stateA.doc, extensions: extensionsA },
+      b: { doc: stateB.doc, extensions: extensionsB },
       parent: this.parent,
       gutter: true,
       highlightChanges: true,
