@@ -673,15 +673,29 @@ async function compareRows(): Promise<void> {
   progress.start(`Comparing rows of ${item.left}…`);
   const total = Math.max(item.records?.[0] ?? 0, item.records?.[1] ?? 0);
   try {
-    summary = await api.tableCompare(item.left!, item.right!, (event) => {
+    const result = await api.tableCompare(item.left!, item.right!, (event) => {
       const processed = Number(event.processed ?? 0);
       const expected = Number(event.total ?? total) || total;
       progress.update(expected > 0 ? Math.min(0.99, processed / expected) : null, `Comparing rows of ${item.left}: ${formatCount(processed)} of about ${formatCount(expected)}`);
     });
     const elapsed = progress.done();
     statusBar.set('elapsed', `Compared in ${formatMs(elapsed)}`);
-    rowFilter = 'all';
-    startPaging();
+    const show = () => {
+      if (selectedItem !== item) selectItem(item);
+      summary = result;
+      rowFilter = 'all';
+      startPaging();
+      showTab('rows');
+    };
+    // Another pair was selected meanwhile: keep its view, offer the finished comparison.
+    if (selectedItem !== item) {
+      banners.show('info', `Rows of ${item.left} compared`, `${plural(result.totalRows, 'row')}, ${formatCount(result.totalRows - result.counts.same)} differ.`, {
+        key: 'compared-elsewhere',
+        actions: [{ label: 'Show rows', run: show }],
+      });
+    } else {
+      show();
+    }
   } catch (error) {
     progress.done();
     summary = null;
