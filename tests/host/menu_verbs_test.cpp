@@ -245,6 +245,12 @@ TEST(MenuVerbs, ExecutableExitCodesAndCleanUp) {
   EXPECT_EQ(run("--uninstall-menu"), 0);
   EXPECT_EQ(filesBelow(data), std::vector<stdfs::path>{});
 
+  // The labels follow the user's locale.
+  std::string chinese = "env -u LC_ALL -u LC_MESSAGES LANG=zh_CN.UTF-8 XDG_DATA_HOME='" + data.string() + "' ";
+  EXPECT_EQ(runShell(chinese + ZT_EXECUTABLE + " --install-menu >/dev/null 2>&1"), 0);
+  EXPECT_TRUE(stdfs::exists(store.nautilusScript("选为左侧对比文件夹 (Zentrel)")));
+  EXPECT_EQ(run("--uninstall-menu"), 0);
+
   // A data folder that cannot be written: the actions that write fail with code 1.
   stdfs::path blocked = temp.path() / "blocked";
   std::ofstream(blocked) << "a file, not a folder";
