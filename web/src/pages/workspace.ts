@@ -1,3 +1,259 @@
-// Being built.
-import { buildFrame } from '../shared/page_frame';
-buildFrame({ statusSegments: ['counts'] });
+// The spreadsheet page: two .xlsx workbooks read in the page, sheets paired by name, one
+// grid per sheet pair with changed cells and added and removed rows marked, rows aligned
+// in order or matched by a key column, and next/previous difference.
+import { buildFrame, badge, legend } from '../shared/page_frame';
+import { h, replaceChildren } from '../shared/dom';
+import { ellipsize, formatCount, formatMs } from '../shared/format';
+import { Shortcuts, withKeys } from '../shared/keys';
+import { statusLook } from '../shared/status';
+import { VirtualList } from '../shared/virtual_list';
+import { FileSides, openRoots, type FsSession } from '../text/file_sides';
+import { columnName, compareWorkbooks, type RowPair, type SheetComparison, type SheetData } from '../sheet/sheet_diff';
+import { readWorkbook, WorkbookError } from '../sheet/workbook_read';
+import './workspace.css';
+
+const kRowHeight = 26;
+const kColumnWidth = 150;
+const kNumberWidth = 104;
+
+const frame = buildFrame({
+  statusSegments: ['counts', 'current', 'elapsed'],
+  describeCommand: (command) => ({ 'fs.read': 'Reading…', 'fs.session': 'Starting…' })[command] ?? 'Working…',
+});
+const { banners, content, statusBar, toolRow, bridge, progress } = frame;
+statusBar.setLegend(legend(['same', 'changed', 'leftOnly', 'rightOnly']));
+content.classList.add('sheet-content');
+const files = new FileSides(bridge);
+
+let leftSheets: SheetData[] = [];
+let rightSheets: SheetData[] = [];
+let comparisons: SheetComparison[] = [];
+let sheetIndex = 0;
+let header = true;
+let hideSame = false;
+const keyBySheet: Record<string, number | null> = {};
+let shown: number[] = [];
+let selected = -1;
+
+// ---- tools ----------------------------------------------------------------------------
+
+const headerBox = h('input', { type: 'checkbox', id: 'header-row', checked: true });
+headerBox.addEventListener('change', () => {
+  header = headerBox.checked;
+  recompare();
+});
+const hideSameBox = h('input', { type: 'checkbox', id: 'hide-same-rows' });
+hideSameBox.addEventListener('change', () => {
+  hideSame = hideSameBox.checked;
+  showSheet(sheetIndex);
+});
+const keySelect = h('select', { id: 'match-key', 'aria-label': 'Match rows', title: 'How rows of the two sheets are paired' });
+keySelect.addEventListener('change', () => {
+  const sheet = comparisons[sheetIndex];
+  if (!sheet) return;
+  keyBySheet[sheet.name] = keySelect.value === '' ? null : Number(keySelect.value);
+  recompare();
+});
+const prevButton = h('button', { type: 'button', id: 'prev-diff', className: 'icon', title: withKeys('Previous difference', ['Shift+F7', 'Alt+ArrowUp']), 'aria-label': 'Previous difference' }, '▲');
+const nextButton = h('button', { type: 'button', id: 'next-diff', className: 'icon', title: withKeys('Next difference', ['F7', 'Alt+ArrowDown']), 'aria-label': 'Next difference' }, '▼');
+prevButton.addEventListener('click', () => step(-1));
+nextButton.addEventListener('click', () => step(1));
+replaceChildren(
+  toolRow,
+  h('label', { className: 'check', title: 'The first row names the columns and is paired with the other first row' }, headerBox, 'First row is a header'),
+  h('label', { className: 'check' }, h('span', null, 'Match rows'), keySelect),
+  h('label', { className: 'check', title: 'Show only rows that differ' }, hideSameBox, 'Hide same rows'),
+  h('span', { className: 'sep' }),
+  prevButton,
+  nextButton,
+);
+
+// ---- sheet tabs and grid ----------------------------------------------------------------
+
+const tabs = h('div', { className: 'tabs sheet-tabs', role: 'tablist', id: 'sheet-tabs' });
+const gridHead = h('div', { className: 'sheet-head' });
+const headScroller = h('div', { className: 'sheet-head-scroll' }, gridHead);
+const list = new VirtualList({ rowHeight: kRowHeight, renderRow: (index) => renderRow(index), label: 'Rows of both sheets', className: 'sheet-grid' });
+list.element.addEventListener('scroll', () => {
+  headScroller.scrollLeft = list.element.scrollLeft;
+});
+const note = h('div', { className: 'sheet-note', hidden: true });
+const gridPane = h('section', { className: 'sheet-pane' }, note, headScroller, list.element);
+
+function cellsOf(sheet: SheetComparison, pair: RowPair, column: number): HTMLElement {
+  const leftText = pair.left !== null ? sheet.left!.rows[pair.left]?.[column] ?? '' : null;
+  const rightText = pair.right !== null ? sheet.right!.rows[pair.right]?.[column] ?? '' : null;
+  const changed = pair.status === 'changed' && pair.changed.includes(column);
+  if (changed) {
+    return h(
+      'div',
+      { className: 'gcell changed', title: `Left: ${leftText}\nRight: ${rightText}`, 'data-column': column },
+      h('del', null, ellipsize(leftText ?? '', 60)),
+      h('span', { className: 'arrow', 'aria-hidden': 'true' }, '→'),
+      h('ins', null, ellipsize(rightText ?? '', 60)),
+    );
+  }
+  const text = rightText ?? leftText ?? '';
+  return h('div', { className: 'gcell', title: text.length > 18 ? text : null, 'data-column': column }, ellipsize(text, 120));
+}
+
+function renderRow(index: number): HTMLElement {
+  const sheet = comparisons[sheetIndex];
+  const pair = sheet.rows[shown[index]];
+  const look = statusLook(pair.status);
+  const isHeader = header && shown[index] === 0 && pair.left === 0 && pair.right === 0 && !!sheet.left && !!sheet.right;
+  const row = h(
+    'div',
+    { className: `vrow grow status-${pair.status}${isHeader ? ' header-row' : ''}`, role: 'row', 'data-status': pair.status, 'data-left-row': pair.left === null ? '' : pair.left + 1, 'data-right-row': pair.right === null ? '' : pair.right + 1, 'aria-selected': String(index === selected) },
+    h('div', { className: 'gnum' }, h('span', { className: `sym ${look.className}`, title: look.label }, pair.status === 'same' ? '' : look.symbol), h('span', { className: 'left' }, pair.left === null ? '' : String(pair.left + 1)), h('span', { className: 'right' }, pair.right === null ? '' : String(pair.right + 1))),
+    ...Array.from({ length: sheet.columnCount }, (_, column) => cellsOf(sheet, pair, column)),
+  );
+  row.addEventListener('click', () => {
+    selected = index;
+    list.refresh();
+    updateCurrent();
+  });
+  return row;
+}
+
+function showSheet(index: number): void {
+  sheetIndex = index;
+  const sheet = comparisons[index];
+  if (!sheet) return;
+  for (const [position, tab] of [...tabs.children].entries()) tab.setAttribute('aria-selected', String(position === index));
+  shown = sheet.rows.map((_, i) => i).filter((i) => !hideSame || sheet.rows[i].status !== 'same' || (header && i === 0));
+  selected = -1;
+  const headerCells = header && (sheet.left ?? sheet.right)!.rows.length ? (sheet.left ?? sheet.right)!.rows[0] : [];
+  replaceChildren(
+    gridHead,
+    h('div', { className: 'gnum' }, h('span', { className: 'sym' }), h('span', { className: 'left' }, 'L'), h('span', { className: 'right' }, 'R')),
+    ...Array.from({ length: sheet.columnCount }, (_, column) => h('div', { className: 'gcell', title: headerCells[column] ?? null }, h('strong', null, columnName(column)), headerCells[column] ? h('span', { className: 'muted' }, ` ${ellipsize(headerCells[column], 24)}`) : null)),
+  );
+  const width = kNumberWidth + sheet.columnCount * kColumnWidth;
+  gridHead.style.width = `${width}px`;
+  list.setContentWidth(width);
+  list.element.scrollTop = 0;
+  list.setCount(shown.length);
+  // Key choices: order, or any column (named by its header when there is one).
+  replaceChildren(
+    keySelect,
+    h('option', { value: '' }, 'in order'),
+    ...Array.from({ length: sheet.columnCount }, (_, column) => h('option', { value: String(column) }, `by key: ${columnName(column)}${headerCells[column] ? ` (${ellipsize(headerCells[column], 20)})` : ''}`)),
+  );
+  const key = keyBySheet[sheet.name] ?? null;
+  keySelect.value = key === null ? '' : String(key);
+  keySelect.disabled = !sheet.left || !sheet.right;
+  const truncated = [sheet.left, sheet.right].some((side) => side?.truncated);
+  note.hidden = sheet.status !== 'leftOnly' && sheet.status !== 'rightOnly' && !truncated;
+  note.textContent = sheet.status === 'leftOnly' ? `The sheet "${sheet.name}" is only in the left workbook.` : sheet.status === 'rightOnly' ? `The sheet "${sheet.name}" is only in the right workbook.` : truncated ? 'This sheet is very large; only its first rows were read.' : '';
+  const counts = sheet.counts;
+  statusBar.set('counts', h('strong', null, `${formatCount(counts.changedRows + counts.addedRows + counts.removedRows)} rows differ`), ` · ${formatCount(counts.changedCells)} changed ${counts.changedCells === 1 ? "cell" : "cells"} · ${formatCount(counts.addedRows)} added · ${formatCount(counts.removedRows)} removed rows`);
+  updateCurrent();
+}
+
+function differences(): number[] {
+  const sheet = comparisons[sheetIndex];
+  if (!sheet) return [];
+  const out: number[] = [];
+  shown.forEach((rowIndex, position) => {
+    if (sheet.rows[rowIndex].status !== 'same') out.push(position);
+  });
+  return out;
+}
+
+function updateCurrent(): void {
+  const all = differences();
+  const at = all.indexOf(selected);
+  statusBar.set('current', all.length ? (at >= 0 ? `Difference ${at + 1} of ${formatCount(all.length)}` : `${formatCount(all.length)} differences`) : 'No differences');
+  prevButton.disabled = nextButton.disabled = all.length === 0;
+}
+
+function step(delta: 1 | -1): void {
+  const all = differences();
+  if (all.length === 0) return;
+  let target: number;
+  if (delta > 0) target = all.find((position) => position > selected) ?? all[0];
+  else target = [...all].reverse().find((position) => position < selected) ?? all[all.length - 1];
+  selected = target;
+  list.scrollToIndex(target, 'center');
+  list.refresh();
+  updateCurrent();
+}
+
+function renderTabs(): void {
+  replaceChildren(
+    tabs,
+    ...comparisons.map((sheet, index) => {
+      const differing = sheet.counts.changedRows + sheet.counts.addedRows + sheet.counts.removedRows;
+      const tab = h(
+        'button',
+        { type: 'button', role: 'tab', 'data-sheet': sheet.name, 'aria-selected': String(index === sheetIndex) },
+        badge(sheet.status === 'different' ? 'changed' : sheet.status, sheet.name),
+        differing ? h('span', { className: 'count' }, ` ${formatCount(differing)}`) : null,
+      );
+      tab.addEventListener('click', () => showSheet(index));
+      return tab;
+    }),
+  );
+}
+
+function recompare(): void {
+  const started = performance.now();
+  comparisons = compareWorkbooks(leftSheets, rightSheets, { keyColumn: null, header }, keyBySheet);
+  renderTabs();
+  showSheet(Math.min(sheetIndex, comparisons.length - 1));
+  statusBar.set('elapsed', `Compared in ${formatMs(performance.now() - started)}`);
+}
+
+const shortcuts = new Shortcuts();
+shortcuts.add(['F7', 'Alt+ArrowDown'], () => step(1));
+shortcuts.add(['Shift+F7', 'Alt+ArrowUp'], () => step(-1));
+
+// ---- start ------------------------------------------------------------------------------
+
+function emptyState(title: string, text: string): void {
+  replaceChildren(content, h('div', { className: 'empty' }, h('h2', null, title), h('p', null, text), h('a', { className: 'button', href: 'index.html' }, 'Choose workbooks…')));
+}
+
+async function start(): Promise<void> {
+  if (!bridge.connected) return;
+  let session: FsSession | null;
+  try {
+    session = await openRoots(files, location.search);
+  } catch (error) {
+    banners.error('Could not open the workbooks', error);
+    emptyState('The workbooks could not be opened', 'Choose both workbooks in the launcher.');
+    return;
+  }
+  if (!session || session.kind !== 'files') {
+    emptyState('No workbooks to compare', 'Start Zentrel with two .xlsx workbooks, or choose them in the launcher.');
+    return;
+  }
+  frame.topBar.setSides({ name: session.left.name, path: session.left.path, size: session.left.size, kind: 'workbook' }, { name: session.right.name, path: session.right.path, size: session.right.size, kind: 'workbook' });
+  progress.start('Reading both workbooks…');
+  const started = performance.now();
+  try {
+    const left = await files.read('left', '');
+    leftSheets = await readWorkbook(session.left.name, left.bytes);
+    const right = await files.read('right', '');
+    rightSheets = await readWorkbook(session.right.name, right.bytes);
+  } catch (error) {
+    progress.done();
+    if (error instanceof WorkbookError) banners.show('error', 'This workbook cannot be compared', error.message, { key: 'refused' });
+    else banners.error('Could not read the workbooks', error);
+    emptyState('The workbooks could not be read', 'Excel workbooks (.xlsx) are compared here.');
+    return;
+  }
+  progress.done();
+  replaceChildren(content, tabs, gridPane);
+  recompare();
+  statusBar.set('elapsed', `Read and compared in ${formatMs(performance.now() - started)}`);
+  const firstDifferent = comparisons.findIndex((sheet) => sheet.status !== 'same');
+  if (firstDifferent > 0) {
+    renderTabs();
+    showSheet(firstDifferent);
+  }
+  list.element.focus();
+}
+
+void start();

@@ -1,0 +1,87 @@
+// Reading a workbook in the page with exceljs: .xlsx only (the old binary .xls format is
+// refused with a clear message, since no reader for it is vetted here), with limits on
+// the input size and the number of cells so that a hostile file cannot exhaust memory.
+import type { SheetData } from './sheet_diff';
+import { extensionOf } from '../shared/format';
+
+export class WorkbookError extends Error {
+  override readonly name = 'WorkbookError';
+}
+
+export const kMaxWorkbookBytes = 64 * 1024 * 1024;
+export const kMaxCells = 4_000_000;
+
+/** The refusal for a file this page does not read, or null when it reads it. */
+export function refusalFor(fileName: string, bytes: Uint8Array): string | null {
+  if (extensionOf(fileName) === '.xls' || (bytes[0] === 0xd0 && bytes[1] === 0xcf && bytes[2] === 0x11 && bytes[3] === 0xe0)) {
+    return `${fileName} is an Excel 97–2003 workbook (.xls). That format is not read here, because no reader for it is known to be safe with untrusted files. Save it as an Excel workbook (.xlsx) and compare again.`;
+  }
+  if (!(bytes[0] === 0x50 && bytes[1] === 0x4b && bytes[2] === 0x03 && bytes[3] === 0x04)) {
+    return `${fileName} is not an Excel workbook (.xlsx): it is not a zip package.`;
+  }
+  if (bytes.length > kMaxWorkbookBytes) {
+    return `${fileName} is larger than ${kMaxWorkbookBytes / 1024 / 1024} MB, the most this page reads.`;
+  }
+  return null;
+}
+
+type CellValue = unknown;
+
+/** The text a cell is compared and shown by. */
+export function cellText(value: CellValue): string {
+  if (value === null || value === undefined) return '';
+  if (typeof value === 'string') return value;
+  if (typeof value === 'number') return Number.isFinite(value) ? String(value) : '';
+  if (typeof value === 'boolean') return value ? 'TRUE' : 'FALSE';
+  if (value instanceof Date) {
+    if (Number.isNaN(value.getTime())) return '';
+    const iso = value.toISOString();
+    return iso.endsWith('T00:00:00.000Z') ? iso.slice(0, 10) : iso.replace('.000Z', 'Z');
+  }
+  if (typeof value === 'object') {
+    const object = value as Record<string, unknown>;
+    if (Array.isArray(object.richText)) return (object.richText as { text?: unknown }[]).map((part) => String(part.text ?? '')).join('');
+    if ('result' in object) return cellText(object.result);
+    if ('formula' in object || 'sharedFormula' in object) return '';
+    if ('error' in object) return String(object.error);
+    if ('text' in object) return cellText(object.text);
+  }
+  return String(value);
+}
+
+export async function readWorkbook(fileName: string, bytes: Uint8Array): Promise<SheetData[]> {
+  const refusal = refusalFor(fileName, bytes);
+  if (refusal) throw new WorkbookError(refusal);
+  const { default: ExcelJS } = await import('exceljs/dist/exceljs.bare.min.js');
+  const workbook = new ExcelJS.Workbook();
+  try {
+    await workbook.xlsx.load(bytes.buffer.slice(bytes.byteOffset, bytes.byteOffset + bytes.byteLength) as ArrayBuffer);
+  } catch (error) {
+    throw new WorkbookError(`${fileName} could not be read as an Excel workbook: ${error instanceof Error ? error.message : String(error)}`);
+  }
+  let cells = 0;
+  const sheets: SheetData[] = [];
+  for (const worksheet of workbook.worksheets) {
+    const rows: string[][] = [];
+    let columnCount = 0;
+    let truncated = false;
+    const rowCount = worksheet.rowCount;
+    for (let r = 1; r <= rowCount; r++) {
+      const row = worksheet.getRow(r);
+      const width = row.cellCount;
+      if (cells + width > kMaxCells) {
+        truncated = true;
+        break;
+      }
+      const texts: string[] = [];
+      for (let c = 1; c <= width; c++) texts.push(cellText(row.getCell(c).value));
+      while (texts.length && texts[texts.length - 1] === '') texts.pop();
+      cells += texts.length;
+      columnCount = Math.max(columnCount, texts.length);
+      rows.push(texts);
+    }
+    while (rows.length && rows[rows.length - 1].length === 0) rows.pop();
+    sheets.push({ name: worksheet.name, rows, columnCount, truncated: truncated || undefined });
+  }
+  return sheets;
+}
