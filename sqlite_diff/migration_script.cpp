@@ -101,6 +101,21 @@ bool hasRepeatedKey(const SqliteConnection& connection, const SqliteTable& table
   return !probe || probe.step() != SQLITE_DONE;
 }
 
+// Every column with its declared type and kind (PRAGMA table_xinfo: 0 ordinary, 2 and 3
+// generated), sorted by name; generated columns are missing from the ordinary list.
+std::vector<std::string> columnsWithKinds(const SqliteConnection& connection, const std::string& tableName,
+                                          bool& anyGenerated) {
+  std::vector<std::string> columns;
+  SqliteStatement list = SqliteStatement::prepare(connection, "PRAGMA table_xinfo(" + quoteIdentifier(tableName) + ")");
+  while (list && list.step() == SQLITE_ROW) {
+    std::int64_t kind = list.columnInt64(6);
+    anyGenerated = anyGenerated || kind == 2 || kind == 3;
+    columns.push_back(list.columnText(1) + '\0' + foldAscii(list.columnText(2)) + '\0' + std::to_string(kind));
+  }
+  std::sort(columns.begin(), columns.end());
+  return columns;
+}
+
 std::vector<std::string> columnNames(const SqliteTable& table) {
   std::vector<std::string> names;
   for (const SqliteColumn& column : table.columns) names.push_back(column.name);
@@ -135,6 +150,7 @@ class ScriptWriter {
   bool copyRows(const SqliteTable& sourceTable);
   bool writeFullCopy(const SqliteTable& sourceTable, const std::string& targetName);
   bool writeSequenceSync();
+  bool generatedColumnsDiffer(const SqliteTable& sourceTable, const SqliteTable& targetTable) const;
   bool writeSyncBody(const SqliteTable& sourceTable, const SqliteTable& targetTable);
   void statement(const std::string& text) {
     output.write(text);
@@ -287,6 +303,7 @@ bool ScriptWriter::writeTablePair(const TablePair& pair) {
   if (inPlace)
     for (const Json& column : structure["columns"])
       if (column.value("status", "") != "same") inPlace = false;
+  if (inPlace && generatedColumnsDiffer(*sourceTable, *targetTable)) inPlace = false;
   if (inPlace) return writeInPlace(*sourceTable, *targetTable);
   output.write("-- Rebuild table " + commentText(sourceTable->name) + " (schema changed)\n");
   statement(dropStatement(*targetTable));
@@ -400,6 +417,16 @@ bool ScriptWriter::writeSequenceSync() {
     statement("INSERT INTO \"sqlite_sequence\" (\"name\", \"seq\") VALUES (" + name + ", " + sequence + ");\n");
   output.write("\n");
   return true;
+}
+
+// Generated columns never take row statements: their values follow from the definition,
+// so a difference in their presence or expression (visible only in the CREATE text)
+// needs the table rebuilt.
+bool ScriptWriter::generatedColumnsDiffer(const SqliteTable& sourceTable, const SqliteTable& targetTable) const {
+  bool anyGenerated = false;
+  std::vector<std::string> sourceColumns = columnsWithKinds(source, sourceTable.name, anyGenerated);
+  std::vector<std::string> targetColumns = columnsWithKinds(target, targetTable.name, anyGenerated);
+  return sourceColumns != targetColumns || (anyGenerated && sourceTable.sql != targetTable.sql);
 }
 
 std::string ScriptWriter::run() {

@@ -221,6 +221,14 @@ std::vector<PairCase> fixturePairs() {
        "INSERT INTO u VALUES(1,'b@x',1,2),(2,'a@x',2,1),(3,'c@x',3,3),(5,'d@x',4,4);",
        "CREATE TABLE u(id INTEGER PRIMARY KEY, email TEXT UNIQUE, a, b, UNIQUE(a, b));"
        "INSERT INTO u VALUES(1,'a@x',2,1),(2,'b@x',1,2),(4,'c@x',3,3),(5,'e@x',4,5);"},
+      {"generated columns are computed, never copied",
+       "CREATE TABLE g(id INTEGER PRIMARY KEY, a, b AS (a * 2) STORED, c AS (a + 1));"
+       "INSERT INTO g(id, a) VALUES(1, 10),(2, 20); CREATE TABLE h(id INTEGER PRIMARY KEY, a, d AS (-a));"
+       "INSERT INTO h(id, a) VALUES(1, 5);"
+       "CREATE TABLE k(id INTEGER PRIMARY KEY, a, b AS (a * 2)); INSERT INTO k(id, a) VALUES(1, 1);",
+       "CREATE TABLE g(id INTEGER PRIMARY KEY, a, b AS (a * 2) STORED, c AS (a + 1));"
+       "INSERT INTO g(id, a) VALUES(1, 11),(3, 30); CREATE TABLE h(id INTEGER PRIMARY KEY, a);"
+       "CREATE TABLE k(id INTEGER PRIMARY KEY, a, b AS (a * 3)); INSERT INTO k(id, a) VALUES(1, 1);"},
       {"tables and views on one side only",
        "CREATE TABLE a(x); INSERT INTO a VALUES(1); CREATE VIEW va AS SELECT x FROM a;",
        "CREATE TABLE b(y); INSERT INTO b VALUES(2); CREATE VIEW vb AS SELECT y FROM b;"},
