@@ -15,16 +15,19 @@ constexpr std::int64_t kLargestLimit = 2000;
 struct FilterChoice {
   const char* condition;
   std::uint64_t total;
+  PageFilter filter;
 };
 
 FilterChoice chooseFilter(const TableComparison& comparison, const std::string& filter) {
   if (filter == "diffOnly" || filter == "diff")
-    return {" WHERE status != 'same'", comparison.changedCount + comparison.leftOnlyCount + comparison.rightOnlyCount};
-  if (filter == "changed") return {" WHERE status = 'changed'", comparison.changedCount};
-  if (filter == "leftOnly") return {" WHERE status = 'leftOnly'", comparison.leftOnlyCount};
-  if (filter == "rightOnly") return {" WHERE status = 'rightOnly'", comparison.rightOnlyCount};
-  if (filter == "same") return {" WHERE status = 'same'", comparison.sameCount};
-  return {"", comparison.sameCount + comparison.changedCount + comparison.leftOnlyCount + comparison.rightOnlyCount};
+    return {" WHERE status != 'same'", comparison.changedCount + comparison.leftOnlyCount + comparison.rightOnlyCount,
+            PageFilter::Diff};
+  if (filter == "changed") return {" WHERE status = 'changed'", comparison.changedCount, PageFilter::Changed};
+  if (filter == "leftOnly") return {" WHERE status = 'leftOnly'", comparison.leftOnlyCount, PageFilter::LeftOnly};
+  if (filter == "rightOnly") return {" WHERE status = 'rightOnly'", comparison.rightOnlyCount, PageFilter::RightOnly};
+  if (filter == "same") return {" WHERE status = 'same'", comparison.sameCount, PageFilter::Same};
+  return {" WHERE 1", comparison.sameCount + comparison.changedCount + comparison.leftOnlyCount + comparison.rightOnlyCount,
+          PageFilter::All};
 }
 
 // The values of one side's row, one per merged column, or null when it cannot be read.
@@ -78,12 +81,16 @@ Json readPage(SqliteSession& session, std::int64_t offset, std::int64_t limit, c
     rightFetch = SqliteStatement::prepare(session.rightDb, buildRowFetch(comparison, *right));
 
   const SqliteConnection& store = comparison.diffStore->connection();
+  // The same rows as OFFSET over the whole filtered list, but starting at a known seq
+  // near the page, so far pages cost no more than near ones.
+  const PageCheckpoints::Start start = comparison.pageCheckpoints.startFor(choice.filter, offset);
   SqliteStatement rows = SqliteStatement::prepare(
       store, std::string("SELECT seq, status, left_rowid, right_rowid, left_pk, right_pk, diff_cols FROM diff_rows") +
-                 choice.condition + " ORDER BY seq LIMIT ? OFFSET ?");
+                 choice.condition + " AND seq >= ? ORDER BY seq LIMIT ? OFFSET ?");
   if (!rows) return Json{{"error", store.errorMessage()}};
-  rows.bindInt64(1, limit);
-  rows.bindInt64(2, offset);
+  rows.bindInt64(1, start.firstSeq);
+  rows.bindInt64(2, limit);
+  rows.bindInt64(3, start.remainingOffset);
 
   Json pageRows = Json::array();
   while (rows.step() == SQLITE_ROW) {

@@ -11,6 +11,7 @@
 
 #include "platform/private_temp_dir.h"
 #include "sqlite_diff/diff_store.h"
+#include "sqlite_diff/page_checkpoints.h"
 #include "sqlite_diff/schema_model.h"
 #include "sqlite_diff/sqlite_handles.h"
 
@@ -33,6 +34,7 @@ struct TableComparison {
   std::uint64_t changedCount = 0;
   std::uint64_t leftOnlyCount = 0;
   std::uint64_t rightOnlyCount = 0;
+  PageCheckpoints pageCheckpoints;  // seeks for pages at far offsets
 
   bool active() const { return diffStore != nullptr; }
 };

@@ -112,6 +112,7 @@ class Merge {
                       diffColumns, error))
       return false;
     const std::string_view statusText(status);
+    comparison.pageCheckpoints.noteRow(statusText, static_cast<std::int64_t>(store.recordedRows()));
     if (statusText == "same") ++comparison.sameCount;
     else if (statusText == "changed") ++comparison.changedCount;
     else if (statusText == "leftOnly") ++comparison.leftOnlyCount;

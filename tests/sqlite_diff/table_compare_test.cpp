@@ -282,3 +282,46 @@ TEST(DiffStoreFile, NamedPrivateAndDeleted) {
 
 }  // namespace
 }  // namespace zt::sqlite
+
+namespace zt::sqlite {
+namespace {
+
+// Pages that start from a checkpoint must list exactly the rows a plain OFFSET would.
+TEST(TablePage, FarOffsetsMatchPlainOffset) {
+  ScratchFolder folder;
+  const std::string fill =
+      "CREATE TABLE t(id INTEGER PRIMARY KEY, v);"
+      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 4000) INSERT INTO t SELECT i, i FROM n;";
+  makeDatabase(folder.path("l.db"), fill + "DELETE FROM t WHERE id % 7 = 0;");
+  makeDatabase(folder.path("r.db"), fill + "DELETE FROM t WHERE id % 11 = 0; UPDATE t SET v = -v WHERE id % 5 = 0;");
+  SqliteSession session;
+  ASSERT_EQ(openSqlite(session, folder.path("l.db"), folder.path("r.db"))["kind"], "ok");
+  ASSERT_FALSE(compareTable(session, "t", "t", {}).contains("error"));
+  const std::vector<std::pair<std::string, std::string>> filters = {
+      {"all", ""},
+      {"diff", " WHERE status != 'same'"},
+      {"changed", " WHERE status = 'changed'"},
+      {"leftOnly", " WHERE status = 'leftOnly'"},
+      {"rightOnly", " WHERE status = 'rightOnly'"},
+      {"same", " WHERE status = 'same'"},
+  };
+  const std::vector<std::int64_t> offsets = {0, 1, 300, 511, 512, 513, 1023, 1024, 1700, 2999, 3500, 4000, 9000};
+  for (const auto& [filter, condition] : filters) {
+    for (std::int64_t offset : offsets) {
+      SCOPED_TRACE(filter + " @" + std::to_string(offset));
+      Json page = readPage(session, offset, 700, filter);
+      ASSERT_FALSE(page.contains("error")) << page.dump();
+      std::vector<std::int64_t> seqs;
+      for (const Json& row : page["rows"]) seqs.push_back(row["seq"].get<std::int64_t>());
+      SqliteStatement reference = SqliteStatement::prepare(
+          session.comparison.diffStore->connection(),
+          "SELECT seq FROM diff_rows" + condition + " ORDER BY seq LIMIT 700 OFFSET " + std::to_string(offset));
+      std::vector<std::int64_t> expected;
+      while (reference.step() == SQLITE_ROW) expected.push_back(reference.columnInt64(0));
+      EXPECT_EQ(seqs, expected);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace zt::sqlite
