@@ -70,11 +70,11 @@ ignoreInput.addEventListener('keydown', (event) => {
 const rescanButton = toolButton('rescan', 'Rescan', 'Walk both folders again with these ignore patterns', () => void rescanAll());
 const expandAll = toolButton('expand-all', '⊞', 'Open every folder', () => setAllOpen(true), 'icon');
 const collapseAll = toolButton('collapse-all', '⊟', 'Close every folder', () => setAllOpen(false), 'icon');
-const prevButton = toolButton('prev-diff', '▲', withKeys('Previous difference', ['Shift+F7', 'Alt+ArrowUp']), () => stepDifference(-1), 'icon');
-const nextButton = toolButton('next-diff', '▼', withKeys('Next difference', ['F7', 'Alt+ArrowDown']), () => stepDifference(1), 'icon');
+const prevButton = toolButton('prev-entry', '▲', withKeys('Previous difference', ['Shift+F7', 'Alt+ArrowUp']), () => stepDifference(-1), 'icon');
+const nextButton = toolButton('next-entry', '▼', withKeys('Next difference', ['F7', 'Alt+ArrowDown']), () => stepDifference(1), 'icon');
 const openButton = toolButton('open-pair', 'Open', withKeys('Compare the selected file pair', ['Enter']), () => void openSelected());
-const copyRight = toolButton('copy-right', 'Copy →', withKeys('Copy the selected file or folder to the right', ['Alt+ArrowRight']), () => void copySelected('left'));
-const copyLeft = toolButton('copy-left', '← Copy', withKeys('Copy the selected file or folder to the left', ['Alt+ArrowLeft']), () => void copySelected('right'));
+const copyRight = toolButton('copy-entry-right', 'Copy →', withKeys('Copy the selected file or folder to the right', ['Alt+ArrowRight']), () => void copySelected('left'));
+const copyLeft = toolButton('copy-entry-left', '← Copy', withKeys('Copy the selected file or folder to the left', ['Alt+ArrowLeft']), () => void copySelected('right'));
 const deleteLeft = toolButton('delete-left', 'Delete left', 'Move the selected left file or folder to the Trash', () => void deleteSelected('left'), 'danger');
 const deleteRight = toolButton('delete-right', 'Delete right', 'Move the selected right file or folder to the Trash', () => void deleteSelected('right'), 'danger');
 const folderTools = h(
@@ -430,8 +430,8 @@ async function closeDiff(): Promise<void> {
 
 const shortcuts = new Shortcuts();
 const inTree = () => !treePane.hidden;
-shortcuts.add(['F7', 'Alt+ArrowDown'], () => inTree() && stepDifference(1));
-shortcuts.add(['Shift+F7', 'Alt+ArrowUp'], () => inTree() && stepDifference(-1));
+shortcuts.add(['F7', 'Alt+ArrowDown'], () => inTree() && stepDifference(1), true);
+shortcuts.add(['Shift+F7', 'Alt+ArrowUp'], () => inTree() && stepDifference(-1), true);
 shortcuts.add(['Alt+ArrowRight'], () => inTree() && void copySelected('left'));
 shortcuts.add(['Alt+ArrowLeft'], () => inTree() && void copySelected('right'));
 shortcuts.add(['Escape'], () => !inTree() && void closeDiff(), true);

@@ -206,8 +206,8 @@ function recompare(): void {
 }
 
 const shortcuts = new Shortcuts();
-shortcuts.add(['F7', 'Alt+ArrowDown'], () => step(1));
-shortcuts.add(['Shift+F7', 'Alt+ArrowUp'], () => step(-1));
+shortcuts.add(['F7', 'Alt+ArrowDown'], () => step(1), true);
+shortcuts.add(['Shift+F7', 'Alt+ArrowUp'], () => step(-1), true);
 
 // ---- start ------------------------------------------------------------------------------
 

@@ -202,6 +202,7 @@ export async function showDiff(frame: PageFrame, files: FileSides, target: DiffT
     return handle;
   }
   editor = instance;
+  const sizes = { left: left.bytes.length, right: right.bytes.length };
   statusBar.set('elapsed', `Compared in ${formatMs(Math.max(elapsed, performance.now() - started))}`);
 
   function refreshStatus(): void {
@@ -214,8 +215,8 @@ export async function showDiff(frame: PageFrame, files: FileSides, target: DiffT
     const dirtyRight = editor.dirty('right');
     statusBar.set('unsaved', dirtyLeft || dirtyRight ? h('strong', null, `Unsaved: ${[dirtyLeft ? 'left' : '', dirtyRight ? 'right' : ''].filter(Boolean).join(', ')}`) : 'All saved');
     frame.topBar.setSides(
-      { name: target.leftName, path: target.leftPath, size: left.bytes.length, kind: language?.label ?? 'text', dirty: dirtyLeft },
-      { name: target.rightName, path: target.rightPath, size: right.bytes.length, kind: language?.label ?? 'text', dirty: dirtyRight },
+      { name: target.leftName, path: target.leftPath, size: sizes.left, kind: language?.label ?? 'text', dirty: dirtyLeft },
+      { name: target.rightName, path: target.rightPath, size: sizes.right, kind: language?.label ?? 'text', dirty: dirtyRight },
     );
     saveLeft.disabled = !dirtyLeft;
     saveRight.disabled = !dirtyRight;
@@ -244,6 +245,7 @@ export async function showDiff(frame: PageFrame, files: FileSides, target: DiffT
     if (!agreed || !editor) return;
     try {
       const written = await files.write(side, target.path, bytes);
+      sizes[side] = written.size;
       editor.markSaved(side);
       banners.show('ok', `Saved ${side === 'left' ? target.leftName : target.rightName}`, `${formatCount(written.size)} bytes written to ${path}.`, { key: 'saved' });
     } catch (error) {
