@@ -258,19 +258,16 @@ bool isPreferredKeyName(std::string_view field) {
   return lower.size() >= 2 && lower.compare(lower.size() - 2, 2, "id") == 0;
 }
 
-bool isUniqueKey(const JsonDocument& document, const ElementList& elements, std::string_view field) {
-  if (elements.empty()) return true;
-  std::vector<std::uint32_t> values;
-  values.reserve(elements.size());
-  HashPositions seen(elements.size());  // combined hash -> position in values
+namespace {
+
+// Whether the scalar values at these member nodes are pairwise different; kNoIndex (a
+// missing member) makes the answer false.
+bool uniqueMemberValues(const JsonDocument& document, const std::vector<std::uint32_t>& values) {
+  HashPositions seen(values.size());  // combined hash -> position in values
   bool hashCollision = false;
-  // Missing members and confirmed duplicates end the test at once; only a collision of
-  // hashes between unequal values needs every value, for the comparison of texts below.
-  for (std::uint32_t element : elements) {
-    const std::uint32_t member = scalarMember(document, element, field);
+  for (std::uint32_t position = 0; position < values.size(); ++position) {
+    const std::uint32_t member = values[position];
     if (member == kNoIndex) return false;
-    const std::uint32_t position = static_cast<std::uint32_t>(values.size());
-    values.push_back(member);
     if (hashCollision) continue;
     const JsonNode& node = document.nodes[member];
     const std::uint64_t combined = mix64((static_cast<std::uint64_t>(node.kind) << 56) ^ node.hash);
@@ -291,6 +288,60 @@ bool isUniqueKey(const JsonDocument& document, const ElementList& elements, std:
     if (!texts.insert(valueText(document, member)).second) return false;
   }
   return true;
+}
+
+// For every element and key, the element's first scalar member with that key (kNoIndex
+// when none), element by element: one pass over the members however many keys there are.
+std::vector<std::uint32_t> memberTable(const JsonDocument& document, const ElementList& elements,
+                                       const std::vector<std::string>& keys) {
+  const std::size_t width = keys.size();
+  std::vector<std::uint32_t> table(elements.size() * width, kNoIndex);
+  std::unordered_map<std::string_view, std::size_t> keyIndex;
+  for (std::size_t k = 0; k < width; ++k) keyIndex.emplace(keys[k], k);
+  for (std::size_t e = 0; e < elements.size(); ++e) {
+    const JsonNode& object = document.nodes[elements[e]];
+    std::uint32_t* row = table.data() + e * width;
+    for (std::uint32_t i = 0; i < object.childCount; ++i) {
+      const std::uint32_t member = document.childAt(object, i);
+      const JsonNode& node = document.nodes[member];
+      if (node.isContainer()) continue;
+      const std::string_view key = document.keyText(node);
+      std::size_t k = width;
+      if (width <= 8) {
+        for (std::size_t c = 0; c < width; ++c) {
+          if (keys[c] == key) {
+            k = c;
+            break;
+          }
+        }
+      } else if (auto found = keyIndex.find(key); found != keyIndex.end()) {
+        k = found->second;
+      }
+      if (k < width && row[k] == kNoIndex) row[k] = member;
+    }
+  }
+  return table;
+}
+
+// The key's column of a member table.
+std::vector<std::uint32_t> tableColumn(const std::vector<std::uint32_t>& table, std::size_t width, std::size_t k) {
+  std::vector<std::uint32_t> column;
+  column.reserve(width == 0 ? 0 : table.size() / width);
+  for (std::size_t at = k; at < table.size(); at += width) column.push_back(table[at]);
+  return column;
+}
+
+}  // namespace
+
+bool isUniqueKey(const JsonDocument& document, const ElementList& elements, std::string_view field) {
+  std::vector<std::uint32_t> values;
+  values.reserve(elements.size());
+  for (std::uint32_t element : elements) {
+    const std::uint32_t member = scalarMember(document, element, field);
+    if (member == kNoIndex) return false;
+    values.push_back(member);
+  }
+  return uniqueMemberValues(document, values);
 }
 
 std::vector<std::string> keyCandidates(const JsonDocument& leftDocument, const ElementList& left,
@@ -316,10 +367,13 @@ std::vector<std::string> keyCandidates(const JsonDocument& leftDocument, const E
   });
   keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
 
+  const std::vector<std::uint32_t> leftTable = memberTable(leftDocument, left, keys);
+  const std::vector<std::uint32_t> rightTable = memberTable(rightDocument, right, keys);
   std::vector<std::string> candidates;
-  for (std::string& key : keys) {
-    if (isUniqueKey(leftDocument, left, key) && isUniqueKey(rightDocument, right, key)) {
-      candidates.push_back(std::move(key));
+  for (std::size_t k = 0; k < keys.size(); ++k) {
+    if (uniqueMemberValues(leftDocument, tableColumn(leftTable, keys.size(), k)) &&
+        uniqueMemberValues(rightDocument, tableColumn(rightTable, keys.size(), k))) {
+      candidates.push_back(std::move(keys[k]));
     }
   }
   return candidates;

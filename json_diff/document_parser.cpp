@@ -4,6 +4,7 @@
 #include <cstring>
 #include <limits>
 
+#include "json_diff/deep_work.h"
 #include "json_diff/json_hash.h"
 
 namespace zt::json {
@@ -484,7 +485,9 @@ std::optional<std::string> readStream(JsonDocument& document, ondemand::parser& 
 
 }  // namespace
 
-std::optional<std::string> parseDocument(JsonDocument& document, ondemand::parser& parser, bool asStream) {
+namespace {
+
+std::optional<std::string> parseOnThisStack(JsonDocument& document, ondemand::parser& parser, bool asStream) {
   document.clearNodeStore();
   const std::string_view all = document.bytes();
   const std::size_t bom = document.text.bomLength();
@@ -537,6 +540,14 @@ std::optional<std::string> parseDocument(JsonDocument& document, ondemand::parse
   document.root = 0;
   document.isNdjson = false;
   return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> parseDocument(JsonDocument& document, ondemand::parser& parser, bool asStream) {
+  std::optional<std::string> result;
+  runDeepWork([&] { result = parseOnThisStack(document, parser, asStream); });
+  return result;
 }
 
 void wrapAsStream(JsonDocument& document) {

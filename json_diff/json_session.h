@@ -12,6 +12,7 @@
 
 #include <simdjson.h>
 
+#include "json_diff/deep_work.h"
 #include "json_diff/diff_row.h"
 #include "json_diff/json_document.h"
 

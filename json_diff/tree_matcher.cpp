@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "json_diff/array_alignment.h"
+#include "json_diff/deep_work.h"
 #include "json_diff/hash_positions.h"
 #include "json_diff/scalar_values.h"
 
@@ -334,9 +335,7 @@ class TreeMatcher {
   JsonSession& session;
 };
 
-}  // namespace
-
-void computeMatch(JsonSession& session) {
+void computeMatchOnThisStack(JsonSession& session) {
   session.rows.clear();
   session.childRows.clear();
   session.arrayMatches.clear();
@@ -349,6 +348,12 @@ void computeMatch(JsonSession& session) {
   session.rowById.reserve(reserve);
   if (!session.left.hasRoot() && !session.right.hasRoot()) return;
   session.rootRow = TreeMatcher(session).makeRow(session.left.root, session.right.root, "$", "$", kNoIndex);
+}
+
+}  // namespace
+
+void computeMatch(JsonSession& session) {
+  runDeepWork([&] { computeMatchOnThisStack(session); });
 }
 
 void ensureExpanded(JsonSession& session, std::uint32_t row) {

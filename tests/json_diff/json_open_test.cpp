@@ -169,6 +169,31 @@ TEST(JsonOpen, PaddingRuleDecidesBetweenMappingAndCopy) {
             "Cannot open file: " + (folder.path / "none.json").string());
 }
 
+TEST(JsonOpen, DeepDifferencesAreMatchedAndListed) {
+  // A difference at the bottom of the deepest nesting the parser accepts: every level is
+  // expanded while matching, and the listing reaches the bottom.
+  ScratchFolder folder;
+  const int depth = 1024;
+  std::string open;
+  for (int level = 0; level < depth; ++level) open += "{\"a\":";
+  writeBytes(folder.path / "l.json", open + "1" + std::string(depth, '}'));
+  writeBytes(folder.path / "r.json", open + "2" + std::string(depth, '}'));
+  core::Dispatcher dispatcher;
+  const Opened opened = openFiles(dispatcher, (folder.path / "l.json").string(), (folder.path / "r.json").string(),
+                                  Json{{"expandedIds", Json::array()}});
+  const Json& result = opened.reply["result"];
+  ASSERT_EQ(result["kind"], "ok");
+  EXPECT_EQ(result["diffLeafTotal"], 1);
+  std::string bottom = "$";
+  for (int level = 0; level < depth - 1; ++level) bottom += ".a";
+  const Json page = Json::parse(dispatcher.handleRequest(
+      Json{{"type", "json.children"}, {"id", 3}, {"parentId", bottom}}.dump(), {}));
+  ASSERT_EQ(page["type"], "jsonChildren");
+  ASSERT_EQ(page["result"]["items"].size(), 1u);
+  EXPECT_EQ(page["result"]["items"][0]["status"], "changed");
+  EXPECT_EQ(page["result"]["items"][0]["b"]["preview"], "2");
+}
+
 TEST(JsonOpen, UnreadableFileIsAnIoError) {
   if (::geteuid() == 0) GTEST_SKIP() << "permissions do not stop root";
   ScratchFolder folder;
