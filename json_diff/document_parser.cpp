@@ -547,6 +547,9 @@ std::optional<std::string> parseOnThisStack(JsonDocument& document, ondemand::pa
 std::optional<std::string> parseDocument(JsonDocument& document, ondemand::parser& parser, bool asStream) {
   std::optional<std::string> result;
   runDeepWork([&] { result = parseOnThisStack(document, parser, asStream); });
+  // The parser's buffers grow to the size of the document; the node store holds everything
+  // later work needs, so they are released instead of staying resident with the session.
+  [[maybe_unused]] const simdjson::error_code released = parser.allocate(0);
   return result;
 }
 
