@@ -25,6 +25,14 @@ bool entryExists(const std::string& path) {
   return std::filesystem::exists(std::filesystem::symlink_status(std::filesystem::path(path), error));
 }
 
+// A pipe, socket or device would block or stream forever when SQLite reads it; only
+// regular files (and folders, which SQLite itself refuses) are handed to SQLite.
+bool openableEntry(const std::string& path) {
+  std::error_code error;
+  const auto type = std::filesystem::status(std::filesystem::path(path), error).type();
+  return error || type == std::filesystem::file_type::regular || type == std::filesystem::file_type::directory;
+}
+
 struct TablePair {
   const SqliteTable* left = nullptr;
   const SqliteTable* right = nullptr;
@@ -122,6 +130,8 @@ Json openSqlite(SqliteSession& session, const std::string& leftPath, const std::
   if (!entryExists(leftPath)) return failure("FILE_NOT_FOUND", "Left database file not found: " + leftPath);
   if (!entryExists(rightPath)) return failure("FILE_NOT_FOUND", "Right database file not found: " + rightPath);
 
+  if (!openableEntry(leftPath)) return failure("OPEN_FAILED", "Left database is not a regular file: " + leftPath);
+  if (!openableEntry(rightPath)) return failure("OPEN_FAILED", "Right database is not a regular file: " + rightPath);
   std::string error;
   // NOMUTEX: each connection is used by the worker thread alone, and a per-call mutex
   // would cost more than the comparison itself.

@@ -84,16 +84,18 @@ void DiffStore::bindRow(SqliteStatement& statement, int firstParameter, const Pe
 }
 
 bool DiffStore::flush(std::string& error) {
-  if (pendingCount == kBatchRows) {
+  const std::size_t count = pendingCount;
+  pendingCount = 0;  // also after a failure: the buffer never overflows
+  if (count == kBatchRows) {
     batchInsert.reset();
-    for (std::size_t index = 0; index < pendingCount; ++index)
+    for (std::size_t index = 0; index < count; ++index)
       bindRow(batchInsert, static_cast<int>(index) * kParametersPerRow + 1, pending[index]);
     if (batchInsert.step() != SQLITE_DONE) {
       error = database.errorMessage();
       return false;
     }
   } else {
-    for (std::size_t index = 0; index < pendingCount; ++index) {
+    for (std::size_t index = 0; index < count; ++index) {
       insert.reset();
       bindRow(insert, 1, pending[index]);
       if (insert.step() != SQLITE_DONE) {
@@ -102,7 +104,6 @@ bool DiffStore::flush(std::string& error) {
       }
     }
   }
-  pendingCount = 0;
   return true;
 }
 

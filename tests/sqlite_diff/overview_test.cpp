@@ -1,5 +1,6 @@
 // db.open: pairing, item statuses, the quick data check and the open failures.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "sqlite_diff/database_overview.h"
 #include "sqlite_diff/sqlite_engine.h"
@@ -139,6 +140,7 @@ TEST(Overview, OpenFailuresCloseTheSession) {
       {"right not a database", "db", "garbage", "INSPECT_FAILED", "Right DB: "},
       {"left not a database", "garbage", "db", "INSPECT_FAILED", "Left DB: "},
       {"left is a folder", "dir", "db", "OPEN_FAILED", ""},
+      {"right is a pipe", "db", "fifo", "OPEN_FAILED", "Right database is not a regular file: "},
   };
   for (const FailureCase& testCase : cases) {
     SCOPED_TRACE(testCase.name);
@@ -148,6 +150,7 @@ TEST(Overview, OpenFailuresCloseTheSession) {
       if (kind == "db") makeDatabase(path, "CREATE TABLE t(x); INSERT INTO t VALUES(1);");
       if (kind == "garbage") testing::writeBytes(path, std::string(4096, 'x'));
       if (kind == "dir") std::filesystem::create_directory(path);
+      if (kind == "fifo") ::mkfifo(path.c_str(), 0600);
       return path;
     };
     const std::string left = make(testCase.leftFile, "l.db");
