@@ -17,30 +17,30 @@ const std::string kOrdinary =
     "CREATE TABLE w(k TEXT PRIMARY KEY, v) WITHOUT ROWID; INSERT INTO w VALUES('a',1);";
 
 // How one side's file is made.
-struct SideSpec {
-  std::string sql;        // run when `bytes` is empty and `kind` is "sql"
-  std::string kind;       // "sql", "bytes", "truncated", "wal"
-  std::string bytes;
+struct SideFixture {
+  std::string sql;   // the schema and rows (all kinds but "bytes")
+  std::string kind;  // "sql", "bytes", "truncated" (half the file), "wal"
+  std::string bytes;  // the whole file for "bytes"
 };
 
 struct BadInputCase {
   std::string name;
-  SideSpec left;
-  SideSpec right;
+  SideFixture left;
+  SideFixture right;
   std::string openKind;  // "ok" or "error"
 };
 
-void makeSide(const std::string& path, const SideSpec& spec) {
-  if (spec.kind == "bytes") {
-    testing::writeBytes(path, spec.bytes);
-  } else if (spec.kind == "truncated") {
-    makeDatabase(path, spec.sql);
+void makeSide(const std::string& path, const SideFixture& fixture) {
+  if (fixture.kind == "bytes") {
+    testing::writeBytes(path, fixture.bytes);
+  } else if (fixture.kind == "truncated") {
+    makeDatabase(path, fixture.sql);
     std::string bytes = testing::readBytes(path);
     testing::writeBytes(path, bytes.substr(0, bytes.size() / 2));
-  } else if (spec.kind == "wal") {
-    makeDatabase(path, "PRAGMA journal_mode = WAL;" + spec.sql);
+  } else if (fixture.kind == "wal") {
+    makeDatabase(path, "PRAGMA journal_mode = WAL;" + fixture.sql);
   } else {
-    makeDatabase(path, spec.sql);
+    makeDatabase(path, fixture.sql);
   }
 }
 
