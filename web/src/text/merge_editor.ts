@@ -42,7 +42,8 @@ function breaksFor(left: LineBreak, right: LineBreak, options: TextOptions): { a
 }
 
 /** The changes CodeMirror draws for line hunks: whole runs, refined to characters where small. */
-export function hunksToChanges(a: SplitText, b: SplitText, hunks: Hunk[], options: TextOptions): Change[] {
+/** wholeRuns: lines differ in their breaks, which the editors do not show, so runs stay whole. */
+export function hunksToChanges(a: SplitText, b: SplitText, hunks: Hunk[], options: TextOptions, wholeRuns = false): Change[] {
   const changes: Change[] = [];
   const ignoring = options.ignoreWhitespace || options.ignoreCase;
   for (const hunk of hunks) {
@@ -65,7 +66,7 @@ export function hunksToChanges(a: SplitText, b: SplitText, hunks: Hunk[], option
     const sliceA = a.text.slice(fromA, toA);
     const sliceB = b.text.slice(fromB, toB);
     let inner: readonly Change[] = [];
-    if (sliceA.length <= kInnerLimit && sliceB.length <= kInnerLimit && sliceA.length && sliceB.length) {
+    if (!wholeRuns && sliceA.length <= kInnerLimit && sliceB.length <= kInnerLimit && sliceA.length && sliceB.length) {
       inner = characterDiff(sliceA, sliceB, { scanLimit: 500, timeout: 40 });
       if (ignoring) {
         inner = inner.filter(
@@ -113,7 +114,7 @@ export class MergeEditor {
   private saved: [Text, Text] = [Text.empty, Text.empty];
   private current = -1;
   private options: TextOptions;
-  private rebuildTimer = 0;
+  private extensions: [Extension[], Extension[]] = [[], []];
   private generation = 0;
 
   constructor(private readonly parent: HTMLElement, private readonly config: MergeEditorOptions) {
@@ -149,15 +150,20 @@ export class MergeEditor {
     ];
     const extensionsA = extensionsFor(this.config.left, 0);
     const extensionsB = extensionsFor(this.config.right, 1);
+    this.extensions = [extensionsA, extensionsB];
     const stateA = EditorState.create({ doc: this.config.left.text, extensions: extensionsA });
     const stateB = EditorState.create({ doc: this.config.right.text, extensions: extensionsB });
     this.saved = [stateA.doc, stateB.doc];
     const a = stateA.doc.toString();
     const b = stateB.doc.toString();
     const cache = await this.computeFull(a, b, onProgress);
+    this.create(stateA.doc, stateB.doc, cache);
+  }
+
+  private create(docA: Text, docB: Text, cache: { a: string; b: string; changes: Change[] } | null, selections?: [EditorSelection, EditorSelection]): void {
     this.view = new MergeView({
-      a: { doc: stateA.doc, extensions: extensionsA },
-      b: { doc: stateB.doc, extensions: extensionsB },
+      a: { doc: docA, selection: selections?.[0], extensions: this.extensions[0] },
+      b: { doc: docB, selection: selections?.[1], extensions: this.extensions[1] },
       parent: this.parent,
       gutter: true,
       highlightChanges: true,
@@ -175,7 +181,8 @@ export class MergeEditor {
       onSlice: onProgress,
       cancelled: () => generation !== this.generation,
     });
-    return { a, b, changes: hunksToChanges(splitA, splitB, hunks, options) };
+    const breaks = this.breaks();
+    return { a, b, changes: hunksToChanges(splitA, splitB, hunks, options, breaks.a !== breaks.b) };
   }
 
   private breaks(): { a: string; b: string } {
@@ -196,16 +203,29 @@ export class MergeEditor {
       first = null;
       const splitA = splitLines(a, true);
       const splitB = splitLines(b, true);
-      return hunksToChanges(splitA, splitB, runNow(diffGenerator(splitA, splitB, options, breaks)), options);
+      return hunksToChanges(splitA, splitB, runNow(diffGenerator(splitA, splitB, options, breaks)), options, breaks.a !== breaks.b);
     };
   }
 
-  /** New ignore options: the diff is computed again in slices, then shown. */
+  /**
+   * New ignore options: the diff is computed again in slices, then both editors are made
+   * anew over the same texts (the merge view takes a new diff only when it is built).
+   * The undo history starts afresh; the saved texts, and so the dirty state, stay.
+   */
   async setOptions(options: TextOptions, onProgress?: () => void): Promise<void> {
     this.options = options;
-    if (!this.view) return;
-    const cache = await this.computeFull(this.view.a.state.doc.toString(), this.view.b.state.doc.toString(), onProgress);
-    this.view.reconfigure({ diffConfig: { override: this.override(cache) } });
+    const view = this.view;
+    if (!view) return;
+    const docA = view.a.state.doc;
+    const docB = view.b.state.doc;
+    const cache = await this.computeFull(docA.toString(), docB.toString(), onProgress);
+    if (this.view !== view) return;
+    const scroller = view.dom;
+    const top = scroller.scrollTop;
+    const selections: [EditorSelection, EditorSelection] = [view.a.state.selection, view.b.state.selection];
+    view.destroy();
+    this.create(docA, docB, cache, selections);
+    this.view!.dom.scrollTop = top;
     this.current = -1;
     this.config.onCurrent();
   }
@@ -218,12 +238,6 @@ export class MergeEditor {
 
   private edited(): void {
     this.config.onChange();
-    // CodeMirror re-diffs only around an edit and takes the text between changes as
-    // equal; with differences ignored that is not so, so the whole diff follows shortly.
-    if (this.options.ignoreWhitespace || this.options.ignoreCase || this.breaks().a !== this.breaks().b) {
-      window.clearTimeout(this.rebuildTimer);
-      this.rebuildTimer = window.setTimeout(() => this.view?.reconfigure({ diffConfig: { override: this.override(null) } }), 400);
-    }
   }
 
   get chunkCount(): number {
@@ -328,7 +342,6 @@ export class MergeEditor {
 
   destroy(): void {
     this.generation++;
-    window.clearTimeout(this.rebuildTimer);
     this.view?.destroy();
     this.view = null;
   }
