@@ -32,7 +32,7 @@ class JsonEngine {
   Json swap(const Json& request);      // json.swap
 
  private:
-  std::unique_ptr<JsonSession> session;      // null while no comparison is open
+  std::unique_ptr<JsonSession> session;      // made by the first json.open; open while sessionOpen
   std::unique_ptr<JsonEditHistory> history;  // replaced whenever a new session opens
 };
 

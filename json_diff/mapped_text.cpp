@@ -4,6 +4,29 @@
 
 namespace zt::json {
 
+MappedText::MappedText(MappedText&& other) noexcept
+    : mapping(std::move(other.mapping)),
+      ownedBuffer(std::move(other.ownedBuffer)),
+      ownedLength(other.ownedLength),
+      owned(other.owned) {
+  other.ownedBuffer.clear();
+  other.ownedLength = 0;
+  other.owned = false;
+}
+
+MappedText& MappedText::operator=(MappedText&& other) noexcept {
+  if (this != &other) {
+    mapping = std::move(other.mapping);
+    ownedBuffer = std::move(other.ownedBuffer);
+    ownedLength = other.ownedLength;
+    owned = other.owned;
+    other.ownedBuffer.clear();
+    other.ownedLength = 0;
+    other.owned = false;
+  }
+  return *this;
+}
+
 std::optional<std::string> MappedText::mapFile(const std::filesystem::path& path) {
   release();
   if (auto error = mapping.open(path)) return error;

@@ -18,8 +18,9 @@ class MappedText {
   static constexpr std::size_t kPadding = 64;
 
   MappedText() = default;
-  MappedText(MappedText&&) noexcept = default;
-  MappedText& operator=(MappedText&&) noexcept = default;
+  // A moved-from text is empty.
+  MappedText(MappedText&& other) noexcept;
+  MappedText& operator=(MappedText&& other) noexcept;
   MappedText(const MappedText&) = delete;
   MappedText& operator=(const MappedText&) = delete;
 

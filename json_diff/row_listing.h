@@ -35,7 +35,7 @@ Json rowJson(const JsonSession& session, std::uint32_t row, bool onlyDiff);
 // The page of a row: filtered child rows from offset, at most limit of them.
 Json buildPage(JsonSession& session, std::uint32_t row, const ListingParameters& parameters, std::size_t offset,
                std::size_t limit);
-// Number of the row's child rows before child position `before` that pass the filters.
+// Number of the row's child rows that come before the child row `childRow` and pass the filters.
 std::size_t countPassingBefore(JsonSession& session, std::uint32_t row, std::uint32_t childRow,
                                const ListingParameters& parameters);
 

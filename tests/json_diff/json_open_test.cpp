@@ -164,6 +164,21 @@ TEST(JsonOpen, PaddingRuleDecidesBetweenMappingAndCopy) {
     ASSERT_FALSE(parseDocument(document, parser, false).has_value());
     EXPECT_EQ(document.nodes[document.root].valueEnd, c.size);
   }
+  // Documents move (a swap of sides moves them) without leaving a moved-from text readable.
+  JsonDocument mapped;
+  const auto movedPath = folder.path / "moved.json";
+  writeBytes(movedPath, "[1, 2]");
+  ASSERT_FALSE(mapped.text.mapFile(movedPath).has_value());
+  JsonDocument owned;
+  owned.text.assignOwned("{}");
+  std::swap(mapped, owned);
+  EXPECT_EQ(mapped.text.textView(), "{}");
+  EXPECT_EQ(owned.text.textView(), "[1, 2]");
+  MappedText target = std::move(owned.text);
+  EXPECT_EQ(target.textView(), "[1, 2]");
+  EXPECT_TRUE(owned.text.textView().empty());
+  EXPECT_EQ(owned.text.paddedCapacity(), 0u);
+
   JsonDocument missing;
   EXPECT_EQ(missing.text.mapFile(folder.path / "none.json").value_or(""),
             "Cannot open file: " + (folder.path / "none.json").string());
