@@ -19,6 +19,18 @@ describe('compareSheet', () => {
     expect(result.status).toBe('different');
   });
 
+  it('shows a row inserted before an edited one as added, not as two changes', () => {
+    const right = sheet('People', [header, ['1', 'Ann', 'Oslo'], ['7', 'Zed', 'Bonn'], ['2', 'Bob', 'Paris'], ['3', 'Cy', 'Lima']]);
+    const result = compareSheet('People', left, right, { keyColumn: null, header: true });
+    expect(result.rows.map((row) => [row.left, row.right, row.status])).toEqual([
+      [0, 0, 'same'],
+      [1, 1, 'same'],
+      [null, 2, 'rightOnly'],
+      [2, 3, 'changed'],
+      [3, 4, 'same'],
+    ]);
+  });
+
   it('matches rows by a key column whatever their order', () => {
     const right = sheet('People', [header, ['3', 'Cy', 'Lima'], ['2', 'Bob', 'Paris'], ['4', 'Dee', 'Kyiv']]);
     const result = compareSheet('People', left, right, { keyColumn: 0, header: true });

@@ -52,7 +52,60 @@ function pair(left: SheetData, right: SheetData, li: number, ri: number, columns
   return { left: li, right: ri, status: changed.length ? 'changed' : 'same', changed };
 }
 
-/** Rows in order: a line diff over whole rows; a replaced run pairs its rows one by one. */
+/** Share of equal cells of two rows (0 to 1). */
+function similarity(a: string[], b: string[]): number {
+  const width = Math.max(a.length, b.length);
+  if (width === 0) return 1;
+  let equal = 0;
+  for (let column = 0; column < width; column++) if (cell(a, column) === cell(b, column)) equal++;
+  return equal / width;
+}
+
+const kPairRunCells = 40000;
+
+/**
+ * A run of rows that differ on both sides: rows are paired as changed where at least half
+ * their cells agree, keeping the order (so an inserted row next to an edited one shows
+ * as added, not as a change of every row after it); the rest are removed or added.
+ */
+function pairRun(left: SheetData, right: SheetData, a0: number, a1: number, b0: number, b1: number, columns: number): RowPair[] {
+  const n = a1 - a0;
+  const m = b1 - b0;
+  const out: RowPair[] = [];
+  if (n * m > kPairRunCells) {
+    const paired = Math.min(n, m);
+    for (let k = 0; k < paired; k++) out.push(pair(left, right, a0 + k, b0 + k, columns));
+    for (let k = paired; k < n; k++) out.push({ left: a0 + k, right: null, status: 'leftOnly', changed: [] });
+    for (let k = paired; k < m; k++) out.push({ left: null, right: b0 + k, status: 'rightOnly', changed: [] });
+    return out;
+  }
+  const score = new Float64Array((n + 1) * (m + 1));
+  const at = (i: number, j: number) => i * (m + 1) + j;
+  const sim = (i: number, j: number) => similarity(left.rows[a0 + i], right.rows[b0 + j]);
+  for (let i = n - 1; i >= 0; i--) {
+    for (let j = m - 1; j >= 0; j--) {
+      const s = sim(i, j);
+      score[at(i, j)] = Math.max(score[at(i + 1, j)], score[at(i, j + 1)], s >= 0.5 ? score[at(i + 1, j + 1)] + s : 0);
+    }
+  }
+  let i = 0;
+  let j = 0;
+  while (i < n && j < m) {
+    const s = sim(i, j);
+    if (s >= 0.5 && score[at(i, j)] === score[at(i + 1, j + 1)] + s) {
+      out.push(pair(left, right, a0 + i++, b0 + j++, columns));
+    } else if (score[at(i + 1, j)] >= score[at(i, j + 1)]) {
+      out.push({ left: a0 + i++, right: null, status: 'leftOnly', changed: [] });
+    } else {
+      out.push({ left: null, right: b0 + j++, status: 'rightOnly', changed: [] });
+    }
+  }
+  for (; i < n; i++) out.push({ left: a0 + i, right: null, status: 'leftOnly', changed: [] });
+  for (; j < m; j++) out.push({ left: null, right: b0 + j, status: 'rightOnly', changed: [] });
+  return out;
+}
+
+/** Rows in order: a line diff over whole rows; replaced runs are paired by pairRun. */
 function alignInOrder(left: SheetData, right: SheetData, from: number, columns: number): RowPair[] {
   // Each row as one line; the separator cannot occur in a cell's text.
   const text = (sheet: SheetData) => sheet.rows.slice(from).map((row) => row.join('\u0001').replace(/[\r\n]/g, '\u0002')).join('\n');
@@ -63,10 +116,7 @@ function alignInOrder(left: SheetData, right: SheetData, from: number, columns: 
   const leftCount = left.rows.length - from;
   for (const hunk of [...hunks, { a0: leftCount, a1: leftCount, b0: right.rows.length - from, b1: right.rows.length - from }]) {
     for (; li < hunk.a0; li++, ri++) out.push({ left: li + from, right: ri + from, status: 'same', changed: [] });
-    const paired = Math.min(hunk.a1 - hunk.a0, hunk.b1 - hunk.b0);
-    for (let k = 0; k < paired; k++) out.push(pair(left, right, hunk.a0 + k + from, hunk.b0 + k + from, columns));
-    for (let k = paired; k < hunk.a1 - hunk.a0; k++) out.push({ left: hunk.a0 + k + from, right: null, status: 'leftOnly', changed: [] });
-    for (let k = paired; k < hunk.b1 - hunk.b0; k++) out.push({ left: null, right: hunk.b0 + k + from, status: 'rightOnly', changed: [] });
+    out.push(...pairRun(left, right, hunk.a0 + from, hunk.a1 + from, hunk.b0 + from, hunk.b1 + from, columns));
     li = hunk.a1;
     ri = hunk.b1;
   }
