@@ -239,6 +239,17 @@ Json buildPage(JsonSession& session, std::uint32_t rowIndex, const ListingParame
               {"offset", offset},                      {"limit", limit},         {"items", std::move(items)}};
 }
 
+Json pageOfVisible(const JsonSession& session, std::uint32_t rowIndex, const std::vector<std::uint32_t>& visible,
+                   std::size_t offset, std::size_t limit, bool onlyDiff) {
+  Json items = Json::array();
+  for (std::size_t at = offset; at < visible.size() && items.size() < limit; ++at) {
+    items.push_back(rowJson(session, visible[at], onlyDiff));
+  }
+  const DiffRow& row = session.rows[rowIndex];
+  return Json{{"parentId", row.id},        {"totalChildren", row.childRowCount}, {"filteredTotal", visible.size()},
+              {"offset", offset},          {"limit", limit},                     {"items", std::move(items)}};
+}
+
 std::size_t countPassingBefore(JsonSession& session, std::uint32_t rowIndex, std::uint32_t childRow,
                                const ListingParameters& parameters) {
   ensureExpanded(session, rowIndex);

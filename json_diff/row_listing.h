@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/protocol.h"
 #include "json_diff/json_session.h"
@@ -35,6 +36,9 @@ Json rowJson(const JsonSession& session, std::uint32_t row, bool onlyDiff);
 // The page of a row: filtered child rows from offset, at most limit of them.
 Json buildPage(JsonSession& session, std::uint32_t row, const ListingParameters& parameters, std::size_t offset,
                std::size_t limit);
+// The same page from the row's already filtered child rows, in child order.
+Json pageOfVisible(const JsonSession& session, std::uint32_t row, const std::vector<std::uint32_t>& visible,
+                   std::size_t offset, std::size_t limit, bool onlyDiff);
 // Number of the row's child rows that come before the child row `childRow` and pass the filters.
 std::size_t countPassingBefore(JsonSession& session, std::uint32_t row, std::uint32_t childRow,
                                const ListingParameters& parameters);

@@ -33,8 +33,16 @@ bool childWorthOpening(const JsonSession& session, const DiffRow& child, bool on
 
 }  // namespace
 
-std::vector<std::string> automaticOpening(JsonSession& session, const ListingParameters& parameters) {
-  std::vector<std::string> opened;
+namespace {
+
+// A row chosen by the automatic opening, with the child rows it shows.
+struct OpenedRow {
+  std::uint32_t row;
+  std::vector<std::uint32_t> visible;
+};
+
+std::vector<OpenedRow> openRows(JsonSession& session, const ListingParameters& parameters) {
+  std::vector<OpenedRow> opened;
   if (session.rootRow == kNoIndex) return opened;
   std::size_t budget = kOpeningBudget;
   std::vector<std::uint32_t> frontier{session.rootRow};
@@ -53,11 +61,11 @@ std::vector<std::string> automaticOpening(JsonSession& session, const ListingPar
           if (passesFilters(session, child, parameters)) visible.push_back(child);
         }
         if (isRoot || budget >= visible.size()) {
-          opened.push_back(session.rows[rowIndex].id);
           budget -= std::min(budget, visible.size());
           for (std::uint32_t child : visible) {
             if (childWorthOpening(session, session.rows[child], parameters.onlyDiff)) next.push_back(child);
           }
+          opened.push_back({rowIndex, std::move(visible)});
         }
       }
       if (!isRoot && budget == 0) return opened;
@@ -65,6 +73,14 @@ std::vector<std::string> automaticOpening(JsonSession& session, const ListingPar
     frontier = std::move(next);
   }
   return opened;
+}
+
+}  // namespace
+
+std::vector<std::string> automaticOpening(JsonSession& session, const ListingParameters& parameters) {
+  std::vector<std::string> ids;
+  for (const OpenedRow& opened : openRows(session, parameters)) ids.push_back(session.rows[opened.row].id);
+  return ids;
 }
 
 Json buildSnapshot(JsonSession& session, const Json& request, const HistoryFlags& history) {
@@ -92,7 +108,13 @@ Json buildSnapshot(JsonSession& session, const Json& request, const HistoryFlags
     }
     if (expandedIds.empty()) addPage("$");
   } else {
-    for (const std::string& id : automaticOpening(session, parameters)) addPage(id);
+    // The opening has already filtered the children of each row it opens; their pages are
+    // cut from those lists rather than filtered a second time.
+    for (const OpenedRow& opened : openRows(session, parameters)) {
+      const std::string& id = session.rows[opened.row].id;
+      pages[id] = pageOfVisible(session, opened.row, opened.visible, 0, parameters.limit, parameters.onlyDiff);
+      expandedIds.push_back(id);
+    }
   }
 
   const DiffRow* root = session.rootRow == kNoIndex ? nullptr : &session.rows[session.rootRow];

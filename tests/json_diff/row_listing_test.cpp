@@ -163,6 +163,7 @@ TEST(RowListing, SnapshotOpening) {
   const std::vector<OpeningCase> cases = {
       {"automatic", Json::object(), {"$", "$.a", "$.d", "$.a.b"}},
       {"automatic without onlyDiff", {{"onlyDiff", false}}, {"$", "$.a", "$.d", "$.e", "$.a.b"}},
+      {"automatic with a query", {{"query", "C"}}, {"$", "$.a", "$.a.b"}},
       {"given ids kept in order", {{"expandedIds", {"$.d", 7, "$.nope", "$"}}}, {"$.d", "$"}},
       {"given ids below an unopened parent", {{"expandedIds", {"$.e", "$.e"}}}, {"$.e", "$.e"}},
       {"empty list opens the root", {{"expandedIds", Json::array()}}, {"$"}},
@@ -175,8 +176,11 @@ TEST(RowListing, SnapshotOpening) {
     ASSERT_EQ(snapshot["kind"], "ok");
     EXPECT_EQ(snapshot["expandedIds"], Json(c.expandedIds));
     for (const std::string& id : c.expandedIds) {
-      EXPECT_EQ(snapshot["pages"][id]["offset"], 0);
-      EXPECT_EQ(snapshot["pages"][id]["limit"], 200);
+      // Every page is the one json.children gives for the same row and filters.
+      Json listing = c.request;
+      listing.erase("expandedIds");
+      listing["parentId"] = id;
+      EXPECT_EQ(snapshot["pages"][id], fixture.children(listing)) << id;
     }
     EXPECT_EQ(snapshot["diffLeafTotal"], 2);
   }
