@@ -1,6 +1,7 @@
 #include "sqlite_diff/cell_json.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -107,6 +108,53 @@ Json keyCellJson(const SqliteStatement& statement, int column) {
   }
 }
 
+// Appends the compact JSON of a key cell that JSON holds exactly (an integer within
+// 2^53, a finite real, UTF-8 text or NULL); false, with nothing appended, otherwise.
+bool appendPlainKeyCell(std::string& text, const SqliteStatement& statement, int column) {
+  switch (statement.columnType(column)) {
+    case SQLITE_NULL: text += "null"; return true;
+    case SQLITE_INTEGER: {
+      const std::int64_t value = statement.columnInt64(column);
+      if (value < -kLargestExactInteger || value > kLargestExactInteger) return false;
+      text += std::to_string(value);
+      return true;
+    }
+    case SQLITE_FLOAT: {
+      const double value = statement.columnDouble(column);
+      if (!std::isfinite(value)) return false;
+      char buffer[64];
+      const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);  // shortest exact form
+      const std::string_view digits(buffer, static_cast<std::size_t>(result.ptr - buffer));
+      text += digits;
+      // Keep it a real when read back: 1.0, not the integer 1.
+      if (digits.find_first_of(".eE") == std::string_view::npos) text += ".0";
+      return true;
+    }
+    case SQLITE_TEXT: {
+      const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(statement.get(), column));
+      const std::string_view value(bytes ? bytes : "", static_cast<std::size_t>(sqlite3_column_bytes(statement.get(), column)));
+      if (!isValidUtf8(value)) return false;
+      text.push_back('"');
+      for (char character : value) {
+        const auto byte = static_cast<unsigned char>(character);
+        if (character == '"' || character == '\\') {
+          text.push_back('\\');
+          text.push_back(character);
+        } else if (byte < 0x20) {
+          text += "\\u00";
+          text.push_back("0123456789abcdef"[byte >> 4]);
+          text.push_back("0123456789abcdef"[byte & 0x0F]);
+        } else {
+          text.push_back(character);
+        }
+      }
+      text.push_back('"');
+      return true;
+    }
+    default: return false;
+  }
+}
+
 void bindTaggedCell(SqliteStatement& statement, int parameter, const Json& cell) {
   if (cell.size() != 1) return;
   // Key and value are taken from a named iterator: items() yields proxies that must
@@ -158,9 +206,15 @@ Json cellJson(const SqliteStatement& statement, int column) {
 }
 
 std::string renderKey(const SqliteStatement& statement, int firstColumn, int keyCount) {
-  Json key = Json::array();
-  for (int index = 0; index < keyCount; ++index) key.push_back(keyCellJson(statement, firstColumn + index));
-  return key.dump();
+  // Written by hand for the usual cells: this runs for every row of a keyed table
+  // without rowid, where building a JSON value per cell would cost more than the read.
+  std::string text = "[";
+  for (int index = 0; index < keyCount; ++index) {
+    if (index > 0) text.push_back(',');
+    if (!appendPlainKeyCell(text, statement, firstColumn + index)) text += keyCellJson(statement, firstColumn + index).dump();
+  }
+  text.push_back(']');
+  return text;
 }
 
 bool bindRowKey(SqliteStatement& statement, const std::string& keyText) {

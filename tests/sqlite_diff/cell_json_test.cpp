@@ -94,6 +94,9 @@ TEST(RowKey, RoundTripsEveryStorageClass) {
       {"9e999", R"j([{"real":"inf"}])j"},
       {"CAST(x'C328' AS TEXT)", R"j([{"text":"C328"}])j"},
       {"NULL, 'ü'", R"j([null,"ü"])j"},
+      {"1.0, -2.5, 1e300", "[1.0,-2.5,1e+300]"},
+      {"'q\"b\\' || char(10) || char(1)", R"j(["q\"b\\\u000a\u0001"])j"},
+      {"-9007199254740991", "[-9007199254740991]"},
   };
   SqliteConnection connection = memoryDatabase();
   for (const auto& [selectList, expectedText] : cases) {
