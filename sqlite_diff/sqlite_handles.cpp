@@ -72,7 +72,7 @@ SqliteStatement SqliteStatement::prepare(const SqliteConnection& connection, con
     sqlite3_finalize(prepared);
     return statement;
   }
-  // An empty or comment-only text prepares to no statement; treat it as a failure.
+  // An empty or comment-only text prepares to a null handle: the result stays empty.
   statement.handle = prepared;
   return statement;
 }
