@@ -200,7 +200,12 @@ void WebViewHost::receivePageMessage(const std::string& received) {
   while (!pendingMessages.empty()) {
     std::string next = std::move(pendingMessages.front());
     pendingMessages.pop_front();
-    handlePageMessage(next);
+    try {
+      handlePageMessage(next);
+    } catch (...) {
+      // What the host could not answer still gets its one reply, from the worker.
+      requestWorker.enqueueRequest(next);
+    }
   }
 }
 
@@ -360,8 +365,14 @@ void WebViewHost::showError(const std::string& message) {
   gtk_widget_destroy(dialog);
 }
 
+// The trampolines below are called from C code, through which no exception may pass.
+
 void WebViewHost::onSchemeRequest(WebKitURISchemeRequest* request, gpointer self) {
-  static_cast<WebViewHost*>(self)->serveRequest(request);
+  try {
+    static_cast<WebViewHost*>(self)->serveRequest(request);
+  } catch (...) {
+    finishWithStatus(request, 404, "Not Found");
+  }
 }
 
 void WebViewHost::onScriptMessage(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer self) {
@@ -371,12 +382,21 @@ void WebViewHost::onScriptMessage(WebKitUserContentManager*, WebKitJavascriptRes
   if (text == nullptr) return;
   std::string received = text;
   g_free(text);
-  static_cast<WebViewHost*>(self)->receivePageMessage(received);
+  try {
+    static_cast<WebViewHost*>(self)->receivePageMessage(received);
+  } catch (...) {
+    // Only running out of memory gets here; the message is lost like an unposted one.
+  }
 }
 
 gboolean WebViewHost::onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                                      gpointer self) {
-  return static_cast<WebViewHost*>(self)->decidePolicy(decision, type);
+  try {
+    return static_cast<WebViewHost*>(self)->decidePolicy(decision, type);
+  } catch (...) {
+    webkit_policy_decision_ignore(decision);
+    return TRUE;
+  }
 }
 
 void WebViewHost::onViewClose(WebKitWebView*, gpointer self) {
