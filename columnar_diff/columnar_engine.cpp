@@ -34,10 +34,19 @@ Json ColumnarEngine::page(std::int64_t offset, std::int64_t limit, const std::st
 }
 
 std::string columnarKind(const std::string& path) {
+  struct KindByExtension {
+    const char* extension;
+    const char* kind;
+  };
+  static constexpr std::array<KindByExtension, 6> kKinds = {{{".duckdb", "duckdb"},
+                                                            {".ddb", "duckdb"},
+                                                            {".parquet", "parquet"},
+                                                            {".pq", "parquet"},
+                                                            {".csv", "csv"},
+                                                            {".tsv", "csv"}}};
   const std::string extension = lowerAscii(std::filesystem::path(path).extension().string());
-  static constexpr std::array<const char*, 6> kKinds = {".duckdb", ".ddb", ".parquet", ".pq", ".csv", ".tsv"};
-  for (const char* kind : kKinds)
-    if (extension == kind) return extension;
+  for (const KindByExtension& entry : kKinds)
+    if (extension == entry.extension) return entry.kind;
   return {};
 }
 

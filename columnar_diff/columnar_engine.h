@@ -38,8 +38,8 @@ class ColumnarEngine {
   std::unique_ptr<ColumnarSession> session;
 };
 
-// The lower-cased extension when it names a columnar kind (".duckdb", ".ddb", ".parquet",
-// ".pq", ".csv", ".tsv"), else empty.
+// The columnar kind of a path by its lower-cased extension: "duckdb" (.duckdb, .ddb),
+// "parquet" (.parquet, .pq) or "csv" (.csv, .tsv); empty when the path is not columnar.
 std::string columnarKind(const std::string& path);
 
 }  // namespace zt::columnar

@@ -135,14 +135,6 @@ bool ColumnarSession::run(const std::string& sql, DuckDbResult* result, std::str
   return binding.runQuery(database->connection(), sql, result, errorText);
 }
 
-std::string columnarFormat(const std::string& path) {
-  const std::string extension = columnarKind(path);
-  if (extension == ".duckdb" || extension == ".ddb") return "duckdb";
-  if (extension == ".parquet" || extension == ".pq") return "parquet";
-  if (extension == ".csv" || extension == ".tsv") return "csv";
-  return {};
-}
-
 void closeSession(ColumnarSession& session) {
   session.database.reset();
   session.leftTables.clear();
@@ -169,8 +161,8 @@ Json openColumnar(ColumnarSession& session, const std::string& leftPath, const s
     return failure("OPEN_FAILED", errorText);
   }
 
-  session.leftKind = columnarFormat(leftPath);
-  session.rightKind = columnarFormat(rightPath);
+  session.leftKind = columnarKind(leftPath);
+  session.rightKind = columnarKind(rightPath);
 
   struct SideToOpen {
     const std::string& path;

@@ -63,9 +63,6 @@ struct ColumnarSession {
   ColumnarDiffState diff;
 };
 
-// "duckdb", "parquet" or "csv" for a columnar path, else empty.
-std::string columnarFormat(const std::string& path);
-
 // db.open of two columnar files: closes the earlier comparison, opens, inspects and pairs.
 Json openColumnar(ColumnarSession& session, const std::string& leftPath, const std::string& rightPath);
 // Ends the comparison: attachments and scratch tables go with the in-memory database.

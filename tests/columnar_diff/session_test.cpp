@@ -307,21 +307,18 @@ TEST(ColumnarOpen, DescribeGivesTypesAndNotNull) {
 
 struct KindCase {
   std::string path;
-  std::string extension;
-  std::string format;
+  std::string kind;
 };
 
 TEST(ColumnarOpen, KindByExtension) {
   const std::vector<KindCase> cases = {
-      {"/a/b.duckdb", ".duckdb", "duckdb"}, {"B.DDB", ".ddb", "duckdb"},   {"x.Parquet", ".parquet", "parquet"},
-      {"x.pq", ".pq", "parquet"},           {"x.csv", ".csv", "csv"},       {"x.TSV", ".tsv", "csv"},
-      {".csv", "", ""},                     {"x.csv.gz", "", ""},           {"x.db", "", ""},
-      {"dir.csv/", "", ""},                 {"", "", ""},                   {"x.json", "", ""},
+      {"/a/b.duckdb", "duckdb"}, {"B.DDB", "duckdb"}, {"x.Parquet", "parquet"}, {"x.pq", "parquet"},
+      {"x.csv", "csv"},          {"x.TSV", "csv"},    {".csv", ""},             {"x.csv.gz", ""},
+      {"x.db", ""},              {"dir.csv/", ""},    {"", ""},                 {"x.json", ""},
   };
   for (const KindCase& c : cases) {
     SCOPED_TRACE(c.path);
-    EXPECT_EQ(columnarKind(c.path), c.extension);
-    EXPECT_EQ(columnarFormat(c.path), c.format);
+    EXPECT_EQ(columnarKind(c.path), c.kind);
   }
 }
 

@@ -105,12 +105,5 @@ TEST(Dispatcher, DbOpenChoosesEngineByExtensionBeforeOpening) {
   }
 }
 
-TEST(Dispatcher, ColumnarKindIsCaseInsensitiveExtension) {
-  EXPECT_EQ(columnar::columnarKind("/a/B.CSV"), ".csv");
-  EXPECT_EQ(columnar::columnarKind("x.Parquet"), ".parquet");
-  EXPECT_EQ(columnar::columnarKind("x.csv.gz"), "");
-  EXPECT_EQ(columnar::columnarKind("csv"), "");
-}
-
 }  // namespace
 }  // namespace zt::core
