@@ -17,7 +17,7 @@ constexpr std::size_t kMinReserve = 256;
 constexpr std::size_t kMaxReserve = 8'000'000;
 
 // A child row to create: its two nodes, id and label.
-struct ChildSpec {
+struct ChildPlan {
   std::uint32_t leftNode;
   std::uint32_t rightNode;
   std::string id;
@@ -87,22 +87,22 @@ class TreeMatcher {
   void expandRow(std::uint32_t rowIndex) {
     session.rows[rowIndex].expanded = true;
     const DiffRow snapshot = session.rows[rowIndex];
-    std::vector<ChildSpec> specs;
+    std::vector<ChildPlan> plans;
     std::uint32_t arrayMatch = kNoIndex;
     if (snapshot.hasLeft() && snapshot.hasRight()) {
       if (snapshot.kind == NodeKind::Object) {
-        objectChildren(snapshot, specs);
+        objectChildren(snapshot, plans);
       } else {
-        arrayMatch = arrayChildren(snapshot, specs);
+        arrayMatch = arrayChildren(snapshot, plans);
       }
     } else {
-      oneSidedChildren(snapshot, specs);
+      oneSidedChildren(snapshot, plans);
     }
 
     std::vector<std::uint32_t> children;
-    children.reserve(specs.size());
-    for (ChildSpec& spec : specs) {
-      children.push_back(makeRow(spec.leftNode, spec.rightNode, std::move(spec.id), std::move(spec.label), rowIndex));
+    children.reserve(plans.size());
+    for (ChildPlan& plan : plans) {
+      children.push_back(makeRow(plan.leftNode, plan.rightNode, std::move(plan.id), std::move(plan.label), rowIndex));
     }
     DiffRow& row = session.rows[rowIndex];
     row.arrayMatch = arrayMatch;
@@ -131,21 +131,21 @@ class TreeMatcher {
     return static_cast<std::uint32_t>(std::min<std::uint64_t>(value, 0xFFFFFFFFull));
   }
 
-  void oneSidedChildren(const DiffRow& row, std::vector<ChildSpec>& specs) {
+  void oneSidedChildren(const DiffRow& row, std::vector<ChildPlan>& plans) {
     const bool isLeft = row.hasLeft();
     const JsonDocument& document = isLeft ? session.left : session.right;
     const JsonNode& container = document.nodes[isLeft ? row.leftNode : row.rightNode];
-    specs.reserve(container.childCount);
+    plans.reserve(container.childCount);
     for (std::uint32_t i = 0; i < container.childCount; ++i) {
       const std::uint32_t child = document.childAt(container, i);
       std::string label = container.kind == NodeKind::Array ? indexLabel(i)
                                                              : std::string(document.keyText(document.nodes[child]));
       std::string id = container.kind == NodeKind::Array ? row.id + label : row.id + "." + label;
-      specs.push_back({isLeft ? child : kNoIndex, isLeft ? kNoIndex : child, std::move(id), std::move(label)});
+      plans.push_back({isLeft ? child : kNoIndex, isLeft ? kNoIndex : child, std::move(id), std::move(label)});
     }
   }
 
-  void objectChildren(const DiffRow& row, std::vector<ChildSpec>& specs) {
+  void objectChildren(const DiffRow& row, std::vector<ChildPlan>& plans) {
     const JsonDocument& left = session.left;
     const JsonDocument& right = session.right;
     const JsonNode& leftObject = left.nodes[row.leftNode];
@@ -158,24 +158,24 @@ class TreeMatcher {
     }
     std::unordered_map<std::string_view, bool> leftKeys;
     leftKeys.reserve(leftObject.childCount);
-    specs.reserve(std::max(leftObject.childCount, rightObject.childCount));
+    plans.reserve(std::max(leftObject.childCount, rightObject.childCount));
     for (std::uint32_t i = 0; i < leftObject.childCount; ++i) {
       const std::uint32_t member = left.childAt(leftObject, i);
       const std::string_view key = left.keyText(left.nodes[member]);
       leftKeys.emplace(key, true);
       auto found = rightByKey.find(key);
-      specs.push_back({member, found == rightByKey.end() ? kNoIndex : found->second, row.id + "." + std::string(key),
+      plans.push_back({member, found == rightByKey.end() ? kNoIndex : found->second, row.id + "." + std::string(key),
                        std::string(key)});
     }
     for (std::uint32_t i = 0; i < rightObject.childCount; ++i) {
       const std::uint32_t member = right.childAt(rightObject, i);
       const std::string_view key = right.keyText(right.nodes[member]);
       if (leftKeys.count(key) != 0) continue;
-      specs.push_back({kNoIndex, member, row.id + "." + std::string(key), std::string(key)});
+      plans.push_back({kNoIndex, member, row.id + "." + std::string(key), std::string(key)});
     }
   }
 
-  std::uint32_t arrayChildren(const DiffRow& row, std::vector<ChildSpec>& specs) {
+  std::uint32_t arrayChildren(const DiffRow& row, std::vector<ChildPlan>& plans) {
     const JsonDocument& leftDocument = session.left;
     const JsonDocument& rightDocument = session.right;
     const ElementList left = elementsOf(leftDocument, row.leftNode);
@@ -216,15 +216,15 @@ class TreeMatcher {
 
     switch (match.mode) {
       case ArrayMode::Key:
-        match.orderDiffers = keyModeChildren(row, left, right, match.field, specs);
+        match.orderDiffers = keyModeChildren(row, left, right, match.field, plans);
         break;
       case ArrayMode::Order:
-        orderModeChildren(row, left, right, specs);
+        orderModeChildren(row, left, right, plans);
         break;
       case ArrayMode::Position:
         for (std::size_t i = 0; i < std::max(left.size(), right.size()); ++i) {
           std::string label = indexLabel(i);
-          specs.push_back({i < left.size() ? left[i] : kNoIndex, i < right.size() ? right[i] : kNoIndex,
+          plans.push_back({i < left.size() ? left[i] : kNoIndex, i < right.size() ? right[i] : kNoIndex,
                            row.id + label, label});
         }
         break;
@@ -235,7 +235,7 @@ class TreeMatcher {
 
   // Returns whether the matched elements appear in another order on the right.
   bool keyModeChildren(const DiffRow& row, const ElementList& left, const ElementList& right,
-                       const std::string& field, std::vector<ChildSpec>& specs) {
+                       const std::string& field, std::vector<ChildPlan>& plans) {
     const JsonDocument& leftDocument = session.left;
     const JsonDocument& rightDocument = session.right;
     auto keyValues = [&](const JsonDocument& document, const ElementList& elements) {
@@ -287,7 +287,7 @@ class TreeMatcher {
     }
     auto rowFor = [&](std::uint32_t leftNode, std::uint32_t rightNode, const std::string& value) {
       std::string label = field + "=" + value;
-      specs.push_back({leftNode, rightNode, row.id + "[" + label + "]", label});
+      plans.push_back({leftNode, rightNode, row.id + "[" + label + "]", label});
     };
     for (std::size_t j : leading) rowFor(kNoIndex, right[j], rightValues[j]);
     bool orderDiffers = false;
@@ -306,19 +306,19 @@ class TreeMatcher {
   }
 
   void orderModeChildren(const DiffRow& row, const ElementList& left, const ElementList& right,
-                         std::vector<ChildSpec>& specs) {
+                         std::vector<ChildPlan>& plans) {
     const JsonNode& leftArray = session.left.nodes[row.leftNode];
     const JsonNode& rightArray = session.right.nodes[row.rightNode];
     if (left.size() == right.size() && leftArray.hash == rightArray.hash) {
-      specs.reserve(left.size());
+      plans.reserve(left.size());
       for (std::size_t i = 0; i < left.size(); ++i) {
         std::string label = indexLabel(i);
-        specs.push_back({left[i], right[i], row.id + label, label});
+        plans.push_back({left[i], right[i], row.id + label, label});
       }
       return;
     }
     const std::vector<AlignedPair> pairs = alignArrays(session.left, left, session.right, right);
-    specs.reserve(pairs.size());
+    plans.reserve(pairs.size());
     for (const auto& [i, j] : pairs) {
       std::string label;
       if (j == kNoIndex || j == i) {
@@ -328,7 +328,7 @@ class TreeMatcher {
       } else {
         label = "[" + std::to_string(i) + "\u2192" + std::to_string(j) + "]";
       }
-      specs.push_back({i == kNoIndex ? kNoIndex : left[i], j == kNoIndex ? kNoIndex : right[j], row.id + label, label});
+      plans.push_back({i == kNoIndex ? kNoIndex : left[i], j == kNoIndex ? kNoIndex : right[j], row.id + label, label});
     }
   }
 
