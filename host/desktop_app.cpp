@@ -60,11 +60,9 @@ int runDesktopApp(int& argc, char**& argv, const LaunchOptions& options) {
   }
   gtk_main();
 
-  // The worker drains and joins inside; texts it posts from now on are dropped.
+  // The worker drains and joins inside; texts it posts from now on are dropped. The main
+  // loop does not run again: deliveries still queued in it go with the process.
   host.reset();
-  // Deliveries still queued in the main context only free their texts now.
-  while (g_main_context_iteration(nullptr, FALSE)) {
-  }
   return 0;
 }
 
