@@ -36,6 +36,12 @@ struct DiffRow {
   std::uint64_t diffLeaves() const { return std::uint64_t{changed} + added + removed; }
 };
 
+// Bits 0-2: the status; 8: changed above 0; 16: added above 0; 32: removed above 0.
+inline std::uint8_t rowFilterBits(const DiffRow& row) {
+  return static_cast<std::uint8_t>(static_cast<std::uint8_t>(row.status) | (row.changed > 0 ? 8 : 0) |
+                                   (row.added > 0 ? 16 : 0) | (row.removed > 0 ? 32 : 0));
+}
+
 // How one array row's elements were paired.
 struct ArrayMatch {
   ArrayMode mode = ArrayMode::Order;

@@ -33,6 +33,9 @@ class JsonSession {
   std::vector<ArrayMatch> arrayMatches;
   std::unordered_map<std::string, std::uint32_t> rowById;  // first row with an id keeps it
   std::uint32_t rootRow = kNoIndex;
+  // Per row, what the listing filters test (see rowFilterBits), kept beside the rows so
+  // that filtering millions of child rows reads one byte each.
+  std::vector<std::uint8_t> rowFilter;
 
   bool sessionOpen = false;
   double elapsedMs = 0;  // last full computation (open, re-match or edit)

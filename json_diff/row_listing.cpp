@@ -140,15 +140,17 @@ bool matchesQuery(const JsonSession& session, std::uint32_t rowIndex, std::strin
 }
 
 bool passesFilters(const JsonSession& session, std::uint32_t rowIndex, const ListingParameters& parameters) {
-  const DiffRow& row = session.rows[rowIndex];
-  if (parameters.onlyDiff && row.status == RowStatus::Same) return false;
+  const std::uint8_t bits = rowIndex < session.rowFilter.size() ? session.rowFilter[rowIndex]
+                                                                 : rowFilterBits(session.rows[rowIndex]);
+  const RowStatus status = static_cast<RowStatus>(bits & 7);
+  if (parameters.onlyDiff && status == RowStatus::Same) return false;
   const std::string& filter = parameters.statusFilter;
   if (filter == "changed") {
-    if (!(row.status == RowStatus::Changed || row.status == RowStatus::Type || row.changed > 0)) return false;
+    if (!(status == RowStatus::Changed || status == RowStatus::Type || (bits & 8) != 0)) return false;
   } else if (filter == "leftOnly") {
-    if (!(row.status == RowStatus::LeftOnly || row.removed > 0)) return false;
+    if (!(status == RowStatus::LeftOnly || (bits & 32) != 0)) return false;
   } else if (filter == "rightOnly") {
-    if (!(row.status == RowStatus::RightOnly || row.added > 0)) return false;
+    if (!(status == RowStatus::RightOnly || (bits & 16) != 0)) return false;
   }
   return parameters.query.empty() || matchesQuery(session, rowIndex, parameters.query, parameters.onlyDiff);
 }

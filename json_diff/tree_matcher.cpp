@@ -41,6 +41,20 @@ class TreeMatcher {
 
   std::uint32_t makeRow(std::uint32_t leftNode, std::uint32_t rightNode, std::string id, std::string label,
                         std::uint32_t parent) {
+    const std::uint32_t index = fillRow(leftNode, rightNode, std::move(id), std::move(label), parent);
+    noteFilter(index);
+    return index;
+  }
+
+  // Records the row's filter bits once its status and counts are final.
+  void noteFilter(std::uint32_t rowIndex) {
+    if (session.rowFilter.size() < session.rows.size()) session.rowFilter.resize(session.rows.size(), 0);
+    session.rowFilter[rowIndex] = rowFilterBits(session.rows[rowIndex]);
+  }
+
+ private:
+  std::uint32_t fillRow(std::uint32_t leftNode, std::uint32_t rightNode, std::string id, std::string label,
+                        std::uint32_t parent) {
     const std::uint32_t index = static_cast<std::uint32_t>(session.rows.size());
     session.rows.emplace_back();
     session.rowById.emplace(id, index);
@@ -84,6 +98,7 @@ class TreeMatcher {
     return index;
   }
 
+ public:
   void expandRow(std::uint32_t rowIndex) {
     session.rows[rowIndex].expanded = true;
     const DiffRow snapshot = session.rows[rowIndex];
@@ -340,12 +355,14 @@ void computeMatchOnThisStack(JsonSession& session) {
   session.childRows.clear();
   session.arrayMatches.clear();
   session.rowById.clear();
+  session.rowFilter.clear();
   session.rootRow = kNoIndex;
   const std::size_t reserve = std::clamp<std::size_t>(
       (session.left.nodes.size() + session.right.nodes.size()) / 4, kMinReserve, kMaxReserve);
   session.rows.reserve(reserve);
   session.childRows.reserve(reserve);
   session.rowById.reserve(reserve);
+  session.rowFilter.reserve(reserve);
   if (!session.left.hasRoot() && !session.right.hasRoot()) return;
   session.rootRow = TreeMatcher(session).makeRow(session.left.root, session.right.root, "$", "$", kNoIndex);
 }
@@ -358,7 +375,9 @@ void computeMatch(JsonSession& session) {
 
 void ensureExpanded(JsonSession& session, std::uint32_t row) {
   if (row >= session.rows.size() || session.rows[row].expanded) return;
-  TreeMatcher(session).expandRow(row);
+  TreeMatcher matcher(session);
+  matcher.expandRow(row);
+  matcher.noteFilter(row);
 }
 
 bool hasChildren(const JsonSession& session, const DiffRow& row, bool onlyDiff) {

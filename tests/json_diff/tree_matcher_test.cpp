@@ -40,6 +40,14 @@ std::string numbers(int from, int to, int skip = -1) {
   return out;
 }
 
+// The filter bytes kept beside the rows must describe every row as it is now.
+void expectFilterBitsInStep(const JsonSession& session) {
+  ASSERT_EQ(session.rowFilter.size(), session.rows.size());
+  for (std::size_t i = 0; i < session.rows.size(); ++i) {
+    EXPECT_EQ(session.rowFilter[i], rowFilterBits(session.rows[i])) << session.rows[i].id;
+  }
+}
+
 struct MatchCase {
   std::string name;
   std::string left, right;
@@ -107,6 +115,7 @@ TEST(TreeMatcher, PairsMembersAndElements) {
               (record.automatic ? "auto" : "manual");
     }
     EXPECT_EQ(match, c.match);
+    expectFilterBitsInStep(session);
   }
 }
 
@@ -143,6 +152,7 @@ TEST(TreeMatcher, IdenticalSubtreesStayUnexpandedUntilAsked) {
   EXPECT_EQ(childrenOf(session, "$.a.b"), "c:same");
   EXPECT_EQ(childrenOf(session, "$.a.b.c"), "[0]:same [1]:same");
   EXPECT_EQ(childrenOf(session, "$.d"), "[0]:same");  // one element: a key needs an overlap of two
+  expectFilterBitsInStep(session);
 }
 
 TEST(TreeMatcher, CountsAndStatusRollUp) {
@@ -160,6 +170,7 @@ TEST(TreeMatcher, CountsAndStatusRollUp) {
   EXPECT_EQ(childrenOf(session, "$.x.gone"), "deep:leftOnly");
   EXPECT_EQ(session.rows[session.findRow("$.x.gone")].removed, 1u);
   EXPECT_EQ(session.rows[session.findRow("$.y")].status, RowStatus::Same);
+  expectFilterBitsInStep(session);
 }
 
 TEST(TreeMatcher, StreamsMatchRecordsAsElements) {
