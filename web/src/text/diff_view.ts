@@ -8,7 +8,7 @@ import { formatBytes, formatCount, formatMs } from '../shared/format';
 import { Shortcuts, withKeys } from '../shared/keys';
 import { badge } from '../shared/page_frame';
 import { CommandError } from '../bridge';
-import { decodeText, encodeBase64, encodeText, looksBinary, type DecodedText, type FileSides, type Side } from './file_sides';
+import { decodeText, encodeBase64, encodeText, looksBinary, yieldToPage, type DecodedText, type FileSides, type Side } from './file_sides';
 import { languageOf } from './languages';
 import { diffTexts, splitLines, type TextOptions } from './line_diff';
 import { MergeEditor, type EditorSide } from './merge_editor';
@@ -46,7 +46,6 @@ interface Loaded {
 function sideNote(side: string, decoded: DecodedText): string | null {
   if (decoded.lossy) return `The ${side} file is not UTF-8 text; it is shown read-only so that saving cannot change its bytes.`;
   if (decoded.lineBreak === 'mixed') return `The ${side} file mixes line break kinds; it is shown read-only so that saving cannot change them.`;
-  if (decoded.text.length > kLargeText) return `The ${side} file is large (${formatBytes(decoded.text.length)}); it is shown read-only with equal runs folded.`;
   return null;
 }
 
@@ -74,7 +73,9 @@ export async function showDiff(frame: PageFrame, files: FileSides, target: DiffT
   try {
     const readSide = async (side: Side): Promise<Loaded> => {
       const read = await files.read(side, target.path);
-      return { bytes: read.bytes, decoded: looksBinary(read.bytes) ? null : decodeText(read.bytes) };
+      const decoded = looksBinary(read.bytes) ? null : decodeText(read.bytes);
+      await yieldToPage();
+      return { bytes: read.bytes, decoded };
     };
     left = await readSide('left');
     right = await readSide('right');
@@ -300,6 +301,6 @@ export async function showDiff(frame: PageFrame, files: FileSides, target: DiffT
     destroyed = true;
     originalDestroy();
   };
-  if (large) banners.show('info', 'Large files', 'Equal runs of lines are folded; click a fold to open it.', { key: 'large' });
+  if (large) banners.show('info', 'Large files', `Files over ${formatBytes(kLargeText)} are shown read-only, with equal runs of lines folded (click a fold to open it).`, { key: 'large' });
   return handle;
 }

@@ -25,6 +25,28 @@ export function encodeBase64(bytes: Uint8Array): string {
   return btoa(binary);
 }
 
+/** Lets the page paint and take input between pieces of long work. */
+export function yieldToPage(): Promise<void> {
+  return new Promise((resolve) => setTimeout(resolve, 0));
+}
+
+const kBase64Slice = 4 * 1024 * 1024;
+
+/** Like decodeBase64, in slices with pauses between them, for large files. */
+export async function decodeBase64Sliced(text: string): Promise<Uint8Array> {
+  if (text.length <= kBase64Slice) return decodeBase64(text);
+  const clean = text.replace(/[^A-Za-z0-9+/]/g, '');
+  const bytes = new Uint8Array(Math.floor((clean.length * 3) / 4));
+  let written = 0;
+  for (let at = 0; at < clean.length; at += kBase64Slice) {
+    const binary = atob(clean.slice(at, at + kBase64Slice));
+    for (let i = 0; i < binary.length; i++) bytes[written + i] = binary.charCodeAt(i);
+    written += binary.length;
+    await yieldToPage();
+  }
+  return bytes.subarray(0, written);
+}
+
 export function decodeBase64(text: string): Uint8Array {
   const binary = atob(text);
   const bytes = new Uint8Array(binary.length);
@@ -128,7 +150,9 @@ export class FileSides {
 
   async read(side: Side, path = ''): Promise<ReadResult> {
     const reply = await this.bridge.request('fs.read', { side, path });
-    return { bytes: decodeBase64(String(reply.dataBase64 ?? '')), size: Number(reply.size ?? 0), mtime: Number(reply.mtime ?? 0) };
+    // A large reply arrived in one piece; its decoding is done in slices.
+    await yieldToPage();
+    return { bytes: await decodeBase64Sliced(String(reply.dataBase64 ?? '')), size: Number(reply.size ?? 0), mtime: Number(reply.mtime ?? 0) };
   }
 
   async write(side: Side, path: string, bytes: Uint8Array): Promise<{ size: number; mtime: number }> {

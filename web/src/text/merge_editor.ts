@@ -151,12 +151,17 @@ export class MergeEditor {
     const extensionsA = extensionsFor(this.config.left, 0);
     const extensionsB = extensionsFor(this.config.right, 1);
     this.extensions = [extensionsA, extensionsB];
+    // Large texts: each step is long, so the page gets a moment to paint in between.
+    const pause = () => new Promise<void>((resolve) => setTimeout(resolve, 0));
     const stateA = EditorState.create({ doc: this.config.left.text, extensions: extensionsA });
+    await pause();
     const stateB = EditorState.create({ doc: this.config.right.text, extensions: extensionsB });
     this.saved = [stateA.doc, stateB.doc];
+    await pause();
     const a = stateA.doc.toString();
     const b = stateB.doc.toString();
     const cache = await this.computeFull(a, b, onProgress);
+    await pause();
     this.create(stateA.doc, stateB.doc, cache);
   }
 
