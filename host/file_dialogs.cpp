@@ -22,7 +22,7 @@ DialogOutcome runFileDialog(GtkWindow* parent, const DialogRequest& request) {
   bool save = request.kind == DialogKind::Save;
   auto dialog = GObjectRef<GtkFileChooserNative>::adopt(gtk_file_chooser_native_new(
       request.title ? request.title->c_str() : defaultTitle(request), parent, actionFor(request),
-      save ? "_Save" : "_Open", "_Cancel"));
+      save ? "_Save" : (request.folder ? "_Select" : "_Open"), "_Cancel"));
   if (!dialog) return {DialogStatus::CreateFailed, {}};
   GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog.get());
   gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialog.get()), TRUE);
