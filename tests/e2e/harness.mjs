@@ -125,7 +125,7 @@ export function artifactsFolder() {
 //                  showing them: { path: '/chosen' }, { cancelled: true }, or
 //                  { failure: 'create' | 'error' }; once used up, dialogs answer cancelled
 // The program gets a fresh XDG_DATA_HOME (its web storage and file-manager verbs).
-// Returns { driver, dataHome, tempFolder, appLog(), close() }.
+// Returns { driver, display, dataHome, tempFolder, appLog(), close() }.
 export async function startZentrel({ args = [], env = {}, dialogAnswers = null } = {}) {
   const binary = requireWindowBinary();
   const xvfbProgram = requireProgram('Xvfb');
@@ -165,6 +165,7 @@ export async function startZentrel({ args = [], env = {}, dialogAnswers = null }
 
     return {
       driver,
+      display: xvfb.display,
       dataHome,
       tempFolder,
       appLog: () => driverLog,
