@@ -81,7 +81,7 @@ export class FolderScan {
     private readonly source: FolderSource,
     private readonly patterns: RegExp[],
     private readonly onProgress: (progress: ScanProgress) => void = () => {},
-    private readonly parallel = 6,
+    private readonly parallel = 16,
   ) {}
 
   stop(): void {
@@ -111,7 +111,7 @@ export class FolderScan {
     await this.pool(files, async (file) => {
       await this.compareFile(file);
       this.progress.compared++;
-      if (this.progress.compared % 50 === 0) this.onProgress(this.progress);
+      this.onProgress(this.progress);
     });
     this.onProgress(this.progress);
     updateFolderStatuses(node);

@@ -39,6 +39,8 @@ const { banners, content, statusBar, toolRow, bridge, progress } = frame;
 statusBar.setLegend(legend(['same', 'different', 'leftOnly', 'rightOnly', 'unavailable']));
 content.classList.add('code-content');
 const files = new FileSides(bridge);
+// No swap on this page: the side cards share the top bar evenly.
+document.body.classList.add('no-swap');
 
 let session: FsSession | null = null;
 let root: FolderNode = rootNode();
@@ -208,8 +210,9 @@ function updateTools(): void {
 function select(path: string | null, scroll = false): void {
   selectedPath = path;
   const index = rows.findIndex((row) => row.node.path === path);
+  // One drawing per move: scrolling draws the rows, otherwise they are drawn again here.
   if (scroll && index >= 0) list.scrollToIndex(index, 'center');
-  list.refresh();
+  else list.refresh();
   updateTools();
   const node = selectedNode();
   statusBar.set('current', node ? node.path : '');
@@ -245,8 +248,12 @@ function stepDifference(delta: 1 | -1): void {
   if (all.length === 0) return;
   const at = all.findIndex((node) => node.path === selectedPath);
   const target = all[at < 0 ? (delta > 0 ? 0 : all.length - 1) : (at + delta + all.length) % all.length];
-  for (let parent = target.parent; parent && parent.parent; parent = parent.parent) open.add(parent.path);
-  redraw();
+  let opened = false;
+  for (let parent = target.parent; parent && parent.parent; parent = parent.parent) {
+    if (!open.has(parent.path)) opened = true;
+    open.add(parent.path);
+  }
+  if (opened || (hideSame && !rows.some((row) => row.node === target))) redraw();
   select(target.path, true);
   statusBar.set('current', `Difference ${all.indexOf(target) + 1} of ${formatCount(all.length)}: ${target.path}`);
 }
@@ -255,11 +262,16 @@ function stepDifference(delta: 1 | -1): void {
 
 async function scanFrom(node: FolderNode): Promise<void> {
   scan?.stop();
+  // The tree is redrawn at most a few times a second while the scan runs.
+  let lastDraw = 0;
   const current = new FolderScan(files, parsePatterns(ignoreInput.value), (state) => {
+    const now = performance.now();
+    if (now - lastDraw < 400) return;
+    lastDraw = now;
     const fraction = state.toCompare ? state.compared / state.toCompare : null;
     progress.update(fraction, state.toCompare ? `Comparing files: ${formatCount(state.compared)} of ${formatCount(state.toCompare)}` : `Listing folders: ${formatCount(state.folders)} folders, ${formatCount(state.files)} files`);
-    if (state.toCompare === 0 && state.folders % 20 === 0) redraw();
-    else if (state.compared % 500 === 0) list.refresh();
+    if (state.toCompare === 0) redraw();
+    else list.refresh();
   });
   scan = current;
   busy = true;
