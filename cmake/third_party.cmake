@@ -18,10 +18,11 @@ target_compile_definitions(zt_sqlite3 PUBLIC
   SQLITE_ENABLE_RTREE
   SQLITE_ENABLE_COLUMN_METADATA)
 target_compile_options(zt_sqlite3 PRIVATE -w)
-# SQLite is tested upstream far beyond what our sanitizer run adds, and its B-tree code
-# trips UBSan on pointer arithmetic it does on purpose; keep the sanitizers for our code.
+# GCC's object-size check misreads a pointer chosen between two arrays in SQLite's b-tree
+# balancing (balance_nonroot) and stops any sanitizer run that fills a table past a few
+# interior pages; the rest of UBSan and ASan stay on for SQLite.
 if(ZT_SANITIZE)
-  target_compile_options(zt_sqlite3 PRIVATE -fno-sanitize=all)
+  target_compile_options(zt_sqlite3 PRIVATE -fno-sanitize=object-size)
 endif()
 target_link_libraries(zt_sqlite3 PUBLIC Threads::Threads ${CMAKE_DL_LIBS} m)
 
