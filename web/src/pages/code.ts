@@ -2,7 +2,7 @@
 // ignore patterns and expand/collapse; a file pair opens in the code view (the shared
 // diff editor with syntax colours). Files and folders can be copied between the sides and
 // moved to the Trash. Launched with two files, the code view shows at once.
-import { buildFrame, badge, legend } from '../shared/page_frame';
+import { buildFrame, badge } from '../shared/page_frame';
 import { confirmDialog, pathLine } from '../shared/confirm';
 import { h, replaceChildren } from '../shared/dom';
 import { formatBytes, formatCount, formatMs } from '../shared/format';
@@ -36,7 +36,7 @@ const frame = buildFrame({
     'Working…',
 });
 const { banners, content, statusBar, toolRow, bridge, progress } = frame;
-statusBar.setLegend(legend(['same', 'different', 'leftOnly', 'rightOnly', 'unavailable']));
+statusBar.setLegend(h('div', { className: 'legend', 'aria-label': 'Legend' }, badge('same'), badge('different'), badge('leftOnly'), badge('rightOnly'), badge('unavailable', 'binary')));
 content.classList.add('code-content');
 const files = new FileSides(bridge);
 // No swap on this page: the side cards share the top bar evenly.
@@ -483,6 +483,8 @@ list.element.addEventListener('keydown', (event) => {
 // ---- start ----------------------------------------------------------------------------
 
 function emptyState(title: string, text: string): void {
+  // Nothing to act on: the tools would only mislead.
+  toolRow.hidden = true;
   replaceChildren(content, h('div', { className: 'empty' }, h('h2', null, title), h('p', null, text), h('a', { className: 'button', href: 'index.html' }, 'Choose folders or files…')));
 }
 

@@ -22,6 +22,8 @@ document.body.classList.add('no-swap');
 let view: DiffViewHandle | null = null;
 
 function emptyState(title: string, text: string): void {
+  // Nothing to act on: the tools would only mislead.
+  toolRow.hidden = true;
   replaceChildren(content, h('div', { className: 'empty' }, h('h2', null, title), h('p', null, text), h('a', { className: 'button', href: 'index.html' }, 'Choose files…')));
 }
 

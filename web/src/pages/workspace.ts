@@ -214,6 +214,8 @@ shortcuts.add(['Shift+F7', 'Alt+ArrowUp'], () => step(-1), true);
 // ---- start ------------------------------------------------------------------------------
 
 function emptyState(title: string, text: string): void {
+  // Nothing to act on: the tools would only mislead.
+  toolRow.hidden = true;
   replaceChildren(content, h('div', { className: 'empty' }, h('h2', null, title), h('p', null, text), h('a', { className: 'button', href: 'index.html' }, 'Choose workbooks…')));
 }
 
