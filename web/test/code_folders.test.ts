@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { FolderScan, filesBelow, initiallyOpen, isIgnored, parsePatterns, rootNode, visibleRows, type FolderNode, type FolderSource } from '../src/code/folder_model';
+import { FolderScan, filesBelow, initiallyOpen, isIgnored, kMaxDepth, parsePatterns, rootNode, visibleRows, type FolderNode, type FolderSource } from '../src/code/folder_model';
 import type { ListEntry } from '../src/text/file_sides';
 
 /** Two trees written as { "path/file": "contents" }; a path ending in "/" is an empty folder. */
@@ -91,6 +91,19 @@ describe('folder scan', () => {
   it('compares files of equal size by contents only', async () => {
     const { source } = await scanned({ 'a': '12', 'b': '123', 'c': 'xy' }, { 'a': '12', 'b': '12', 'c': 'xz' });
     expect(source.compared.sort()).toEqual(['a', 'b', 'c']);
+  });
+
+  it('stops at a link that leads back to a folder above it', async () => {
+    // Every folder lists itself again, as a link to its parent would.
+    const source: FolderSource = {
+      list: async () => [{ name: 'loop', dir: true, size: 0, mtime: 0 }, { name: 'f', dir: false, size: 1, mtime: 0 }],
+      compare: async () => ({ same: true, binary: false }),
+    };
+    const root = rootNode();
+    const scan = new FolderScan(source, []);
+    await scan.scan(root);
+    expect(scan.truncated).toBe(true);
+    expect(root.counts.same).toBe(kMaxDepth + 1);
   });
 
   it('scans a tree of 20,000 files', async () => {

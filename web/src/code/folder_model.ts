@@ -53,6 +53,13 @@ export function isIgnored(name: string, patterns: RegExp[]): boolean {
   return patterns.some((pattern) => pattern.test(name));
 }
 
+/**
+ * Limits of one scan: links are followed, so a link to a folder above it would make the
+ * tree endless; deeper folders are not entered and a scan stops after this many entries.
+ */
+export const kMaxDepth = 48;
+export const kMaxEntries = 400_000;
+
 /** Compared by contents only when this small, for files whose sizes already differ (to tell binary apart). */
 const kProbeBytes = 1 << 20;
 
@@ -76,6 +83,9 @@ function join(path: string, name: string): string {
 export class FolderScan {
   readonly progress: ScanProgress = { folders: 0, files: 0, compared: 0, toCompare: 0 };
   private stopped = false;
+  /** Set when a limit cut the scan short (deep folders left out, or too many entries). */
+  truncated = false;
+  private entries = 0;
 
   constructor(
     private readonly source: FolderSource,
@@ -98,8 +108,16 @@ export class FolderScan {
     await this.pool([node], async (folder, push) => {
       const children = await this.pairChildren(folder);
       this.progress.folders++;
+      this.entries += children.length;
+      if (this.entries > kMaxEntries) {
+        this.truncated = true;
+        this.stopped = true;
+      }
       for (const child of children) {
-        if (child.dir && child.status !== 'different') push(child);
+        if (child.dir && child.status !== 'different') {
+          if (child.depth < kMaxDepth) push(child);
+          else this.truncated = true;
+        }
         else if (!child.dir) {
           this.progress.files++;
           if (child.status === 'pending') files.push(child);

@@ -280,6 +280,9 @@ async function scanFrom(node: FolderNode): Promise<void> {
   try {
     await current.scan(node);
     updateAncestors(node);
+    if (current.truncated) {
+      banners.show('info', 'Not every folder was compared', 'The folders are very deep or very large (a link may lead back to a folder above it); the deepest folders, or the entries past the limit, are left out.', { key: 'truncated' });
+    }
   } finally {
     const elapsed = progress.done();
     busy = false;
