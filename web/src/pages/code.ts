@@ -449,7 +449,11 @@ shortcuts.add(['F7', 'Alt+ArrowDown'], () => inTree() && stepDifference(1), true
 shortcuts.add(['Shift+F7', 'Alt+ArrowUp'], () => inTree() && stepDifference(-1), true);
 shortcuts.add(['Alt+ArrowRight'], () => inTree() && void copySelected('left'));
 shortcuts.add(['Alt+ArrowLeft'], () => inTree() && void copySelected('right'));
-shortcuts.add(['Escape'], () => !inTree() && void closeDiff(), true);
+// Escape in the editor's search panel only closes that panel.
+shortcuts.add(['Escape'], (event) => {
+  if (inTree() || (event.target instanceof Element && event.target.closest('.cm-panels'))) return;
+  void closeDiff();
+}, true);
 list.element.addEventListener('keydown', (event) => {
   if (event.altKey || event.ctrlKey || event.metaKey) return;
   const index = rows.findIndex((row) => row.node.path === selectedPath);
