@@ -209,6 +209,25 @@ TEST(JsonOpen, DeepDifferencesAreMatchedAndListed) {
   EXPECT_EQ(page["result"]["items"][0]["b"]["preview"], "2");
 }
 
+TEST(JsonOpen, DocumentBeyondTheParserLimitFailsClearly) {
+  // A sparse file of 4.5 GiB: mapped without being read, refused by the parser's 4 GiB
+  // limit with its own message, not with a wrong tree.
+  ScratchFolder folder;
+  const auto huge = folder.path / "huge.json";
+  writeBytes(huge, "");
+  std::error_code error;
+  std::filesystem::resize_file(huge, (9ull << 29) + 100, error);  // not page-aligned: stays mapped
+  if (error) GTEST_SKIP() << "no sparse file: " << error.message();
+  writeBytes(folder.path / "r.json", "{}");
+  core::Dispatcher dispatcher;
+  const Opened opened = openFiles(dispatcher, huge.string(), (folder.path / "r.json").string());
+  const Json& result = opened.reply["result"];
+  EXPECT_EQ(result["kind"], "error");
+  EXPECT_EQ(result["code"], "PARSE_ERROR");
+  EXPECT_EQ(result["side"], "a");
+  EXPECT_EQ(result["error"].get<std::string>().rfind("JSON parse error: ", 0), 0u) << result.dump();
+}
+
 TEST(JsonOpen, UnreadableFileIsAnIoError) {
   if (::geteuid() == 0) GTEST_SKIP() << "permissions do not stop root";
   ScratchFolder folder;
