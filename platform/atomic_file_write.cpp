@@ -10,32 +10,13 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/file_descriptor.h"
+
 namespace zt::platform {
 
 namespace {
 
 std::string systemText(int error) { return std::error_code(error, std::generic_category()).message(); }
-
-// Owns one file descriptor.
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int descriptor = -1) : descriptor(descriptor) {}
-  ~FileDescriptor() { close(); }
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  int get() const { return descriptor; }
-  bool valid() const { return descriptor >= 0; }
-  // Closes now and reports the result: a failed close can be the first sign of a lost write.
-  bool close() {
-    if (descriptor < 0) return true;
-    const int result = ::close(descriptor);
-    descriptor = -1;
-    return result == 0;
-  }
-
- private:
-  int descriptor;
-};
 
 // Where a write to `target` must land: the file a chain of symbolic links leads to.
 std::filesystem::path resolveLinks(const std::filesystem::path& target) {
@@ -48,23 +29,6 @@ std::filesystem::path resolveLinks(const std::filesystem::path& target) {
     current = next.is_absolute() ? next : current.parent_path() / next;
   }
   return current;
-}
-
-bool writeAll(int descriptor, std::string_view bytes, int& error) {
-  const char* data = bytes.data();
-  std::size_t left = bytes.size();
-  while (left > 0) {
-    const std::size_t chunk = left < (std::size_t{1} << 30) ? left : (std::size_t{1} << 30);
-    const ssize_t written = ::write(descriptor, data, chunk);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      error = errno;
-      return false;
-    }
-    data += written;
-    left -= static_cast<std::size_t>(written);
-  }
-  return true;
 }
 
 bool copyAll(int from, int to, int& error) {
@@ -87,14 +51,17 @@ bool copyAll(int from, int to, int& error) {
       error = errno;
       return false;
     }
-    if (!writeAll(to, std::string_view(buffer.data(), static_cast<std::size_t>(got)), error)) return false;
+    if (!writeAll(to, std::string_view(buffer.data(), static_cast<std::size_t>(got)))) {
+      error = errno;
+      return false;
+    }
   }
 }
 
 void syncFolder(const std::filesystem::path& folder) {
   // Best effort: the rename has happened; some file systems cannot sync a folder.
   FileDescriptor descriptor(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (descriptor.valid()) ::fsync(descriptor.get());
+  if (descriptor.isOpen()) ::fsync(descriptor.get());
 }
 
 // Opens "<target>.zt_tmp" as a new file. A leftover file or a link planted under that name
@@ -127,7 +94,7 @@ WriteOutcome replaceWith(const std::filesystem::path& destination, const std::fu
   temporary += std::string(kTemporarySuffix);
   int error = 0;
   FileDescriptor file = createTemporary(temporary, mode, error);
-  if (!file.valid()) return {WriteFailure::Open, systemText(error)};
+  if (!file.isOpen()) return {WriteFailure::Open, systemText(error)};
   if (keepMode) ::fchmod(file.get(), mode);
 
   bool written = fill(file.get(), error);
@@ -162,13 +129,15 @@ std::optional<FileIdentity> fileIdentity(const std::filesystem::path& path) {
 
 WriteOutcome replaceFileContents(const std::filesystem::path& target, std::string_view bytes) {
   return replaceWith(resolveLinks(target), [bytes](int descriptor, int& error) {
-    return writeAll(descriptor, bytes, error);
+    if (writeAll(descriptor, bytes)) return true;
+    error = errno;
+    return false;
   });
 }
 
 WriteOutcome replaceFileWithCopy(const std::filesystem::path& source, const std::filesystem::path& destination) {
   FileDescriptor input(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!input.valid()) return {WriteFailure::Open, systemText(errno)};
+  if (!input.isOpen()) return {WriteFailure::Open, systemText(errno)};
   return replaceWith(destination, [&input](int descriptor, int& error) {
     return copyAll(input.get(), descriptor, error);
   });

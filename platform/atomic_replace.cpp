@@ -35,18 +35,6 @@ std::string temporaryName() {
   return name + ".zt_tmp";
 }
 
-bool writeAll(int descriptor, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t written = ::write(descriptor, bytes.data(), bytes.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
-  return true;
-}
-
 // Removes the temporary file on every path that does not end in the rename.
 class TemporaryFile {
  public:

@@ -1,7 +1,9 @@
 // Owns one POSIX file descriptor and closes it exactly once. Move-only; a default or
-// moved-from object holds -1. Used by the file-system helpers of this folder.
+// moved-from object holds -1. Used by the file-system helpers of this folder, which also
+// share writeAll below.
 #pragma once
 
+#include <string_view>
 #include <utility>
 
 namespace zt::platform {
@@ -33,5 +35,9 @@ class FileDescriptor {
  private:
   int descriptor = -1;
 };
+
+// Writes every byte to `descriptor`, resuming after interruptions and short writes. False
+// on the first failure, with errno telling why.
+bool writeAll(int descriptor, std::string_view bytes);
 
 }  // namespace zt::platform

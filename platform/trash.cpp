@@ -99,18 +99,6 @@ std::string trashName(const std::string& original, int attempt) {
   return stem + counter + extension;
 }
 
-bool writeAll(int descriptor, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t written = ::write(descriptor, bytes.data(), bytes.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
-  return true;
-}
-
 // Renames without ever replacing an existing entry. Falls back to a checked rename on file
 // systems that do not know RENAME_NOREPLACE. Sets errno to EEXIST when the name is taken.
 bool renameWithoutReplacing(const std::filesystem::path& from, const std::filesystem::path& to) {
