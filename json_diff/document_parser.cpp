@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <new>
 
 #include "json_diff/deep_work.h"
 #include "json_diff/json_hash.h"
@@ -365,10 +366,21 @@ StoreEstimate estimateStore(std::string_view text, bool asStream) {
 
 void reserveStore(JsonDocument& document, std::string_view parsedText, bool asStream) {
   const StoreEstimate estimate = estimateStore(parsedText, asStream);
-  const std::size_t entries = std::min<std::size_t>(estimate.values, kMaxIndex);
-  document.nodes.reserve(entries);
-  document.childIndex.reserve(entries);
-  document.escapedStrings.reserve(std::min(estimate.escapes, entries / 2));
+  // Every value takes at least two bytes ("1,"), which bounds an estimate misled by commas
+  // inside long strings.
+  const std::size_t entries =
+      std::min<std::size_t>({estimate.values, parsedText.size() / 2 + 64, static_cast<std::size_t>(kMaxIndex)});
+  try {
+    document.nodes.reserve(entries);
+    document.childIndex.reserve(entries);
+  } catch (const std::bad_alloc&) {
+    // A reservation the system refuses is no reason to fail: start smaller and grow.
+    const std::size_t modest = std::min<std::size_t>(std::max<std::size_t>(64, parsedText.size() / 36), 16'000'000);
+    document.nodes.reserve(std::min(entries, modest));
+    document.childIndex.reserve(std::min(entries, modest));
+  }
+  // The bucket array is allocated and cleared at once, so it is kept moderate.
+  document.escapedStrings.reserve(std::min<std::size_t>({estimate.escapes, entries / 2, 4'000'000}));
 }
 
 void makeEmptyStream(JsonDocument& document, std::size_t textLength) {

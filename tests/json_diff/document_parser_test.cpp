@@ -75,6 +75,8 @@ TEST(DocumentParser, ValidInvalidAndImplementationDefinedInputs) {
       {"two scalars on one line", "1 2", false, "either", ""},
       {"deep nesting at the limit", nested(1024), false, "", expectedNested(1024)},
       {"deep objects at the limit", nested(1023, "{\"a\":1}"), false, "", nested(1023, "{a:1}")},
+      {"long string of commas", "[\"" + std::string(200000, ',') + "\"]", false, "",
+       "[\"" + std::string(200000, ',') + "\"]"},
       {"empty file", "", false, "JSON file is empty.", ""},
       {"only white space", " \r\n\t ", false, "JSON file is empty.", ""},
       {"bom then nothing", "\xEF\xBB\xBF  ", false, "JSON file is empty.", ""},
