@@ -367,13 +367,23 @@ std::vector<std::string> keyCandidates(const JsonDocument& leftDocument, const E
   });
   keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
 
-  const std::vector<std::uint32_t> leftTable = memberTable(leftDocument, left, keys);
-  const std::vector<std::uint32_t> rightTable = memberTable(rightDocument, right, keys);
+  // Keys are tested a group at a time so that the member tables stay within about 64 MB
+  // however many keys and elements there are.
+  constexpr std::size_t kTableEntries = 16'000'000;
+  const std::size_t longest = std::max<std::size_t>(1, std::max(left.size(), right.size()));
+  const std::size_t groupSize = std::max<std::size_t>(1, kTableEntries / longest);
   std::vector<std::string> candidates;
-  for (std::size_t k = 0; k < keys.size(); ++k) {
-    if (uniqueMemberValues(leftDocument, tableColumn(leftTable, keys.size(), k)) &&
-        uniqueMemberValues(rightDocument, tableColumn(rightTable, keys.size(), k))) {
-      candidates.push_back(std::move(keys[k]));
+  for (std::size_t groupStart = 0; groupStart < keys.size(); groupStart += groupSize) {
+    const std::vector<std::string> group(keys.begin() + static_cast<std::ptrdiff_t>(groupStart),
+                                         keys.begin() + static_cast<std::ptrdiff_t>(
+                                                            std::min(keys.size(), groupStart + groupSize)));
+    const std::vector<std::uint32_t> leftTable = memberTable(leftDocument, left, group);
+    const std::vector<std::uint32_t> rightTable = memberTable(rightDocument, right, group);
+    for (std::size_t k = 0; k < group.size(); ++k) {
+      if (uniqueMemberValues(leftDocument, tableColumn(leftTable, group.size(), k)) &&
+          uniqueMemberValues(rightDocument, tableColumn(rightTable, group.size(), k))) {
+        candidates.push_back(group[k]);
+      }
     }
   }
   return candidates;
