@@ -288,7 +288,9 @@ class TreeMatcher {
       return found == HashPositions::kNone ? SIZE_MAX : found;
     };
     std::vector<std::size_t> leading;
-    std::vector<std::vector<std::size_t>> attachedAfter(left.size());
+    // (left position, right position) of each right-only element that follows a matched one;
+    // sorted by left position, right order kept within each.
+    std::vector<std::pair<std::size_t, std::size_t>> attached;
     std::size_t lastLeft = SIZE_MAX;
     for (std::size_t j = 0; j < right.size(); ++j) {
       const std::size_t found = leftPositionOf(j);
@@ -297,13 +299,16 @@ class TreeMatcher {
       } else if (lastLeft == SIZE_MAX) {
         leading.push_back(j);
       } else {
-        attachedAfter[lastLeft].push_back(j);
+        attached.emplace_back(lastLeft, j);
       }
     }
     auto rowFor = [&](std::uint32_t leftNode, std::uint32_t rightNode, const std::string& value) {
       std::string label = field + "=" + value;
       plans.push_back({leftNode, rightNode, row.id + "[" + label + "]", label});
     };
+    std::stable_sort(attached.begin(), attached.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::size_t nextAttached = 0;
     for (std::size_t j : leading) rowFor(kNoIndex, right[j], rightValues[j]);
     bool orderDiffers = false;
     std::size_t previousMatched = SIZE_MAX;
@@ -315,7 +320,10 @@ class TreeMatcher {
         previousMatched = found;
       }
       rowFor(left[i], rightNode, leftValues[i]);
-      for (std::size_t j : attachedAfter[i]) rowFor(kNoIndex, right[j], rightValues[j]);
+      for (; nextAttached < attached.size() && attached[nextAttached].first == i; ++nextAttached) {
+        const std::size_t j = attached[nextAttached].second;
+        rowFor(kNoIndex, right[j], rightValues[j]);
+      }
     }
     return orderDiffers;
   }
