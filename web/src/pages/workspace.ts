@@ -76,8 +76,25 @@ const tabs = h('div', { className: 'tabs sheet-tabs', role: 'tablist', id: 'shee
 const gridHead = h('div', { className: 'sheet-head' });
 const headScroller = h('div', { className: 'sheet-head-scroll' }, gridHead);
 const list = new VirtualList({ rowHeight: kRowHeight, renderRow: (index) => renderRow(index), label: 'Rows of both sheets', className: 'sheet-grid' });
+// Only the columns in view (and a few more) are drawn, so wide sheets scroll smoothly.
+let columnWindow = { first: 0, last: 0 };
+function columnsInView(): { first: number; last: number } {
+  const sheet = comparisons[sheetIndex];
+  const count = sheet?.columnCount ?? 0;
+  const left = list.element.scrollLeft;
+  const width = list.element.clientWidth || 1280;
+  const first = Math.max(0, Math.floor((left - kNumberWidth) / kColumnWidth) - 2);
+  const last = Math.min(count, Math.ceil((left + width) / kColumnWidth) + 2);
+  return { first, last };
+}
 list.element.addEventListener('scroll', () => {
   headScroller.scrollLeft = list.element.scrollLeft;
+  const next = columnsInView();
+  if (next.first !== columnWindow.first || next.last !== columnWindow.last) {
+    columnWindow = next;
+    renderHead();
+    list.refresh();
+  }
 });
 const note = h('div', { className: 'sheet-note', hidden: true });
 const gridPane = h('section', { className: 'sheet-pane' }, note, headScroller, list.element);
@@ -108,7 +125,8 @@ function renderRow(index: number): HTMLElement {
     'div',
     { className: `vrow grow status-${pair.status}${isHeader ? ' header-row' : ''}`, role: 'row', 'data-status': pair.status, 'data-left-row': pair.left === null ? '' : pair.left + 1, 'data-right-row': pair.right === null ? '' : pair.right + 1, 'aria-selected': String(index === selected) },
     h('div', { className: 'gnum' }, h('span', { className: `sym ${look.className}`, title: look.label }, pair.status === 'same' ? '' : look.symbol), h('span', { className: 'left' }, pair.left === null ? '' : String(pair.left + 1)), h('span', { className: 'right' }, pair.right === null ? '' : String(pair.right + 1))),
-    ...Array.from({ length: sheet.columnCount }, (_, column) => cellsOf(sheet, pair, column)),
+    h('div', { className: 'gskip', style: `width:${columnWindow.first * kColumnWidth}px` }),
+    ...Array.from({ length: columnWindow.last - columnWindow.first }, (_, offset) => cellsOf(sheet, pair, columnWindow.first + offset)),
   );
   row.addEventListener('click', () => {
     selected = index;
@@ -118,6 +136,26 @@ function renderRow(index: number): HTMLElement {
   return row;
 }
 
+function headerCellsOf(sheet: SheetComparison): string[] {
+  const source = sheet.left ?? sheet.right;
+  return header && source && source.rows.length ? source.rows[0] : [];
+}
+
+function renderHead(): void {
+  const sheet = comparisons[sheetIndex];
+  if (!sheet) return;
+  const headerCells = headerCellsOf(sheet);
+  replaceChildren(
+    gridHead,
+    h('div', { className: 'gnum' }, h('span', { className: 'sym' }), h('span', { className: 'left' }, 'L'), h('span', { className: 'right' }, 'R')),
+    h('div', { className: 'gskip', style: `width:${columnWindow.first * kColumnWidth}px` }),
+    ...Array.from({ length: columnWindow.last - columnWindow.first }, (_, offset) => {
+      const column = columnWindow.first + offset;
+      return h('div', { className: 'gcell', title: headerCells[column] ?? null }, h('strong', null, columnName(column)), headerCells[column] ? h('span', { className: 'muted' }, ` ${ellipsize(headerCells[column], 24)}`) : null);
+    }),
+  );
+}
+
 function showSheet(index: number): void {
   sheetIndex = index;
   const sheet = comparisons[index];
@@ -125,12 +163,10 @@ function showSheet(index: number): void {
   for (const [position, tab] of [...tabs.children].entries()) tab.setAttribute('aria-selected', String(position === index));
   shown = sheet.rows.map((_, i) => i).filter((i) => !hideSame || sheet.rows[i].status !== 'same' || (header && i === 0));
   selected = -1;
-  const headerCells = header && (sheet.left ?? sheet.right)!.rows.length ? (sheet.left ?? sheet.right)!.rows[0] : [];
-  replaceChildren(
-    gridHead,
-    h('div', { className: 'gnum' }, h('span', { className: 'sym' }), h('span', { className: 'left' }, 'L'), h('span', { className: 'right' }, 'R')),
-    ...Array.from({ length: sheet.columnCount }, (_, column) => h('div', { className: 'gcell', title: headerCells[column] ?? null }, h('strong', null, columnName(column)), headerCells[column] ? h('span', { className: 'muted' }, ` ${ellipsize(headerCells[column], 24)}`) : null)),
-  );
+  const headerCells = headerCellsOf(sheet);
+  list.element.scrollLeft = 0;
+  columnWindow = columnsInView();
+  renderHead();
   const width = kNumberWidth + sheet.columnCount * kColumnWidth;
   gridHead.style.width = `${width}px`;
   list.setContentWidth(width);
@@ -140,7 +176,8 @@ function showSheet(index: number): void {
   replaceChildren(
     keySelect,
     h('option', { value: '' }, 'in order'),
-    ...Array.from({ length: sheet.columnCount }, (_, column) => h('option', { value: String(column) }, `by key: ${columnName(column)}${headerCells[column] ? ` (${ellipsize(headerCells[column], 20)})` : ''}`)),
+    // The first columns are offered as keys; a key is almost always near the left.
+    ...Array.from({ length: Math.min(sheet.columnCount, 200) }, (_, column) => h('option', { value: String(column) }, `by key: ${columnName(column)}${headerCells[column] ? ` (${ellipsize(headerCells[column], 20)})` : ''}`)),
   );
   const key = keyBySheet[sheet.name] ?? null;
   keySelect.value = key === null ? '' : String(key);
@@ -177,6 +214,13 @@ function step(delta: 1 | -1): void {
   if (delta > 0) target = all.find((position) => position > selected) ?? all[0];
   else target = [...all].reverse().find((position) => position < selected) ?? all[all.length - 1];
   selected = target;
+  // The first changed cell comes into view sideways too.
+  const pair = comparisons[sheetIndex].rows[shown[target]];
+  if (pair.changed.length) {
+    const x = kNumberWidth + pair.changed[0] * kColumnWidth;
+    const view = list.element;
+    if (x < view.scrollLeft + kNumberWidth || x + kColumnWidth > view.scrollLeft + view.clientWidth) view.scrollLeft = Math.max(0, x - kNumberWidth - 2 * kColumnWidth);
+  }
   list.scrollToIndex(target, 'center');
   list.refresh();
   updateCurrent();
