@@ -18,10 +18,14 @@ RequestWorker::~RequestWorker() {
   if (workerThread.joinable()) workerThread.join();
 }
 
-void RequestWorker::enqueueRequest(std::string text) {
+void RequestWorker::enqueueRequest(std::string text) { enqueue(QueuedItem{std::move(text), nullptr}); }
+
+void RequestWorker::enqueueTask(Task task) { enqueue(QueuedItem{std::string(), std::move(task)}); }
+
+void RequestWorker::enqueue(QueuedItem item) {
   {
     std::lock_guard<std::mutex> lock(queueMutex);
-    requestQueue.push_back(std::move(text));
+    requestQueue.push_back(std::move(item));
   }
   queueSignal.notify_one();
 }
@@ -52,15 +56,23 @@ std::string RequestWorker::answer(const std::string& text) {
   return dispatch(text, [this](const std::string& eventText) { postToPage(eventText); });
 }
 
+std::string RequestWorker::runTask(const Task& task) {
+  try {
+    return task();
+  } catch (...) {
+    return toReplyText(makeErrorReply(nullptr, "INTERNAL_ERROR", "A host task on the worker failed."));
+  }
+}
+
 void RequestWorker::worker_loop() {
   std::unique_lock<std::mutex> lock(queueMutex);
   for (;;) {
     queueSignal.wait(lock, [this] { return stopRequested || !requestQueue.empty(); });
     if (requestQueue.empty()) return;  // stop requested and nothing left to drain
-    std::string text = std::move(requestQueue.front());
+    QueuedItem item = std::move(requestQueue.front());
     requestQueue.pop_front();
     lock.unlock();
-    postToPage(answer(text));
+    postToPage(item.task ? runTask(item.task) : answer(item.text));
     lock.lock();
   }
 }

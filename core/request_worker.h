@@ -40,6 +40,11 @@ class RequestWorker {
 
   // Appends the text at the back of the queue and wakes the worker. Any thread.
   void enqueueRequest(std::string text);
+  // A closure of the host's own (for example replacing the file-system roots) that must
+  // run on the worker, after every request queued before it; its returned text is posted
+  // like a reply. Any thread.
+  using Task = std::function<std::string()>;
+  void enqueueTask(Task task);
   // Sends one text towards the page through the posting function. Any thread.
   void postToPage(std::string text) const;
 
@@ -51,12 +56,21 @@ class RequestWorker {
  private:
   void worker_loop();
   std::string answer(const std::string& text);
+  static std::string runTask(const Task& task);
 
   DispatchFunction dispatch;
   FsFunction fs;
   PostFunction post;
 
-  std::deque<std::string> requestQueue;
+  // One queued entry: a request text, or a host task when `task` is set.
+  struct QueuedItem {
+    std::string text;
+    Task task;
+  };
+
+  void enqueue(QueuedItem item);
+
+  std::deque<QueuedItem> requestQueue;
   std::mutex queueMutex;
   std::condition_variable queueSignal;
   bool stopRequested = false;

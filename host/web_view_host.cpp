@@ -59,7 +59,6 @@ WebViewHost::WebViewHost(GtkWindow* mainWindow, const LaunchOptions& options,
       fsBridge(fsSessionLeft, fsSessionRight),
       requestWorker(
           [this](const std::string& text, const ProgressSink& progress) {
-            if (auto reply = workerTasks.runIfTask(text)) return *reply;
             return dispatcher.handleRequest(text, progress);
           },
           [this](const Json& request) { return fsBridge.handleFsRequest(request); },
@@ -265,7 +264,7 @@ void WebViewHost::setCompareRoots(const Json& message) {
   }
   // The bridge belongs to the worker: the change runs there, after every request queued
   // before it and before every one queued after, and its reply follows the same road.
-  workerTasks.enqueue(requestWorker, [this, id, roots = *roots] {
+  requestWorker.enqueueTask([this, id, roots = *roots] {
     fsBridge.resetRoots(roots.left, roots.right);
     return toReplyText(compareRootsSetReply(id, roots));
   });

@@ -24,7 +24,6 @@
 #include "host/gobject_ref.h"
 #include "host/launch_options.h"
 #include "host/scripted_dialogs.h"
-#include "host/worker_tasks.h"
 
 namespace zt::app {
 
@@ -99,8 +98,6 @@ class WebViewHost {
   GObjectRef<WebKitWebContext> webContext;
   GObjectRef<WebKitUserContentManager> contentManager;
   GObjectRef<WebKitWebView> webView;
-
-  WorkerTasks workerTasks;
 
   core::RequestWorker requestWorker;  // last: drains and joins before anything it uses goes
 };

@@ -121,6 +121,34 @@ TEST(RequestWorker, RoutesByParsedTypeNotBySubstring) {
   EXPECT_EQ(texts[4].rfind("reply:", 0), 0u);
 }
 
+TEST(RequestWorker, HostTasksRunOnTheWorkerInQueueOrder) {
+  PostLog log;
+  std::thread::id workerThread, taskThread;
+  {
+    RequestWorker worker(
+        [&](const std::string& text, const ProgressSink& progress) {
+          workerThread = std::this_thread::get_id();
+          return fakeDispatch(text, progress);
+        },
+        nullptr, [&](std::string t) { log.post(std::move(t)); });
+    worker.enqueueRequest(R"({"type":"slow"})");
+    worker.enqueueTask([&] {
+      taskThread = std::this_thread::get_id();
+      return std::string("task A");
+    });
+    worker.enqueueRequest(R"({"type":"b"})");
+    worker.enqueueTask([]() -> std::string { throw std::runtime_error("boom"); });
+  }
+  auto texts = log.snapshot();
+  ASSERT_EQ(texts.size(), 4u);
+  EXPECT_EQ(texts[0], R"(reply:{"type":"slow"})");
+  EXPECT_EQ(texts[1], "task A");
+  EXPECT_EQ(texts[2], R"(reply:{"type":"b"})");
+  EXPECT_EQ(Json::parse(texts[3])["code"], "INTERNAL_ERROR");  // a failing task still answers
+  EXPECT_EQ(taskThread, workerThread);
+  EXPECT_NE(taskThread, std::this_thread::get_id());
+}
+
 TEST(RequestWorker, RealDispatcherAnswersPlainStringWithInvalidRequest) {
   PostLog log;
   Dispatcher dispatcher;
