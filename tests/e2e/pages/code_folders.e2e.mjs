@@ -106,6 +106,14 @@ await runE2e('code page: folder tree, code view with edit and save, copy and del
   await pressKeys(driver, Key.ESCAPE);
   await waitForSelector(driver, '#tree-pane:not([hidden])');
 
+  // A file only on the left opens against an empty right side.
+  await click(driver, row('old/gone.txt'));
+  await click(driver, '#open-pair');
+  await waitInPage(driver, () => document.querySelector('#diff-area')?.dataset.changes === '1', 'the one-sided file');
+  assert.equal(await driver.executeScript(() => document.querySelector('.cm-merge-a .cm-content').textContent), 'gone');
+  await click(driver, '#back-to-folders');
+  await waitInPage(driver, () => !document.querySelector('#tree-pane').hidden && document.querySelector('.progress').hidden, 'the tree again');
+
   // A folder only on the right is copied to the left; a left-only file goes to the Trash.
   await click(driver, '#hide-same');
   await click(driver, row('assets'));

@@ -199,7 +199,7 @@ function selectedNode(): FolderNode | null {
 function updateTools(): void {
   const node = selectedNode();
   const idle = !busy;
-  openButton.disabled = !idle || !node || node.dir || !node.left || !node.right;
+  openButton.disabled = !idle || !node || node.dir;
   copyRight.disabled = !idle || !node || !node.left;
   copyLeft.disabled = !idle || !node || !node.right;
   deleteLeft.disabled = !idle || !node || !node.left;
@@ -395,7 +395,7 @@ async function deleteSelected(side: Side): Promise<void> {
 
 async function openSelected(): Promise<void> {
   const node = selectedNode();
-  if (!node || node.dir || !node.left || !node.right || !session) return;
+  if (!node || node.dir || (!node.left && !node.right) || !session) return;
   treePane.hidden = true;
   diffArea.hidden = false;
   folderTools.hidden = true;
@@ -404,7 +404,7 @@ async function openSelected(): Promise<void> {
   diffView = await showDiff(
     frame,
     files,
-    { path: node.path, leftName: node.name, rightName: node.name, leftPath: fullPath('left', node), rightPath: fullPath('right', node) },
+    { path: node.path, missing: !node.left ? 'left' : !node.right ? 'right' : undefined, leftName: node.name, rightName: node.name, leftPath: fullPath('left', node), rightPath: fullPath('right', node) },
     { textMode: false, options: noIgnoring, wrap: false },
     diffArea,
     diffTools,
@@ -427,8 +427,10 @@ async function closeDiff(): Promise<void> {
   statusBar.set('unsaved', '');
   frame.topBar.setSides({ name: session!.left.name, path: session!.left.path, kind: 'folder' }, { name: session!.right.name, path: session!.right.path, kind: 'folder' });
   const node = selectedNode();
-  // A save may have changed the pair.
-  if (node) {
+  // A save may have changed the pair, or made the file on the side that lacked it.
+  if (node && (!node.left || !node.right)) {
+    await refreshNode(node).catch((error) => banners.error('Could not compare again', error));
+  } else if (node) {
     try {
       const result = await files.compare(node.path);
       node.status = result.same ? 'same' : result.binary ? 'binary' : 'different';

@@ -20,6 +20,8 @@ export const kLargeText = 8_000_000;
 export interface DiffTarget {
   /** Path under both roots ("" for two launched files). */
   path: string;
+  /** A side where the file does not exist yet: shown empty, saving it makes the file. */
+  missing?: Side;
   leftName: string;
   rightName: string;
   leftPath: string;
@@ -66,12 +68,14 @@ export async function showDiff(frame: PageFrame, files: FileSides, target: DiffT
     },
   };
 
+  delete host.dataset.changes;
   progress.start(`Reading ${target.leftName} and ${target.rightName}…`);
   const started = performance.now();
   let left: Loaded;
   let right: Loaded;
   try {
     const readSide = async (side: Side): Promise<Loaded> => {
+      if (target.missing === side) return { bytes: new Uint8Array(0), decoded: decodeText(new Uint8Array(0)) };
       const read = await files.read(side, target.path);
       const decoded = looksBinary(read.bytes) ? null : decodeText(read.bytes);
       await yieldToPage();
@@ -245,6 +249,7 @@ export async function showDiff(frame: PageFrame, files: FileSides, target: DiffT
     });
     if (!agreed || !editor) return;
     try {
+      if (target.missing === side) target.missing = undefined;
       const written = await files.write(side, target.path, bytes);
       sizes[side] = written.size;
       editor.markSaved(side);
