@@ -5,20 +5,12 @@
 #include <new>
 
 #include "json_diff/document_parser.h"
+#include "json_diff/json_edit_history.h"
 #include "json_diff/json_session.h"
 #include "json_diff/row_listing.h"
 #include "json_diff/session_snapshot.h"
 #include "json_diff/tree_matcher.h"
 #include "platform/mapped_file.h"
-
-#if __has_include("json_diff/json_edit_history.h")
-#include "json_diff/json_edit_history.h"
-#else
-namespace zt::json {
-// Stands in until the edit history exists; the facade only needs a complete type.
-class JsonEditHistory {};
-}  // namespace zt::json
-#endif
 
 namespace zt::json {
 
