@@ -98,6 +98,13 @@ await runE2e('code page: folder tree, code view with edit and save, copy and del
   await pressKeys(driver, Key.F7);
   await waitInPage(driver, () => /Change 1 of/.test(document.querySelector('.status-bar [data-segment="current"]')?.textContent ?? ''), 'the current change');
   await click(driver, '#copy-right');
+  const rightText = () => driver.executeScript(() => document.querySelector('.cm-merge-b .cm-content').textContent);
+  await waitInPage(driver, () => !document.querySelector('.cm-merge-b .cm-content').textContent.includes('puts'), 'the copied change');
+  // Undo brings the right side's own lines back, redo the copy.
+  await click(driver, '#undo');
+  await waitInPage(driver, () => document.querySelector('.cm-merge-b .cm-content').textContent.includes('puts'), 'the undone copy');
+  await click(driver, '#redo');
+  assert.ok(!(await rightText()).includes('puts'));
   await click(driver, '#save-right');
   await click(driver, '#confirm-ok');
   await waitForBanner(driver, 'ok', 'Saved main.c');

@@ -147,6 +147,14 @@ export async function showDiff(frame: PageFrame, files: FileSides, target: DiffT
   const next = button('next-diff', '▼', withKeys('Next change', ['F7', 'Alt+ArrowDown']), () => editor?.step(1), 'icon');
   const copyRight = button('copy-right', 'Copy →', withKeys('Copy the current change to the right', ['Alt+ArrowRight']), () => copy('left'));
   const copyLeft = button('copy-left', '← Copy', withKeys('Copy the current change to the left', ['Alt+ArrowLeft']), () => copy('right'));
+  const undoButton = button('undo', '↶', withKeys('Undo in the focused side (or the side changed last)', ['Ctrl+Z']), () => {
+    editor?.undo();
+    refreshStatus();
+  }, 'icon');
+  const redoButton = button('redo', '↷', withKeys('Redo in the focused side (or the side changed last)', ['Ctrl+Y', 'Ctrl+Shift+Z']), () => {
+    editor?.redo();
+    refreshStatus();
+  }, 'icon');
   const saveLeft = button('save-left', 'Save left', withKeys('Save the left file', ['Ctrl+S']), () => void save('left'));
   const saveRight = button('save-right', 'Save right', withKeys('Save the right file', ['Ctrl+S']), () => void save('right'));
   const exportButton = button('export-diff', 'Export diff…', 'Save the comparison as a unified diff', () => void exportDiff());
@@ -175,6 +183,8 @@ export async function showDiff(frame: PageFrame, files: FileSides, target: DiffT
     check('wrap-lines', 'Wrap lines', 'Wrap long lines instead of scrolling sideways', settings.wrap, (value) => editor?.setWrap(value)),
     h('span', { className: 'spacer' }),
     settings.textMode ? exportButton : null,
+    undoButton,
+    redoButton,
     saveLeft,
     saveRight,
   );
@@ -228,6 +238,8 @@ export async function showDiff(frame: PageFrame, files: FileSides, target: DiffT
     copyRight.disabled = total === 0 || editor.readOnly('right');
     copyLeft.disabled = total === 0 || editor.readOnly('left');
     prev.disabled = next.disabled = total === 0;
+    undoButton.disabled = !editor.canUndo();
+    redoButton.disabled = !editor.canRedo();
     host.dataset.changes = String(total);
   }
   refreshStatus();

@@ -5,7 +5,7 @@
 import { Change, MergeView, diff as characterDiff } from '@codemirror/merge';
 import { Compartment, EditorSelection, EditorState, type Extension, Text } from '@codemirror/state';
 import { EditorView, drawSelection, highlightActiveLine, highlightActiveLineGutter, highlightSpecialChars, keymap, lineNumbers } from '@codemirror/view';
-import { defaultKeymap, history, historyKeymap, indentWithTab } from '@codemirror/commands';
+import { defaultKeymap, history, historyKeymap, indentWithTab, redo, redoDepth, undo, undoDepth } from '@codemirror/commands';
 import { bracketMatching, foldGutter, HighlightStyle, syntaxHighlighting } from '@codemirror/language';
 import { highlightSelectionMatches, search, searchKeymap } from '@codemirror/search';
 import { tags } from '@lezer/highlight';
@@ -115,6 +115,7 @@ export class MergeEditor {
   private current = -1;
   private options: TextOptions;
   private extensions: [Extension[], Extension[]] = [[], []];
+  private lastEdited: EditorSide = 'right';
   private generation = 0;
 
   constructor(private readonly parent: HTMLElement, private readonly config: MergeEditorOptions) {
@@ -144,7 +145,10 @@ export class MergeEditor {
       EditorView.editable.of(!side.readOnly),
       this.wrapping[index].of(this.config.wrap ? EditorView.lineWrapping : []),
       EditorView.updateListener.of((update) => {
-        if (update.docChanged) this.edited();
+        if (update.docChanged) {
+          this.lastEdited = index === 0 ? 'left' : 'right';
+          this.edited();
+        }
       }),
       EditorView.contentAttributes.of({ 'aria-label': index === 0 ? 'Left text' : 'Right text' }),
     ];
@@ -322,6 +326,31 @@ export class MergeEditor {
     this.current = -1;
     this.config.onCurrent();
     return true;
+  }
+
+  /** The side the undo and redo buttons act on: the focused editor, else the one edited last. */
+  private historySide(): EditorSide {
+    return this.view?.a.hasFocus ? 'left' : this.view?.b.hasFocus ? 'right' : this.lastEdited;
+  }
+
+  undo(): boolean {
+    const editor = this.editor(this.historySide());
+    return editor ? undo(editor) : false;
+  }
+
+  redo(): boolean {
+    const editor = this.editor(this.historySide());
+    return editor ? redo(editor) : false;
+  }
+
+  canUndo(): boolean {
+    const editor = this.editor(this.historySide());
+    return editor ? undoDepth(editor.state) > 0 : false;
+  }
+
+  canRedo(): boolean {
+    const editor = this.editor(this.historySide());
+    return editor ? redoDepth(editor.state) > 0 : false;
   }
 
   dirty(side: EditorSide): boolean {
