@@ -1,6 +1,7 @@
 // Replacing a file in one step: the new bytes go to "<target>.zt_tmp" (created afresh, never
 // through a link planted there), are flushed to disk, and a rename puts them in place, so a
 // failure leaves the target as it was and no temporary file behind. Blocking; any thread.
+// Both writers are replaceFile with the options of a save (see atomic_replace.h).
 #pragma once
 
 #include <cstdint>
@@ -8,6 +9,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "platform/atomic_replace.h"
 
 namespace zt::platform {
 
@@ -28,9 +31,6 @@ struct WriteOutcome {
   std::string systemMessage;  // the system's text for the error, when there is one
   bool ok() const { return failure == WriteFailure::None; }
 };
-
-// The suffix of the temporary file written beside a target before it replaces it.
-inline constexpr std::string_view kTemporarySuffix = ".zt_tmp";
 
 // Writes `bytes` to `target`. When the target is a symbolic link, the file it leads to is
 // replaced and the link kept. A missing parent folder is created. An existing target keeps

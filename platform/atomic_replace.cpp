@@ -8,14 +8,19 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <system_error>
+
 #include "platform/file_descriptor.h"
 
 namespace zt::platform {
 
 namespace {
 
-std::string systemError(std::string_view what, const std::filesystem::path& path) {
-  return std::string(what) + " " + path.string() + ": " + std::strerror(errno);
+std::string systemText(int error) { return std::error_code(error, std::generic_category()).message(); }
+
+ReplaceOutcome failure(ReplaceFailure kind, std::string_view what, const std::filesystem::path& path, int error) {
+  std::string text = systemText(error);
+  return {kind, std::string(what) + " " + path.string() + ": " + text, text};
 }
 
 // ".<12 hex digits>.zt_tmp": short, so even a target whose name is near the length limit
@@ -32,69 +37,142 @@ std::string temporaryName() {
     name += kHex[byte >> 4];
     name += kHex[byte & 0xF];
   }
-  return name + ".zt_tmp";
+  return name + std::string(kTemporarySuffix);
+}
+
+// Where a write to `target` must land: the file a chain of symbolic links leads to.
+std::filesystem::path resolveLinks(const std::filesystem::path& target) {
+  std::filesystem::path current = target;
+  for (int hop = 0; hop < 40; ++hop) {
+    std::error_code error;
+    if (!std::filesystem::is_symlink(std::filesystem::symlink_status(current, error))) return current;
+    const std::filesystem::path next = std::filesystem::read_symlink(current, error);
+    if (error) return current;
+    current = next.is_absolute() ? next : current.parent_path() / next;
+  }
+  return current;
 }
 
 // Removes the temporary file on every path that does not end in the rename.
 class TemporaryFile {
  public:
-  explicit TemporaryFile(std::filesystem::path path) : filePath(std::move(path)) {}
+  TemporaryFile() = default;
   ~TemporaryFile() {
     if (!filePath.empty()) ::unlink(filePath.c_str());
   }
   TemporaryFile(const TemporaryFile&) = delete;
   TemporaryFile& operator=(const TemporaryFile&) = delete;
   const std::filesystem::path& path() const { return filePath; }
+  void adopt(std::filesystem::path path) { filePath = std::move(path); }
   void release() { filePath.clear(); }
 
  private:
   std::filesystem::path filePath;
 };
 
+// Creates the temporary file with O_EXCL|O_NOFOLLOW, so the file opened is always a new one
+// of ours; on success `temporary` owns its name.
+std::optional<ReplaceOutcome> createTemporary(const std::filesystem::path& destination, const std::filesystem::path& folder,
+                                              ReplaceOptions::TemporaryName naming, mode_t mode,
+                                              FileDescriptor& descriptor, TemporaryFile& temporary) {
+  constexpr int kFlags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+  if (naming == ReplaceOptions::TemporaryName::HiddenRandom) {
+    for (int attempt = 0; attempt < 16; ++attempt) {
+      std::filesystem::path path = folder / temporaryName();
+      descriptor = FileDescriptor(::open(path.c_str(), kFlags, mode));
+      if (descriptor.isOpen()) {
+        temporary.adopt(std::move(path));
+        return std::nullopt;
+      }
+      if (errno != EEXIST) return failure(ReplaceFailure::Open, "Cannot create", path, errno);
+    }
+    return ReplaceOutcome{ReplaceFailure::Open, "Cannot create a temporary file in " + folder.string(), systemText(EEXIST)};
+  }
+  std::filesystem::path path = destination;
+  path += std::string(kTemporarySuffix);
+  int error = EEXIST;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    if (::unlink(path.c_str()) != 0 && errno != ENOENT) return failure(ReplaceFailure::Open, "Cannot remove", path, errno);
+    descriptor = FileDescriptor(::open(path.c_str(), kFlags, mode));
+    if (descriptor.isOpen()) {
+      temporary.adopt(std::move(path));
+      return std::nullopt;
+    }
+    error = errno;
+    if (error != EEXIST) break;
+  }
+  return failure(ReplaceFailure::Open, "Cannot create", path, error);
+}
+
 }  // namespace
 
-std::optional<std::string> replaceFileAtomically(const std::filesystem::path& target, std::string_view bytes) {
-  std::filesystem::path folder = target.parent_path();
+ReplaceOutcome replaceFile(const std::filesystem::path& target, const ReplaceOptions& options,
+                           const ReplacementFill& fill) {
+  const std::filesystem::path destination =
+      options.linkAtTarget == ReplaceOptions::LinkAtTarget::Followed ? resolveLinks(target) : target;
+  std::filesystem::path folder = destination.parent_path();
+  if (options.guardTarget && destination.filename().empty())
+    return {ReplaceFailure::Refused, "No file name in " + destination.string(), ""};
+  if (options.createMissingFolders && !folder.empty()) {
+    std::error_code ignored;
+    std::filesystem::create_directories(folder, ignored);
+  }
   if (folder.empty()) folder = ".";
-  if (target.filename().empty()) return "No file name in " + target.string();
 
+  // The guard judges the file a link leads to; otherwise only a regular file at the name
+  // itself lends its mode, and anything else there is replaced by a file of default mode.
   struct stat existing {};
-  bool targetExists = ::stat(target.c_str(), &existing) == 0;
-  if (targetExists && !S_ISREG(existing.st_mode)) return "Not a regular file: " + target.string();
-  // Renaming needs only a writable folder; a file the user may not write stays protected.
-  if (targetExists && ::access(target.c_str(), W_OK) != 0) return systemError("Cannot write", target);
+  const bool targetExists =
+      (options.guardTarget ? ::stat(destination.c_str(), &existing) : ::lstat(destination.c_str(), &existing)) == 0;
+  if (options.guardTarget && targetExists) {
+    if (!S_ISREG(existing.st_mode))
+      return {ReplaceFailure::Refused, "Not a regular file: " + destination.string(), ""};
+    if (::access(destination.c_str(), W_OK) != 0) return failure(ReplaceFailure::Refused, "Cannot write", destination, errno);
+  }
+  const bool keepMode = targetExists && S_ISREG(existing.st_mode);
+  const mode_t mode = keepMode ? (existing.st_mode & 07777) : 0666;
 
   FileDescriptor descriptor;
-  std::filesystem::path temporaryPath;
-  for (int attempt = 0; attempt < 16 && !descriptor.isOpen(); ++attempt) {
-    temporaryPath = folder / temporaryName();
-    descriptor = FileDescriptor(
-        ::open(temporaryPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
-    if (!descriptor.isOpen() && errno != EEXIST) return systemError("Cannot create", temporaryPath);
-  }
-  if (!descriptor.isOpen()) return "Cannot create a temporary file in " + folder.string();
-  TemporaryFile temporary(temporaryPath);
+  TemporaryFile temporary;
+  if (std::optional<ReplaceOutcome> failed =
+          createTemporary(destination, folder, options.temporaryName, mode, descriptor, temporary))
+    return *failed;
 
-  if (targetExists) {
+  if (keepMode) {
     // Owner first: changing it clears set-id bits, which the mode then restores. Only a
     // privileged process may give a file away, so a refusal here is expected and harmless.
-    if ((existing.st_uid != ::geteuid() || existing.st_gid != ::getegid()) &&
+    if (options.guardTarget && (existing.st_uid != ::geteuid() || existing.st_gid != ::getegid()) &&
         ::fchown(descriptor.get(), existing.st_uid, existing.st_gid) != 0) {
       // keeps the writer as owner
     }
-    if (::fchmod(descriptor.get(), existing.st_mode & 07777) != 0) return systemError("Cannot set mode of", temporaryPath);
+    // The mode was given at creation already, minus the umask; without the guard a refusal
+    // here leaves that.
+    if (::fchmod(descriptor.get(), mode) != 0 && options.guardTarget)
+      return failure(ReplaceFailure::Write, "Cannot set mode of", temporary.path(), errno);
   }
-  if (!writeAll(descriptor.get(), bytes)) return systemError("Cannot write", temporaryPath);
-  if (::fsync(descriptor.get()) != 0) return systemError("Cannot flush", temporaryPath);
-  if (!descriptor.close()) return systemError("Cannot close", temporaryPath);
-  if (::rename(temporaryPath.c_str(), target.c_str()) != 0) return systemError("Cannot replace", target);
+  int error = 0;
+  if (!fill(descriptor.get(), error)) return failure(ReplaceFailure::Write, "Cannot write", temporary.path(), error);
+  if (::fsync(descriptor.get()) != 0) return failure(ReplaceFailure::Write, "Cannot flush", temporary.path(), errno);
+  if (!descriptor.close()) return failure(ReplaceFailure::Write, "Cannot close", temporary.path(), errno);
+  if (::rename(temporary.path().c_str(), destination.c_str()) != 0)
+    return failure(ReplaceFailure::Rename, "Cannot replace", destination, errno);
   temporary.release();
 
   // Makes the rename itself durable. The new content is already in place, so a folder
   // that cannot be synced (some file systems refuse) does not turn success into failure.
   FileDescriptor folderDescriptor(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (folderDescriptor.isOpen()) ::fsync(folderDescriptor.get());
-  return std::nullopt;
+  return {};
+}
+
+std::optional<std::string> replaceFileAtomically(const std::filesystem::path& target, std::string_view bytes) {
+  ReplaceOutcome outcome = replaceFile(target, ReplaceOptions{}, [bytes](int descriptor, int& error) {
+    if (writeAll(descriptor, bytes)) return true;
+    error = errno;
+    return false;
+  });
+  if (outcome.ok()) return std::nullopt;
+  return std::move(outcome.message);
 }
 
 }  // namespace zt::platform
