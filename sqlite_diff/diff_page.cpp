@@ -18,13 +18,15 @@ struct FilterChoice {
   PageFilter filter;
 };
 
+// The status index leaves "same" rows out; the planner uses such an index only when the
+// query repeats its condition, hence the redundant term on the one-status filters.
 FilterChoice chooseFilter(const TableComparison& comparison, const std::string& filter) {
   if (filter == "diffOnly" || filter == "diff")
     return {" WHERE status != 'same'", comparison.changedCount + comparison.leftOnlyCount + comparison.rightOnlyCount,
             PageFilter::Diff};
-  if (filter == "changed") return {" WHERE status = 'changed'", comparison.changedCount, PageFilter::Changed};
-  if (filter == "leftOnly") return {" WHERE status = 'leftOnly'", comparison.leftOnlyCount, PageFilter::LeftOnly};
-  if (filter == "rightOnly") return {" WHERE status = 'rightOnly'", comparison.rightOnlyCount, PageFilter::RightOnly};
+  if (filter == "changed") return {" WHERE status = 'changed' AND status != 'same'", comparison.changedCount, PageFilter::Changed};
+  if (filter == "leftOnly") return {" WHERE status = 'leftOnly' AND status != 'same'", comparison.leftOnlyCount, PageFilter::LeftOnly};
+  if (filter == "rightOnly") return {" WHERE status = 'rightOnly' AND status != 'same'", comparison.rightOnlyCount, PageFilter::RightOnly};
   if (filter == "same") return {" WHERE status = 'same'", comparison.sameCount, PageFilter::Same};
   return {" WHERE 1", comparison.sameCount + comparison.changedCount + comparison.leftOnlyCount + comparison.rightOnlyCount,
           PageFilter::All};

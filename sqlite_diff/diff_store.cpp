@@ -12,12 +12,22 @@ constexpr const char* kSchema =
     "INTEGER PRIMARY KEY AUTOINCREMENT,  status TEXT NOT NULL,  left_rowid INTEGER,  right_rowid INTEGER,  left_pk "
     "TEXT,  right_pk TEXT,  diff_cols TEXT);";
 
+// The file is private and deleted on any failure, so it needs no rollback journal, and
+// no other connection ever opens it.
+constexpr const char* kTuning = "PRAGMA journal_mode = OFF;PRAGMA locking_mode = EXCLUSIVE;PRAGMA cache_size = -16384;";
+
+// OR FAIL: a multi-row INSERT that may abort needs a statement journal, a copy of every
+// page it touches; no row here can break a constraint, and a failed store is dropped.
 constexpr const char* kInsert =
-    "INSERT INTO diff_rows(status, left_rowid, right_rowid, left_pk, right_pk, diff_cols) VALUES(?, ?, ?, ?, ?, ?)";
+    "INSERT OR FAIL INTO diff_rows(status, left_rowid, right_rowid, left_pk, right_pk, diff_cols) "
+    "VALUES(?, ?, ?, ?, ?, ?)";
 
 // Kept up to date while rows are written: in measurements this costs less than sorting
-// all rows into a new index at the end, and a page never waits for it.
-constexpr const char* kStatusIndex = "CREATE INDEX idx_diff_status ON diff_rows(status, seq);";
+// all rows into a new index at the end, and a page never waits for it. "same" rows stay
+// out of it: they are most rows, and their pages read the table in seq order from a
+// checkpoint instead.
+constexpr const char* kStatusIndex =
+    "CREATE INDEX idx_diff_status ON diff_rows(status, seq) WHERE status != 'same';";
 
 constexpr std::uint64_t kRowsPerTransaction = 10000;
 constexpr int kParametersPerRow = 6;
@@ -40,7 +50,7 @@ std::unique_ptr<DiffStore> DiffStore::create(const std::filesystem::path& folder
   std::unique_ptr<DiffStore> store(new DiffStore());
   store->file = folder / fileName(sequence);
   // NOFOLLOW: the name must be a file of our own folder, never a link planted there.
-  // NOMUTEX: the store is used by one thread only.
+  // NOMUTEX: the store is used by one thread at a time.
   store->database = SqliteConnection::open(
       store->file.string(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW | SQLITE_OPEN_NOMUTEX,
       error, "Cannot create temp index");
@@ -48,12 +58,18 @@ std::unique_ptr<DiffStore> DiffStore::create(const std::filesystem::path& folder
     store->file.clear();  // nothing of ours to delete
     return nullptr;
   }
-  if (!store->database.exec(kSchema, &error) || !store->database.exec(kStatusIndex, &error))
+  if (!store->database.exec(kSchema, &error) || !store->database.exec(kTuning, &error) ||
+      !store->database.exec(kStatusIndex, &error))
     return nullptr;  // the destructor deletes the file
   return store;
 }
 
 DiffStore::~DiffStore() {
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    abandoned = true;
+  }
+  stopWriter();
   insert.finalize();
   batchInsert.finalize();
   database.close();
@@ -66,13 +82,25 @@ DiffStore::~DiffStore() {
 bool DiffStore::prepareInsert(std::string& error) {
   insert = SqliteStatement::prepare(database, kInsert);
   std::string batch = kInsert;
-  for (std::size_t row = 1; row < kBatchRows; ++row) batch += ",(?, ?, ?, ?, ?, ?)";
+  for (std::size_t row = 1; row < kStatementRows; ++row) batch += ",(?, ?, ?, ?, ?, ?)";
   if (insert) batchInsert = SqliteStatement::prepare(database, batch);
   if (!insert || !batchInsert) error = database.errorMessage();
   return insert && batchInsert;
 }
 
-bool DiffStore::begin(std::string& error) { return database.exec("BEGIN TRANSACTION;", &error); }
+bool DiffStore::begin(std::string& error) {
+  if (!database.exec("BEGIN TRANSACTION;", &error)) return false;
+  for (std::size_t index = 0; index < kBatchCount; ++index) batches.push_back(std::make_unique<Batch>());
+  filling = batches[0].get();
+  for (std::size_t index = 1; index < kBatchCount; ++index) empty.push_back(batches[index].get());
+  try {
+    writer = std::thread([this] { writeLoop(); });
+  } catch (const std::system_error& failure) {
+    error = std::string("Cannot start the diff store writer: ") + failure.what();
+    return false;
+  }
+  return true;
+}
 
 void DiffStore::bindRow(SqliteStatement& statement, int firstParameter, const PendingRow& row) {
   bindStaticText(statement, firstParameter, row.status);
@@ -83,34 +111,88 @@ void DiffStore::bindRow(SqliteStatement& statement, int firstParameter, const Pe
   if (!row.diffColumns.empty()) bindStaticText(statement, firstParameter + 5, row.diffColumns);
 }
 
-bool DiffStore::flush(std::string& error) {
-  const std::size_t count = pendingCount;
-  pendingCount = 0;  // also after a failure: the buffer never overflows
-  if (count == kBatchRows) {
+bool DiffStore::writeBatch(const Batch& batch, std::string& error) {
+  static_assert(kRowsPerTransaction % kBatchRows == 0 && kBatchRows % kStatementRows == 0);
+  std::size_t index = 0;
+  for (; index + kStatementRows <= batch.count; index += kStatementRows) {
     batchInsert.reset();
-    for (std::size_t index = 0; index < count; ++index)
-      bindRow(batchInsert, static_cast<int>(index) * kParametersPerRow + 1, pending[index]);
+    for (std::size_t row = 0; row < kStatementRows; ++row)
+      bindRow(batchInsert, static_cast<int>(row) * kParametersPerRow + 1, batch.rows[index + row]);
     if (batchInsert.step() != SQLITE_DONE) {
       error = database.errorMessage();
       return false;
     }
-  } else {
-    for (std::size_t index = 0; index < count; ++index) {
-      insert.reset();
-      bindRow(insert, 1, pending[index]);
-      if (insert.step() != SQLITE_DONE) {
-        error = database.errorMessage();
-        return false;
-      }
+  }
+  for (; index < batch.count; ++index) {
+    insert.reset();
+    bindRow(insert, 1, batch.rows[index]);
+    if (insert.step() != SQLITE_DONE) {
+      error = database.errorMessage();
+      return false;
     }
   }
+  // Full batches never straddle a commit point.
+  written += batch.count;
+  if (batch.count == kBatchRows && written % kRowsPerTransaction == 0)
+    return database.exec("COMMIT; BEGIN TRANSACTION;", &error);
   return true;
+}
+
+void DiffStore::writeLoop() {
+  std::unique_lock<std::mutex> lock(mutex);
+  for (;;) {
+    changed.wait(lock, [this] { return !full.empty() || stopping; });
+    if (full.empty()) return;  // stopping and nothing left
+    Batch* batch = full.front();
+    full.pop_front();
+    const bool skip = failed || abandoned;
+    lock.unlock();
+    std::string error;
+    const bool ok = skip || writeBatch(*batch, error);
+    lock.lock();
+    if (!ok && !failed) {
+      failed = true;
+      writeError = error.empty() ? std::string("Cannot write the diff store") : error;
+    }
+    batch->count = 0;
+    empty.push_back(batch);
+    changed.notify_all();
+  }
+}
+
+bool DiffStore::handOver(std::string& error) {
+  std::unique_lock<std::mutex> lock(mutex);
+  full.push_back(filling);
+  filling = nullptr;
+  changed.notify_all();
+  changed.wait(lock, [this] { return !empty.empty() || failed; });
+  if (failed) {
+    error = writeError;
+    return false;
+  }
+  filling = empty.front();
+  empty.pop_front();
+  return true;
+}
+
+void DiffStore::stopWriter() noexcept {
+  if (!writer.joinable()) return;
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    stopping = true;
+  }
+  changed.notify_all();
+  writer.join();
 }
 
 bool DiffStore::record(std::string_view status, std::optional<std::int64_t> leftRowid,
                        std::optional<std::int64_t> rightRowid, const std::string* leftKey, const std::string* rightKey,
                        const std::string* diffColumns, std::string& error) {
-  PendingRow& row = pending[pendingCount++];
+  if (!filling) {
+    error = "The diff store is not ready for rows";
+    return false;
+  }
+  PendingRow& row = filling->rows[filling->count++];
   row.status.assign(status);
   row.leftRowid = leftRowid;
   row.rightRowid = rightRowid;
@@ -118,16 +200,25 @@ bool DiffStore::record(std::string_view status, std::optional<std::int64_t> left
   if (rightKey) row.rightKey = *rightKey; else row.rightKey.reset();
   if (diffColumns) row.diffColumns.assign(*diffColumns); else row.diffColumns.clear();
   ++recorded;
-  if (pendingCount == kBatchRows && !flush(error)) return false;
-  if (recorded % kRowsPerTransaction == 0) {
-    if (!flush(error)) return false;
-    return database.exec("COMMIT; BEGIN TRANSACTION;", &error);
-  }
+  if (filling->count == kBatchRows) return handOver(error);
   return true;
 }
 
 bool DiffStore::finish(std::string& error) {
-  if (!flush(error)) return false;
+  if (filling && filling->count > 0) {
+    std::lock_guard<std::mutex> lock(mutex);
+    full.push_back(filling);
+    filling = nullptr;
+  }
+  filling = nullptr;
+  stopWriter();  // writes what is queued, then ends
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    if (failed) {
+      error = writeError;
+      return false;
+    }
+  }
   insert.finalize();
   batchInsert.finalize();
   return database.exec("COMMIT;", &error);

@@ -1,16 +1,24 @@
 // Scratch database that records one table comparison, row by row, in merge order.
 // Owned by the session's comparison state; its file lives in the session's private
-// temporary folder and is deleted when the store is destroyed. Write failures are
+// temporary folder and is deleted when the store is destroyed. Between begin() and
+// finish() the rows are written by a writer thread of the store's own, so that the merge
+// never waits for SQLite; the caller still uses the store from one thread only, and the
+// writer is always joined before finish() or the destructor returns. Write failures are
 // reported (a row missing from the store would be a wrong result).
 #pragma once
 
 #include <array>
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
+#include <vector>
 
 #include "sqlite_diff/sqlite_handles.h"
 
@@ -26,17 +34,18 @@ class DiffStore {
   static std::unique_ptr<DiffStore> create(const std::filesystem::path& folder, std::uint64_t sequence,
                                            std::string& error);
 
-  ~DiffStore();  // closes the connection, then deletes the file
+  ~DiffStore();  // stops the writer, closes the connection, then deletes the file
   DiffStore(const DiffStore&) = delete;
   DiffStore& operator=(const DiffStore&) = delete;
 
   // Prepares the row INSERT statements; false with `error` (SQLite's text) on failure.
   bool prepareInsert(std::string& error);
+  // Opens the first transaction and starts the writer thread.
   bool begin(std::string& error);
 
   // One diff row; optional members left empty are stored as NULL. Rows are written in
-  // small batches and committed every 10000 rows. False with `error` when a row cannot
-  // be written.
+  // small batches and committed every 10000 rows. False with `error` when an earlier
+  // row could not be written.
   bool record(std::string_view status, std::optional<std::int64_t> leftRowid,
               std::optional<std::int64_t> rightRowid, const std::string* leftKey, const std::string* rightKey,
               const std::string* diffColumns, std::string& error);
@@ -44,7 +53,7 @@ class DiffStore {
   // Rows recorded so far.
   std::uint64_t recordedRows() const { return recorded; }
 
-  // Writes the last rows, commits, and leaves the status index in place.
+  // Writes the last rows, joins the writer, commits, and leaves the status index in place.
   bool finish(std::string& error);
 
   const SqliteConnection& connection() const { return database; }
@@ -53,7 +62,11 @@ class DiffStore {
  private:
   // Rows per INSERT statement: one statement per row costs more in statement overhead
   // than the row itself. 10000 (the commit interval) is a multiple of it.
-  static constexpr std::size_t kBatchRows = 50;
+  static constexpr std::size_t kStatementRows = 50;
+  // Rows handed to the writer at a time, and batches in flight: enough for the merge to
+  // run ahead of the writer, small enough to keep memory flat.
+  static constexpr std::size_t kBatchRows = 2000;
+  static constexpr std::size_t kBatchCount = 4;
 
   struct PendingRow {
     std::string status;
@@ -64,17 +77,36 @@ class DiffStore {
     std::string diffColumns;
   };
 
+  struct Batch {
+    std::array<PendingRow, kBatchRows> rows;
+    std::size_t count = 0;
+  };
+
   DiffStore() = default;
-  bool flush(std::string& error);
   static void bindRow(SqliteStatement& statement, int firstParameter, const PendingRow& row);
+  bool handOver(std::string& error);  // queues the batch being filled, takes a free one
+  void stopWriter() noexcept;
+  void writeLoop();
+  bool writeBatch(const Batch& batch, std::string& error);  // on the writer thread
 
   std::filesystem::path file;
   SqliteConnection database;
-  SqliteStatement insert;       // one row
-  SqliteStatement batchInsert;  // kBatchRows rows
-  std::array<PendingRow, kBatchRows> pending;
-  std::size_t pendingCount = 0;
+  SqliteStatement insert;      // one row
+  SqliteStatement batchInsert; // kStatementRows rows
   std::uint64_t recorded = 0;
+  std::uint64_t written = 0;   // writer thread only
+
+  std::vector<std::unique_ptr<Batch>> batches;
+  Batch* filling = nullptr;  // merge thread only
+  std::mutex mutex;          // guards the members below
+  std::condition_variable changed;
+  std::deque<Batch*> full;
+  std::deque<Batch*> empty;
+  bool stopping = false;     // no more batches will come
+  bool abandoned = false;    // drop queued batches unwritten
+  bool failed = false;
+  std::string writeError;
+  std::thread writer;
 };
 
 }  // namespace zt::sqlite
