@@ -7,9 +7,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <string>
+#include <system_error>
 #include <vector>
 
+#include "platform/file_descriptor.h"
 #include "tests/platform/scratch_folder.h"
 
 namespace zt::platform {
@@ -110,6 +113,33 @@ TEST(ReplaceFileAtomically, AWriteThatFailsPartWayKeepsTheOldContent) {
   EXPECT_NE(error, std::nullopt);
   EXPECT_EQ(readText(scratch / "file.txt"), "precious");
   EXPECT_EQ(namesIn(scratch.path()), (std::vector<std::string>{"file.txt"}));
+}
+
+TEST(ReplaceFile, AFailedFillLeavesTheTargetAndNoTemporaryWhateverTheNaming) {
+  struct Case {
+    std::string name;
+    ReplaceOptions::TemporaryName naming;
+  };
+  const std::vector<Case> cases = {
+      {"hidden random name", ReplaceOptions::TemporaryName::HiddenRandom},
+      {"target with suffix", ReplaceOptions::TemporaryName::TargetWithSuffix},
+  };
+  for (const Case& c : cases) {
+    ScratchFolder scratch;
+    writeText(scratch / "file.txt", "precious");
+    ReplaceOptions options;
+    options.temporaryName = c.naming;
+    ReplaceOutcome outcome = replaceFile(scratch / "file.txt", options, [](int descriptor, int& error) {
+      EXPECT_TRUE(writeAll(descriptor, "partial"));
+      error = ENOSPC;
+      return false;
+    });
+    EXPECT_EQ(outcome.failure, ReplaceFailure::Write) << c.name;
+    EXPECT_EQ(outcome.systemMessage, std::generic_category().message(ENOSPC)) << c.name;
+    EXPECT_NE(outcome.message.find((scratch / "").string()), std::string::npos) << c.name << ": " << outcome.message;
+    EXPECT_EQ(readText(scratch / "file.txt"), "precious") << c.name;
+    EXPECT_EQ(namesIn(scratch.path()), (std::vector<std::string>{"file.txt"})) << c.name;
+  }
 }
 
 }  // namespace
