@@ -19,40 +19,17 @@ std::string systemError(int number) { return std::strerror(number); }
 
 }  // namespace
 
-OutputFile::~OutputFile() {
-  if (descriptor >= 0) ::close(descriptor);
-}
-
-OutputFile::OutputFile(OutputFile&& other) noexcept
-    : descriptor(std::exchange(other.descriptor, -1)),
-      buffer(std::move(other.buffer)),
-      errorText(std::move(other.errorText)),
-      written(other.written),
-      existed(other.existed) {}
-
-OutputFile& OutputFile::operator=(OutputFile&& other) noexcept {
-  if (this != &other) {
-    if (descriptor >= 0) ::close(descriptor);
-    descriptor = std::exchange(other.descriptor, -1);
-    buffer = std::move(other.buffer);
-    errorText = std::move(other.errorText);
-    written = other.written;
-    existed = other.existed;
-  }
-  return *this;
-}
-
 OutputFile OutputFile::createOrTruncate(const std::filesystem::path& path) {
   OutputFile file;
-  file.descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (file.descriptor < 0) file.errorText = systemError(errno);
+  file.descriptor = FileDescriptor(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+  if (!file.isOpen()) file.errorText = systemError(errno);
   return file;
 }
 
 OutputFile OutputFile::createNew(const std::filesystem::path& path, unsigned mode) {
   OutputFile file;
-  file.descriptor = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-  if (file.descriptor < 0) {
+  file.descriptor = FileDescriptor(::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
+  if (!file.isOpen()) {
     file.existed = errno == EEXIST;
     file.errorText = systemError(errno);
   }
@@ -67,7 +44,7 @@ bool OutputFile::fail(const std::string& what) {
 
 bool OutputFile::writeThrough(const char* data, std::size_t size) {
   while (size > 0) {
-    ssize_t count = ::write(descriptor, data, size);
+    ssize_t count = ::write(descriptor.get(), data, size);
     if (count < 0) {
       if (errno == EINTR) continue;
       return fail(systemError(errno));
@@ -80,7 +57,7 @@ bool OutputFile::writeThrough(const char* data, std::size_t size) {
 }
 
 bool OutputFile::write(std::string_view bytes) {
-  if (descriptor < 0 || failed()) return false;
+  if (!isOpen() || failed()) return false;
   written += bytes.size();
   if (buffer.size() + bytes.size() <= kBufferLimit) {
     buffer.append(bytes);
@@ -93,7 +70,7 @@ bool OutputFile::write(std::string_view bytes) {
 }
 
 bool OutputFile::flush() {
-  if (descriptor < 0) return fail("file is not open");
+  if (!isOpen()) return fail("file is not open");
   if (failed()) return false;
   bool ok = writeThrough(buffer.data(), buffer.size());
   buffer.clear();
@@ -104,11 +81,11 @@ bool OutputFile::readBack(std::string& bytes) {
   bytes.clear();
   if (!flush()) return false;
   struct stat status {};
-  if (::fstat(descriptor, &status) != 0) return fail(systemError(errno));
+  if (::fstat(descriptor.get(), &status) != 0) return fail(systemError(errno));
   bytes.resize(static_cast<std::size_t>(status.st_size));
   std::size_t offset = 0;
   while (offset < bytes.size()) {
-    ssize_t count = ::pread(descriptor, bytes.data() + offset, bytes.size() - offset, static_cast<off_t>(offset));
+    ssize_t count = ::pread(descriptor.get(), bytes.data() + offset, bytes.size() - offset, static_cast<off_t>(offset));
     if (count < 0) {
       if (errno == EINTR) continue;
       return fail(systemError(errno));
@@ -121,10 +98,10 @@ bool OutputFile::readBack(std::string& bytes) {
 }
 
 bool OutputFile::close() {
-  if (descriptor < 0) return fail("file is not open");
+  if (!isOpen()) return fail("file is not open");
   bool ok = flush();
   // Some file systems report a failed write only at close, so its result counts too.
-  if (::close(std::exchange(descriptor, -1)) != 0) ok = fail(systemError(errno));
+  if (!descriptor.close()) ok = fail(systemError(errno));
   return ok && !failed();
 }
 

@@ -3,6 +3,7 @@
 // later executed or trusted). Writes are buffered; every write, the flush and the close
 // are checked, and the first failure is kept as a text (later writes are then dropped).
 // Move-only; one thread at a time.
+// Not built on replaceFile: output is streamed in place, and createNew must fail, not replace.
 #pragma once
 
 #include <cstdint>
@@ -10,14 +11,16 @@
 #include <string>
 #include <string_view>
 
+#include "platform/file_descriptor.h"
+
 namespace zt::platform {
 
 class OutputFile {
  public:
   OutputFile() = default;
-  ~OutputFile();  // closes without reporting; call close() to learn whether all bytes landed
-  OutputFile(OutputFile&& other) noexcept;
-  OutputFile& operator=(OutputFile&& other) noexcept;
+  // The destructor closes without reporting; call close() to learn whether all bytes landed.
+  OutputFile(OutputFile&&) noexcept = default;
+  OutputFile& operator=(OutputFile&&) noexcept = default;
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
 
@@ -28,7 +31,7 @@ class OutputFile {
   // a link included, is already there (then alreadyExisted() is true).
   static OutputFile createNew(const std::filesystem::path& path, unsigned mode);
 
-  bool isOpen() const { return descriptor >= 0; }
+  bool isOpen() const { return descriptor.isOpen(); }
   bool failed() const { return !errorText.empty(); }
   bool alreadyExisted() const { return existed; }
   const std::string& error() const { return errorText; }
@@ -48,7 +51,7 @@ class OutputFile {
   bool fail(const std::string& what);
   bool writeThrough(const char* data, std::size_t size);
 
-  int descriptor = -1;
+  FileDescriptor descriptor;
   std::string buffer;
   std::string errorText;
   std::uint64_t written = 0;
