@@ -8,6 +8,16 @@ import { Key } from 'selenium-webdriver';
 import { runE2e } from '../harness.mjs';
 import { click, fixtureFolder, pressChord, pressKeys, screenshot, textOf, waitForBanner, waitForSelector, waitInPage, webFolder } from './page_helpers.mjs';
 
+async function waitForFile(file, pattern, timeoutMs = 20000) {
+  const deadline = Date.now() + timeoutMs;
+  for (;;) {
+    const text = readFileSync(file, 'utf8');
+    if (pattern.test(text)) return;
+    if (Date.now() > deadline) assert.match(text, pattern);
+    await new Promise((resolve) => setTimeout(resolve, 100));
+  }
+}
+
 const folder = fixtureFolder('zentrel-code-e2e-');
 const left = path.join(folder, 'left');
 const right = path.join(folder, 'right');
@@ -107,8 +117,8 @@ await runE2e('code page: folder tree, code view with edit and save, copy and del
   assert.ok(!(await rightText()).includes('puts'));
   await click(driver, '#save-right');
   await click(driver, '#confirm-ok');
-  await waitForBanner(driver, 'ok', 'Saved main.c');
-  assert.match(readFileSync(path.join(right, 'src/main.c'), 'utf8'), /^int main\(\) \{\n {2}return 0;\n\}\n/);
+  // The first save's "Saved main.c" banner may still be up, so wait for the file itself.
+  await waitForFile(path.join(right, 'src/main.c'), /^int main\(\) \{\n {2}return 0;\n\}\n/);
   await screenshot(driver, 'code-view');
   await pressKeys(driver, Key.ESCAPE);
   await waitForSelector(driver, '#tree-pane:not([hidden])');
