@@ -14,6 +14,7 @@ HostCommand hostCommandOf(const Json& message) {
   if (name == "saveFile") return HostCommand::SaveFile;
   if (name == "getLaunchFiles") return HostCommand::GetLaunchFiles;
   if (name == "setCompareRoots") return HostCommand::SetCompareRoots;
+  if (name == "writeSavedFile") return HostCommand::WriteSavedFile;
   if (name == "openExternal") {
     auto url = message.find("url");
     if (url != message.end() && url->is_string()) return HostCommand::OpenExternal;

@@ -1,6 +1,7 @@
-// The four commands the host answers itself, before anything is queued: pickFile,
-// saveFile, getLaunchFiles and openExternal. What does not need a window lives here and
-// is shared by the desktop window and the stdio driver; the dialogs live with the window.
+// The commands the host answers itself, before anything is queued: pickFile, saveFile,
+// getLaunchFiles, openExternal, and the two that act on dialog choices, setCompareRoots
+// and writeSavedFile. What does not need a window lives here and is shared by the
+// desktop window and the stdio driver; the dialogs live with the window.
 #pragma once
 
 #include <optional>
@@ -11,11 +12,12 @@
 
 namespace zt::app {
 
-enum class HostCommand { None, PickFile, SaveFile, GetLaunchFiles, OpenExternal, SetCompareRoots };
+enum class HostCommand { None, PickFile, SaveFile, GetLaunchFiles, OpenExternal, SetCompareRoots, WriteSavedFile };
 
 // Which host command a parsed page message is: an object whose "type" is "pickFile",
-// "saveFile", "getLaunchFiles" or "setCompareRoots", or "openExternal" with a string
-// "url". Anything else (openExternal without a string url included) goes to the queue.
+// "saveFile", "getLaunchFiles", "setCompareRoots" or "writeSavedFile", or "openExternal"
+// with a string "url". Anything else (openExternal without a string url included) goes
+// to the queue.
 HostCommand hostCommandOf(const Json& message);
 
 // The request's "id", or null.

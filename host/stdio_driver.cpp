@@ -3,11 +3,13 @@
 #include <istream>
 #include <mutex>
 #include <ostream>
+#include <variant>
 
 #include "core/dispatcher.h"
 #include "core/request_worker.h"
 #include "fs_bridge/fs_bridge.h"
 #include "host/host_commands.h"
+#include "host/saved_file_write.h"
 
 namespace zt::app {
 
@@ -67,6 +69,10 @@ int runStdioDriver(std::istream& input, std::ostream& output, const LaunchOption
         case HostCommand::SetCompareRoots:
           // No dialog ever chooses a path here, so no path can become a root.
           writeLine(toReplyText(compareRootsOf(message) ? compareRootsRefusedReply(id) : compareRootsInvalidReply(id)));
+          break;
+        case HostCommand::WriteSavedFile:
+          // Nor any file to write: every path is refused (or the parameters are wrong).
+          writeLine(toReplyText(std::get<Json>(savedFileWriteOf(std::move(message), DialogChoices()))));
           break;
         case HostCommand::None:
           worker.enqueueRequest(line);

@@ -5,12 +5,14 @@
 #include <iterator>
 #include <system_error>
 #include <utility>
+#include <variant>
 
 #include "host/app_folders.h"
 #include "host/file_dialogs.h"
 #include "host/host_commands.h"
 #include "host/page_address.h"
 #include "host/page_bridge.h"
+#include "host/saved_file_write.h"
 #include "host/served_files.h"
 
 namespace zt::app {
@@ -229,6 +231,9 @@ void WebViewHost::handlePageMessage(const std::string& text) {
     case HostCommand::SetCompareRoots:
       setCompareRoots(message);
       return;
+    case HostCommand::WriteSavedFile:
+      writeSavedFile(std::move(message));
+      return;
     case HostCommand::None:
       requestWorker.enqueueRequest(text);
       return;
@@ -245,9 +250,7 @@ void WebViewHost::answerDialog(const Json& message, DialogKind kind) {
     outcome = runFileDialog(window, request);
     dialogOpen = false;
   }
-  if (kind == DialogKind::Open && outcome.status == DialogStatus::Chosen && !outcome.path.empty()) {
-    dialogPaths.insert(outcome.path);
-  }
+  dialogChoices.record(kind, outcome);
   postToPage(toReplyText(dialogReply(request, outcome)));
 }
 
@@ -258,7 +261,7 @@ void WebViewHost::setCompareRoots(const Json& message) {
     postToPage(toReplyText(compareRootsInvalidReply(id)));
     return;
   }
-  if (!dialogPaths.contains(roots->left) || !dialogPaths.contains(roots->right)) {
+  if (!dialogChoices.wasPicked(roots->left) || !dialogChoices.wasPicked(roots->right)) {
     postToPage(toReplyText(compareRootsRefusedReply(id)));
     return;
   }
@@ -267,6 +270,18 @@ void WebViewHost::setCompareRoots(const Json& message) {
   requestWorker.enqueueTask([this, id, roots = *roots] {
     fsBridge.resetRoots(roots.left, roots.right);
     return toReplyText(compareRootsSetReply(id, roots));
+  });
+}
+
+void WebViewHost::writeSavedFile(Json message) {
+  auto checked = savedFileWriteOf(std::move(message), dialogChoices);
+  if (auto* refusal = std::get_if<Json>(&checked)) {
+    postToPage(toReplyText(*refusal));
+    return;
+  }
+  // The disk may be slow: the write waits its turn on the worker, never on this thread.
+  requestWorker.enqueueTask([write = std::get<SavedFileWrite>(std::move(checked))] {
+    return toReplyText(zt::app::writeSavedFile(write));
   });
 }
 

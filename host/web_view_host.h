@@ -15,12 +15,12 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <set>
 #include <string>
 
 #include "core/dispatcher.h"
 #include "core/request_worker.h"
 #include "fs_bridge/fs_bridge.h"
+#include "host/dialog_choices.h"
 #include "host/gobject_ref.h"
 #include "host/launch_options.h"
 #include "host/scripted_dialogs.h"
@@ -56,6 +56,7 @@ class WebViewHost {
   void handlePageMessage(const std::string& text);
   void answerDialog(const Json& message, DialogKind kind);
   void setCompareRoots(const Json& message);
+  void writeSavedFile(Json message);
   void openInBrowser(const std::string& address);
   void serveRequest(WebKitURISchemeRequest* request);
   gboolean decidePolicy(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type);
@@ -88,8 +89,9 @@ class WebViewHost {
   std::deque<std::string> pendingMessages;
   bool dialogOpen = false;
   int pageRestarts = 0;  // reloads after the page's process died; bounded against a crash loop
-  // Every path a pickFile dialog of this process returned: the only possible new roots.
-  std::set<std::string> dialogPaths;
+  // Every path this process's dialogs returned: the only possible new roots (picked) and
+  // the only files the page may have written (saved).
+  DialogChoices dialogChoices;
 
   std::shared_ptr<PostTarget> postTarget;
   core::Dispatcher dispatcher;

@@ -25,6 +25,8 @@ TEST(HostCommands, RecognisesTheFourCommands) {
       {R"({"type":"ping"})", HostCommand::None},
       {R"({"type":"setCompareRoots","left":"/a","right":"/b"})", HostCommand::SetCompareRoots},
       {R"({"type":"setCompareRoots"})", HostCommand::SetCompareRoots},
+      {R"({"type":"writeSavedFile","path":"/a","dataBase64":""})", HostCommand::WriteSavedFile},
+      {R"({"type":"writeSavedFile"})", HostCommand::WriteSavedFile},
   };
   for (const auto& [text, command] : cases) EXPECT_EQ(hostCommandOf(Json::parse(text)), command) << text;
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <sstream>
 
@@ -56,9 +57,10 @@ TEST(StdioDriver, HostCommandsWithoutAWindow) {
       "{\"type\":\"saveFile\",\"id\":4}\n"
       "{\"type\":\"openExternal\",\"id\":5,\"url\":\"https://example.org\"}\n"
       "{\"type\":\"openExternal\",\"id\":6}\n"
-      "{\"type\":\"setCompareRoots\",\"id\":7,\"left\":\"/\",\"right\":\"/tmp\"}\n",
+      "{\"type\":\"setCompareRoots\",\"id\":7,\"left\":\"/\",\"right\":\"/tmp\"}\n"
+      "{\"type\":\"writeSavedFile\",\"id\":8,\"path\":\"/tmp/zt_never_written\",\"dataBase64\":\"eA==\"}\n",
       launchWith("/nonexistent/left.db", ""));
-  ASSERT_EQ(replies.size(), 7u);
+  ASSERT_EQ(replies.size(), 8u);
   // Host commands are answered at once, so the worker's reply may come later: match by id.
   std::map<int, Json> byId;
   for (const auto& reply : replies) byId[reply["id"].get<int>()] = reply;
@@ -71,6 +73,8 @@ TEST(StdioDriver, HostCommandsWithoutAWindow) {
   EXPECT_EQ(byId[6]["code"], "UNKNOWN_COMMAND");
   // No dialog chose these paths, so they cannot become the file-system roots.
   EXPECT_EQ(byId[7]["code"], "ROOTS_REFUSED");
+  EXPECT_EQ(byId[8]["code"], "PATH_REFUSED");
+  EXPECT_FALSE(std::filesystem::exists("/tmp/zt_never_written"));
 }
 
 }  // namespace
