@@ -1,6 +1,7 @@
 #include "sqlite_diff/diff_store.h"
 
 #include <chrono>
+#include <exception>
 #include <system_error>
 
 namespace zt::sqlite {
@@ -14,7 +15,7 @@ constexpr const char* kSchema =
 
 // The file is private and deleted on any failure, so it needs no rollback journal, and
 // no other connection ever opens it.
-constexpr const char* kTuning = "PRAGMA journal_mode = OFF;PRAGMA locking_mode = EXCLUSIVE;PRAGMA cache_size = -16384;";
+constexpr const char* kTuning = "PRAGMA journal_mode = OFF;PRAGMA locking_mode = EXCLUSIVE;";
 
 // OR FAIL: a multi-row INSERT that may abort needs a statement journal, a copy of every
 // page it touches; no row here can break a constraint, and a failed store is dropped.
@@ -148,7 +149,13 @@ void DiffStore::writeLoop() {
     const bool skip = failed || abandoned;
     lock.unlock();
     std::string error;
-    const bool ok = skip || writeBatch(*batch, error);
+    bool ok = true;
+    try {
+      ok = skip || writeBatch(*batch, error);
+    } catch (const std::exception& failure) {  // out of memory: fail the comparison, keep the process
+      ok = false;
+      error = failure.what();
+    }
     lock.lock();
     if (!ok && !failed) {
       failed = true;
