@@ -1,6 +1,7 @@
 // The launcher starting comparisons of files and folders the user picks (the dialogs are
-// answered by the test): two picked folders open on the code page, two picked text files
-// on the text page; typed paths that no dialog returned are refused with a clear message.
+// answered by the test): two picked folders open on the code page, and so do two source
+// files picked with the same card's file button; two picked text files open on the text
+// page; typed paths that no dialog returned are refused with a clear message.
 import assert from 'node:assert/strict';
 import { mkdirSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
@@ -18,24 +19,46 @@ const leftText = path.join(folder, 'one.txt');
 const rightText = path.join(folder, 'two.txt');
 writeFileSync(leftText, 'first\nsecond\n');
 writeFileSync(rightText, 'first\nsecond, edited\n');
+const leftCode = path.join(leftFolder, 'src', 'app.js');
+const rightCode = path.join(rightFolder, 'src', 'app.js');
 
-const answers = [{ path: leftFolder }, { path: rightFolder }, { path: leftText }, { path: rightText }];
+const answers = [{ path: leftFolder }, { path: rightFolder }, { path: leftCode }, { path: rightCode }, { path: leftText }, { path: rightText }];
 
 await runE2e('launcher starts comparisons of picked folders and files', { args: ['--web-dir', webFolder()], dialogAnswers: answers }, async ({ driver }) => {
   await waitInPage(driver, () => location.pathname.endsWith('index.html') || location.pathname.endsWith('/'), 'the launcher');
   await click(driver, '.kind-card[data-kind="folder"]');
-  await click(driver, '#left-browse');
+  assert.deepEqual(
+    await driver.executeScript(() => ['#left-browse', '#left-browse-folder'].map((selector) => [document.querySelector(selector).textContent, document.querySelector(selector).offsetWidth > 0])),
+    [['File…', true], ['Folder…', true]],
+    'the folders card offers a file and a folder dialog',
+  );
+  await click(driver, '#left-browse-folder');
   await waitInPage(driver, (expected) => document.querySelector('#left-path').value === expected, 'the picked left folder', undefined, leftFolder);
-  await click(driver, '#right-browse');
+  assert.match(await driver.executeScript(() => document.querySelector('#left-kind').textContent), /folder/);
+  await click(driver, '#right-browse-folder');
   await waitInPage(driver, (expected) => document.querySelector('#right-path').value === expected, 'the picked right folder', undefined, rightFolder);
   await click(driver, '#compare');
   await waitInPage(driver, () => location.pathname.endsWith('code.html'), 'the code page');
   await waitInPage(driver, () => document.querySelector('.ftree-row[data-path="src/app.js"]')?.dataset.status === 'different', 'the picked folders compared');
   assert.match(await driver.executeScript(() => document.querySelector('.top-bar [data-side="left"]').textContent), /before/);
 
-  // Two picked text files go to the text page.
+  // Two source files picked with the same card's file button open in the code view.
+  await driver.get(await driver.executeScript(() => new URL('index.html', location.href).href));
+  await click(driver, '.kind-card[data-kind="folder"]');
+  await click(driver, '#left-browse');
+  await waitInPage(driver, (expected) => document.querySelector('#left-path').value === expected, 'the picked left file', undefined, leftCode);
+  assert.match(await driver.executeScript(() => document.querySelector('#left-kind').textContent), /JS file/);
+  await click(driver, '#right-browse');
+  await waitInPage(driver, (expected) => document.querySelector('#right-path').value === expected, 'the picked right file', undefined, rightCode);
+  await click(driver, '#compare');
+  await waitInPage(driver, () => location.pathname.endsWith('code.html'), 'the code page for two files');
+  await waitInPage(driver, () => document.querySelector('#diff-area')?.dataset.changes === '1' && /let a = 2;/.test(document.querySelector('.cm-merge-b .cm-content')?.textContent ?? ''), 'the two files in the code view');
+
+  // Two picked text files go to the text page; other cards offer no folder dialog.
   await driver.get(await driver.executeScript(() => new URL('index.html', location.href).href));
   await click(driver, '.kind-card[data-kind="text"]');
+  assert.equal(await driver.executeScript(() => document.querySelector('#left-browse-folder').offsetWidth), 0);
+  assert.equal(await driver.executeScript(() => document.querySelector('#left-browse').textContent), 'Browse…');
   await click(driver, '#left-browse');
   await click(driver, '#right-browse');
   await waitInPage(driver, (expected) => document.querySelector('#right-path').value === expected, 'the picked right file', undefined, rightText);

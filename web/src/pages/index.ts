@@ -17,6 +17,7 @@ interface KindChoice {
   detail: string;
   icon: string;
   filters: FileFilter[];
+  /** Whether its sides may be folders: then a folder dialog is offered beside the file one. */
   folders: boolean;
 }
 
@@ -39,7 +40,7 @@ const choices: KindChoice[] = [
     filters: [{ name: 'Data documents', spec: '*.json;*.jsonc;*.ndjson;*.jsonl;*.xml;*.yaml;*.yml' }, allFiles],
     folders: false,
   },
-  { kind: 'folder', title: 'Folders or code', detail: 'Two folders, or two source files', icon: '⌸', filters: [], folders: true },
+  { kind: 'folder', title: 'Folders or code', detail: 'Two folders, or two source files', icon: '⌸', filters: [allFiles], folders: true },
   { kind: 'text', title: 'Text', detail: 'Plain text, logs, Markdown', icon: '¶', filters: [{ name: 'Text files', spec: '*.txt;*.log;*.md' }, allFiles], folders: false },
   {
     kind: 'spreadsheet',
@@ -83,20 +84,22 @@ function sideRow(side: 'left' | 'right') {
     'aria-label': `${side === 'left' ? 'Left' : 'Right'} path`,
   });
   const browse = h('button', { type: 'button', id: `${side}-browse` }, 'Browse…');
+  const browseFolder = h('button', { type: 'button', id: `${side}-browse-folder`, hidden: true }, 'Folder…');
   const recognised = h('div', { className: 'recognised', id: `${side}-kind`, 'aria-live': 'polite' });
   input.addEventListener('input', () => {
     picked[side] = { folder: false };
     update();
   });
-  browse.addEventListener('click', () => browseSide(side));
+  browse.addEventListener('click', () => browseSide(side, false));
+  browseFolder.addEventListener('click', () => browseSide(side, true));
   const row = h(
     'div',
     { className: `side-row ${side}` },
     h('span', { className: 'side-tag' }, side === 'left' ? 'Left' : 'Right'),
     h('div', { className: 'side-input' }, input, recognised),
-    browse,
+    h('div', { className: 'side-browse' }, browse, browseFolder),
   );
-  return { row, input, browse, recognised };
+  return { row, input, browse, browseFolder, recognised };
 }
 
 const left = sideRow('left');
@@ -122,8 +125,13 @@ function choose(choice: KindChoice, byUser: boolean): void {
   chosen = choice;
   if (byUser) chosenByUser = true;
   for (const card of cards) card.setAttribute('aria-checked', String(card.dataset.kind === choice.kind));
-  left.browse.textContent = choice.folders ? 'Folder…' : 'Browse…';
-  right.browse.textContent = choice.folders ? 'Folder…' : 'Browse…';
+  for (const row of [left, right]) {
+    const side = row === left ? 'left' : 'right';
+    row.browse.textContent = choice.folders ? 'File…' : 'Browse…';
+    row.browse.title = choice.folders ? `Choose the ${side} file` : '';
+    row.browseFolder.hidden = !choice.folders;
+    row.browseFolder.title = `Choose the ${side} folder`;
+  }
   update();
 }
 
@@ -168,17 +176,13 @@ function update(): void {
   compareNote.textContent = target.note || (leftPath && rightPath ? `Opens the ${chosen.title.toLowerCase()} comparison.` : 'Choose both sides to compare.');
 }
 
-async function browseSide(side: 'left' | 'right'): Promise<void> {
+async function browseSide(side: 'left' | 'right', folder: boolean): Promise<void> {
   const row = side === 'left' ? left : right;
   try {
-    const file = await api.pickFile(
-      chosen.folders ? `Choose the ${side} folder` : `Choose the ${side} file`,
-      chosen.folders ? [] : chosen.filters,
-      chosen.folders,
-    );
+    const file = await api.pickFile(folder ? `Choose the ${side} folder` : `Choose the ${side} file`, folder ? [] : chosen.filters, folder);
     if (!file) return;
     row.input.value = file.path;
-    picked[side] = { folder: chosen.folders, size: file.size };
+    picked[side] = { folder, size: folder ? undefined : file.size };
     update();
   } catch (error) {
     banners.error('The file dialog failed', error);
