@@ -41,6 +41,8 @@ std::string temporaryName() {
 }
 
 // Where a write to `target` must land: the file a chain of symbolic links leads to.
+// Not resolveSymbolicLinks: that one makes the path absolute and fails on a loop, where a
+// save has always gone on with the path as far as it was followed.
 std::filesystem::path resolveLinks(const std::filesystem::path& target) {
   std::filesystem::path current = target;
   for (int hop = 0; hop < 40; ++hop) {

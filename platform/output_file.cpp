@@ -42,6 +42,7 @@ bool OutputFile::fail(const std::string& what) {
   return false;
 }
 
+// Its own loop rather than writeAll: a write that makes no progress fails with its own text.
 bool OutputFile::writeThrough(const char* data, std::size_t size) {
   while (size > 0) {
     ssize_t count = ::write(descriptor.get(), data, size);
