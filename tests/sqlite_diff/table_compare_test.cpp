@@ -325,3 +325,61 @@ TEST(TablePage, FarOffsetsMatchPlainOffset) {
 
 }  // namespace
 }  // namespace zt::sqlite
+
+namespace zt::sqlite {
+namespace {
+
+// Rows are written by the store's writer in batches: every row must arrive once, in merge
+// order, with its identities, whatever batch it fell in.
+TEST(DiffStoreRows, EveryRowInMergeOrderAcrossBatches) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"rowid", "CREATE TABLE t(id INTEGER PRIMARY KEY, v);"},
+      {"without rowid", "CREATE TABLE t(id INTEGER PRIMARY KEY, v) WITHOUT ROWID;"},
+  };
+  const std::string fill =
+      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 7000) INSERT INTO t SELECT i, i FROM n;";
+  for (const auto& [name, create] : cases) {
+    SCOPED_TRACE(name);
+    const bool byRowid = name == "rowid";
+    ScratchFolder folder;
+    makeDatabase(folder.path("l.db"), create + fill);
+    makeDatabase(folder.path("r.db"), create + fill +
+                                          "INSERT INTO t SELECT id + 7000, 0 FROM t WHERE id <= 100;"
+                                          "DELETE FROM t WHERE id % 7 = 0 AND id <= 7000;"
+                                          "UPDATE t SET v = -v WHERE id % 5 = 0 AND id <= 7000;");
+    SqliteSession session;
+    ASSERT_EQ(openSqlite(session, folder.path("l.db"), folder.path("r.db"))["kind"], "ok");
+    Json summary = compareTable(session, "t", "t", {});
+    ASSERT_FALSE(summary.contains("error")) << summary.dump();
+
+    std::vector<std::string> expected;
+    std::int64_t differing = 0;
+    for (int id = 1; id <= 7100; ++id) {
+      const std::string rowid = byRowid ? std::to_string(id) : "";
+      const std::string key = byRowid ? "" : "[" + std::to_string(id) + "]";
+      if (id > 7000) expected.push_back("rightOnly||" + rowid + "||" + key + "|");
+      else if (id % 7 == 0) expected.push_back("leftOnly|" + rowid + "||" + key + "||");
+      else if (id % 5 == 0) expected.push_back("changed|" + rowid + "|" + rowid + "|" + key + "|" + key + "|[1]");
+      else expected.push_back("same|" + rowid + "|" + rowid + "|" + key + "|" + key + "|");
+      if (expected.back().rfind("same|", 0) != 0) ++differing;
+    }
+    const SqliteConnection& store = session.comparison.diffStore->connection();
+    SqliteStatement rows = SqliteStatement::prepare(
+        store, "SELECT seq, status || '|' || ifnull(left_rowid, '') || '|' || ifnull(right_rowid, '') || '|' || "
+               "ifnull(left_pk, '') || '|' || ifnull(right_pk, '') || '|' || ifnull(diff_cols, '') "
+               "FROM diff_rows ORDER BY seq");
+    std::vector<std::string> stored;
+    while (rows.step() == SQLITE_ROW) {
+      EXPECT_EQ(rows.columnInt64(0), static_cast<std::int64_t>(stored.size()) + 1);
+      stored.push_back(rows.columnText(1));
+    }
+    EXPECT_EQ(stored, expected);
+    SqliteStatement indexed = SqliteStatement::prepare(
+        store, "SELECT count(*) FROM diff_rows INDEXED BY idx_diff_status WHERE status != 'same'");
+    ASSERT_EQ(indexed.step(), SQLITE_ROW);
+    EXPECT_EQ(indexed.columnInt64(0), differing);
+  }
+}
+
+}  // namespace
+}  // namespace zt::sqlite
