@@ -21,6 +21,10 @@ bool writeAll(int descriptor, std::string_view bytes) {
       if (errno == EINTR) continue;
       return false;
     }
+    if (written == 0) {  // no progress would loop for ever; report it as an I/O error
+      errno = EIO;
+      return false;
+    }
     bytes.remove_prefix(static_cast<std::size_t>(written));
   }
   return true;
