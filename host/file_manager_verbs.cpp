@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -11,6 +12,8 @@
 #include <vector>
 
 #include "host/app_folders.h"
+#include "platform/atomic_replace.h"
+#include "platform/file_descriptor.h"
 
 namespace zt::app {
 
@@ -68,28 +71,20 @@ std::string shellQuote(const std::string& text) {
   return quoted + "'";
 }
 
+// Written through a fresh "<file>.zt_tmp" (a link planted there is removed, never followed),
+// flushed to disk and renamed over the file, so a verb is never left half written.
 bool writeFile(const stdfs::path& file, const std::string& content, stdfs::perms permissions) {
-  std::error_code error;
-  stdfs::create_directories(file.parent_path(), error);
-  stdfs::path temporary = file;
-  temporary += ".zt_tmp";
-  {
-    std::ofstream output(temporary, std::ios::binary | std::ios::trunc);
-    if (!output) return false;
-    output << content;
-    if (!output.flush()) {
-      stdfs::remove(temporary, error);
-      return false;
-    }
-  }
-  stdfs::permissions(temporary, permissions, error);
-  if (error) {
-    stdfs::remove(temporary, error);
+  platform::ReplaceOptions options;
+  options.temporaryName = platform::ReplaceOptions::TemporaryName::TargetWithSuffix;
+  options.createMissingFolders = true;
+  options.guardTarget = false;
+  const auto mode = static_cast<mode_t>(permissions);
+  const auto outcome = platform::replaceFile(file, options, [&](int descriptor, int& error) {
+    if (platform::writeAll(descriptor, content) && ::fchmod(descriptor, mode) == 0) return true;
+    error = errno;
     return false;
-  }
-  stdfs::rename(temporary, file, error);
-  if (error) stdfs::remove(temporary, error);
-  return !error;
+  });
+  return outcome.ok();
 }
 
 std::string readFile(const stdfs::path& file) {
