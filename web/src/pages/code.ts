@@ -39,8 +39,6 @@ const { banners, content, statusBar, toolRow, bridge, progress } = frame;
 statusBar.setLegend(h('div', { className: 'legend', 'aria-label': 'Legend' }, badge('same'), badge('different'), badge('leftOnly'), badge('rightOnly'), badge('unavailable', 'binary')));
 content.classList.add('code-content');
 const files = new FileSides(bridge);
-// No swap on this page: the side cards share the top bar evenly.
-document.body.classList.add('no-swap');
 
 let session: FsSession | null = null;
 let root: FolderNode = rootNode();

@@ -17,8 +17,6 @@ const { banners, content, statusBar, toolRow, bridge } = frame;
 statusBar.setLegend(legend(['same', 'leftOnly', 'rightOnly']));
 content.classList.add('text-content');
 const files = new FileSides(bridge);
-// No swap on this page: the side cards share the top bar evenly.
-document.body.classList.add('no-swap');
 let view: DiffViewHandle | null = null;
 
 function emptyState(title: string, text: string): void {

@@ -24,8 +24,6 @@ const { banners, content, statusBar, toolRow, bridge, progress } = frame;
 statusBar.setLegend(legend(['same', 'changed', 'leftOnly', 'rightOnly']));
 content.classList.add('sheet-content');
 const files = new FileSides(bridge);
-// No swap on this page: the side cards share the top bar evenly.
-document.body.classList.add('no-swap');
 
 let leftSheets: SheetData[] = [];
 let rightSheets: SheetData[] = [];

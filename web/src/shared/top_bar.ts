@@ -72,14 +72,14 @@ export class TopBar {
     );
     if (options.onSwap) this.swapButton.addEventListener('click', options.onSwap);
     else this.swapButton.hidden = true;
-    this.actions = h('div', { className: 'top-actions', style: 'display:flex;gap:6px' });
+    this.actions = h('div', { className: 'top-actions' });
     this.element = h(
       'header',
       { className: 'top-bar' },
       h('div', { className: 'brand' }, h('a', { href: 'index.html', title: 'Back to the launcher' }, h('span', { className: 'brand-mark' }), ' Zentrel')),
-      this.leftCard,
-      this.swapButton,
-      this.rightCard,
+      // One row for the sides, so a hidden swap button takes neither a column nor a gap and
+      // the two cards always share the width evenly.
+      h('div', { className: 'top-sides' }, this.leftCard, this.swapButton, this.rightCard),
       this.actions,
     );
     this.setSides(null, null);
