@@ -24,9 +24,12 @@ FilterChoice chooseFilter(const TableComparison& comparison, const std::string& 
   if (filter == "diffOnly" || filter == "diff")
     return {" WHERE status != 'same'", comparison.changedCount + comparison.leftOnlyCount + comparison.rightOnlyCount,
             PageFilter::Diff};
-  if (filter == "changed") return {" WHERE status = 'changed' AND status != 'same'", comparison.changedCount, PageFilter::Changed};
-  if (filter == "leftOnly") return {" WHERE status = 'leftOnly' AND status != 'same'", comparison.leftOnlyCount, PageFilter::LeftOnly};
-  if (filter == "rightOnly") return {" WHERE status = 'rightOnly' AND status != 'same'", comparison.rightOnlyCount, PageFilter::RightOnly};
+  if (filter == "changed")
+    return {" WHERE status = 'changed' AND status != 'same'", comparison.changedCount, PageFilter::Changed};
+  if (filter == "leftOnly")
+    return {" WHERE status = 'leftOnly' AND status != 'same'", comparison.leftOnlyCount, PageFilter::LeftOnly};
+  if (filter == "rightOnly")
+    return {" WHERE status = 'rightOnly' AND status != 'same'", comparison.rightOnlyCount, PageFilter::RightOnly};
   if (filter == "same") return {" WHERE status = 'same'", comparison.sameCount, PageFilter::Same};
   return {" WHERE 1", comparison.sameCount + comparison.changedCount + comparison.leftOnlyCount + comparison.rightOnlyCount,
           PageFilter::All};
