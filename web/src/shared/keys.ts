@@ -19,7 +19,7 @@ function parse(spec: string): Omit<Binding, 'handler' | 'inInputs'> {
   return { ctrl: modifiers.has('ctrl'), shift: modifiers.has('shift'), alt: modifiers.has('alt'), key };
 }
 
-/** True when the key event matches the spec (Ctrl also matches the Command key). */
+/** True when the key event matches the binding text (Ctrl also matches the Command key). */
 export function matches(spec: string, event: Pick<KeyboardEvent, 'key' | 'ctrlKey' | 'metaKey' | 'shiftKey' | 'altKey'>): boolean {
   const binding = parse(spec);
   return (
