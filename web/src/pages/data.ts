@@ -9,7 +9,7 @@ import { baseName, formatBytes, formatCount, formatMs, plural } from '../shared/
 import { comparePageUrl, isTextOnlyData } from '../shared/kinds';
 import { Shortcuts, withKeys } from '../shared/keys';
 import { resolveLaunchPaths, type LaunchPaths } from '../shared/launch';
-import { badge, buildFrame, legend } from '../shared/page_frame';
+import { badge, buildFrame, fillEmptyState, legend } from '../shared/page_frame';
 import { rememberRecent } from '../shared/recent';
 import { statusLook } from '../shared/status';
 import { VirtualList } from '../shared/virtual_list';
@@ -424,20 +424,9 @@ async function start(): Promise<void> {
 }
 
 function showEmpty(title: string, text: string, retry = false): void {
-  emptyState.hidden = false;
   treePane.hidden = true;
   detail.hidden = true;
-  replaceChildren(
-    emptyState,
-    h('h2', null, title),
-    h('p', null, text),
-    h(
-      'div',
-      { className: 'empty-actions' },
-      retry ? h('button', { type: 'button', className: 'primary', onclick: () => openDocuments() }, 'Try again') : null,
-      h('a', { className: 'button', href: 'index.html' }, 'Choose files…'),
-    ),
-  );
+  fillEmptyState(emptyState, title, text, retry ? () => void openDocuments() : undefined);
 }
 
 const phases: Record<string, string> = {

@@ -10,7 +10,7 @@ import { comparePageUrl, isColumnar } from '../shared/kinds';
 import { Shortcuts, withKeys } from '../shared/keys';
 import { resolveLaunchPaths, type LaunchPaths } from '../shared/launch';
 import { diffLines } from '../shared/line_diff';
-import { badge, buildFrame, legend } from '../shared/page_frame';
+import { badge, buildFrame, fillEmptyState, legend } from '../shared/page_frame';
 import { PagedRows } from '../shared/paged_rows';
 import { rememberRecent } from '../shared/recent';
 import { VirtualList } from '../shared/virtual_list';
@@ -176,7 +176,7 @@ async function start(): Promise<void> {
     banners.error('Could not read the launch files', error);
   }
   if (!paths) {
-    showEmpty('No databases chosen', 'Choose two database or data files in the launcher.', true);
+    showEmpty('No databases chosen', 'Choose two database or data files in the launcher.');
     return;
   }
   columnar = isColumnar(paths.left) && isColumnar(paths.right);
@@ -187,22 +187,11 @@ async function start(): Promise<void> {
   await openDatabases();
 }
 
-function showEmpty(title: string, text: string, withLauncher: boolean, retry = false): void {
-  emptyState.hidden = false;
+function showEmpty(title: string, text: string, retry = false): void {
   renderOverview();
   overviewPane.hidden = true;
   detail.hidden = true;
-  replaceChildren(
-    emptyState,
-    h('h2', null, title),
-    h('p', null, text),
-    h(
-      'div',
-      { className: 'empty-actions' },
-      retry ? h('button', { type: 'button', className: 'primary', onclick: () => openDatabases() }, 'Try again') : null,
-      withLauncher ? h('a', { className: 'button', href: 'index.html' }, 'Choose files…') : null,
-    ),
-  );
+  fillEmptyState(emptyState, title, text, retry ? () => void openDatabases() : undefined);
 }
 
 function setSides(): void {
@@ -231,7 +220,7 @@ async function openDatabases(keepSelection = true): Promise<void> {
     overview = null;
     const title = error instanceof CommandError && error.code === 'DUCKDB_MISSING' ? 'The DuckDB runtime is missing' : 'Could not open the databases';
     banners.error(title, error, [{ label: 'Try again', run: () => openDatabases() }]);
-    showEmpty(title, error instanceof Error ? error.message : String(error), true, true);
+    showEmpty(title, error instanceof Error ? error.message : String(error), true);
   }
 }
 

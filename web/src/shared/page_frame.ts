@@ -3,7 +3,7 @@
 import { pageBridge, type Bridge } from '../bridge';
 import { Api } from '../api';
 import { Banners } from './banner';
-import { h } from './dom';
+import { h, replaceChildren } from './dom';
 import { ProgressStrip } from './progress';
 import { StatusBar } from './status_bar';
 import { TopBar, type TopBarOptions } from './top_bar';
@@ -55,4 +55,20 @@ export function badge(status: string, text?: string): HTMLElement {
 /** The legend of the statuses a page uses. */
 export function legend(statuses: string[]): HTMLElement {
   return h('div', { className: 'legend', 'aria-label': 'Legend' }, ...statuses.map((status) => badge(status)));
+}
+
+/** Fills a page's empty state: a title, a text, "Try again" when `retry` is given, and the way back to the launcher. */
+export function fillEmptyState(container: HTMLElement, title: string, text: string, retry?: () => void): void {
+  container.hidden = false;
+  replaceChildren(
+    container,
+    h('h2', null, title),
+    h('p', null, text),
+    h(
+      'div',
+      { className: 'empty-actions' },
+      retry ? h('button', { type: 'button', className: 'primary', onclick: () => retry() }, 'Try again') : null,
+      h('a', { className: 'button', href: 'index.html' }, 'Choose files…'),
+    ),
+  );
 }
