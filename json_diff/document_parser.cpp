@@ -1,6 +1,7 @@
 #include "json_diff/document_parser.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <limits>
 #include <new>
@@ -22,6 +23,75 @@ constexpr int kMaxDepth = 1024;
 constexpr std::uint64_t kMaxIndex = 0xFFFFFFFEull;
 
 bool isJsonSpace(char byte) { return byte == ' ' || byte == '\t' || byte == '\n' || byte == '\r'; }
+
+// The bytes that end a number, true, false or null.
+constexpr std::array<bool, 256> kScalarDelimiters = [] {
+  std::array<bool, 256> table{};
+  for (unsigned char c : {'\t', '\n', '\r', ' ', ',', '}', ']'}) table[c] = true;
+  return table;
+}();
+
+// seededFnv over raw bytes that may still hold escapes: a backslash among them means the
+// hash must be taken again over the decoded text. One pass, since the check runs beside
+// the multiply chain that bounds the loop anyway.
+std::uint64_t rawFnv(std::uint64_t seed, std::string_view bytes, bool& hasBackslash) {
+  std::uint64_t x = seed;
+  bool backslash = false;
+  for (unsigned char byte : bytes) {
+    x = (x ^ byte) * 0x100000001B3ull;
+    backslash |= byte == '\\';
+  }
+  hasBackslash = backslash;
+  return mix64(static_cast<std::uint64_t>(bytes.size()) ^ x);
+}
+
+// Key hashes of recently seen member keys without escapes. A document repeats the same
+// few keys millions of times; comparing up to 16 bytes is cheaper than hashing them again.
+// Reads 16 bytes from the key's first byte, which the text's padding always allows.
+class KeyHashCache {
+ public:
+  static constexpr std::size_t kLongestKey = 16;
+
+  // The objectKeyHash of the raw key, and whether the key has a backslash (then the hash is
+  // of the raw bytes and must not be used).
+  std::uint64_t hash(const char* key, std::size_t length, bool& hasBackslash) {
+    if (length > kLongestKey) return rawFnv(kObjectKeySeed, std::string_view(key, length), hasBackslash);
+    std::uint64_t low = 0;
+    std::uint64_t high = 0;
+    std::memcpy(&low, key, 8);
+    std::memcpy(&high, key + 8, 8);
+    if (length < 8) {
+      low &= (std::uint64_t{1} << (8 * length)) - 1;
+      high = 0;
+    } else if (length < 16) {
+      high &= (std::uint64_t{1} << (8 * (length - 8))) - 1;
+    }
+    // Two ways per set, the newer first, so that two frequent keys sharing a set do not
+    // keep evicting each other.
+    Entry* set = &entries[(((low * 0x9E3779B97F4A7C15ull) ^ (high * 0xC2B2AE3D27D4EB4Full) ^ length) >> 56) * 2];
+    for (int way = 0; way < 2; ++way) {
+      if (set[way].length == length && set[way].low == low && set[way].high == high) {
+        hasBackslash = false;
+        return set[way].hash;
+      }
+    }
+    const std::uint64_t hashed = rawFnv(kObjectKeySeed, std::string_view(key, length), hasBackslash);
+    if (!hasBackslash) {
+      set[1] = set[0];
+      set[0] = {low, high, hashed, length};
+    }
+    return hashed;
+  }
+
+ private:
+  struct Entry {
+    std::uint64_t low = 0;
+    std::uint64_t high = 0;
+    std::uint64_t hash = 0;
+    std::uint64_t length = ~std::uint64_t{0};  // no key has this length: an empty entry
+  };
+  std::array<Entry, 512> entries{};
+};
 
 // A failure while building: the library's code, or a limit of the node store (message set).
 struct BuildFailure {
@@ -45,9 +115,11 @@ class NodeBuilder {
       : document(document), text(text), length(length) {}
 
   // Builds one value (document root, stream record or member/element value) whose first
-  // byte is at `start`; returns its node index through `built`.
+  // byte is at `start`; returns its node index through `built`. tokenLength: the length of
+  // the parser's raw token for the value (up to the next structural byte), or 0 when not
+  // known; it bounds the search for the end of a scalar.
   template <typename ValueLike>
-  bool build(ValueLike& value, std::uint64_t start, int depth, std::uint32_t& built) {
+  bool build(ValueLike& value, std::uint64_t start, std::size_t tokenLength, int depth, std::uint32_t& built) {
     if (depth > kMaxDepth) return fail(simdjson::DEPTH_ERROR);
     if (start >= length) return fail(simdjson::INCORRECT_TYPE);
     if (document.nodes.size() > kMaxIndex - 1) {
@@ -63,7 +135,7 @@ class NodeBuilder {
     bool ok = true;
     switch (first) {
       case '"':
-        ok = buildString(value, index, node);
+        ok = buildString(value, index, tokenLength, node);
         break;
       case '[':
         if (depth >= kMaxDepth) return fail(simdjson::DEPTH_ERROR);
@@ -80,7 +152,7 @@ class NodeBuilder {
         node.kind = NodeKind::Boolean;
         node.flags = truth ? node_flag::kTrue : 0;
         node.hash = truth ? kTrueHash : kFalseHash;
-        node.valueEnd = scalarEnd(start);
+        node.valueEnd = scalarEnd(start, tokenLength);
         break;
       }
       case 'n': {
@@ -89,12 +161,12 @@ class NodeBuilder {
         if (!isNull) return fail(simdjson::N_ATOM_ERROR);
         node.kind = NodeKind::Null;
         node.hash = kNullHash;
-        node.valueEnd = scalarEnd(start);
+        node.valueEnd = scalarEnd(start, tokenLength);
         break;
       }
       default:
         if (first == '-' || (first >= '0' && first <= '9')) {
-          ok = buildNumber(value, node);
+          ok = buildNumber(value, tokenLength, node);
         } else {
           return fail(simdjson::INCORRECT_TYPE);
         }
@@ -117,24 +189,41 @@ class NodeBuilder {
     return false;
   }
 
-  std::uint64_t scalarEnd(std::uint64_t start) const {
-    for (std::uint64_t at = start; at < length; ++at) {
-      switch (text[at]) {
-        case '\t': case '\n': case '\r': case ' ': case ',': case '}': case ']':
-          return at;
-        default:
-          break;
-      }
+  // The first delimiter at or after start. Within a known token the search stops at its end,
+  // where the next structural byte (itself a delimiter) follows.
+  std::uint64_t scalarEnd(std::uint64_t start, std::size_t tokenLength) const {
+    const std::uint64_t limit = tokenLength != 0 ? std::min<std::uint64_t>(start + tokenLength, length) : length;
+    for (std::uint64_t at = start; at < limit; ++at) {
+      if (kScalarDelimiters[static_cast<unsigned char>(text[at])]) return at;
     }
-    return length;
+    return limit;
+  }
+
+  // The last byte of a token before the white space that may follow it, when it is
+  // `expected`; kNoEnd otherwise (the caller then scans).
+  static constexpr std::uint64_t kNoEnd = ~std::uint64_t{0};
+  std::uint64_t tokenLast(std::uint64_t start, std::size_t tokenLength, char expected) const {
+    if (tokenLength < 2 || start + tokenLength > length) return kNoEnd;
+    std::uint64_t last = start + tokenLength - 1;
+    while (last > start && isJsonSpace(text[last])) --last;
+    return last > start && text[last] == expected ? last : kNoEnd;
+  }
+
+  // The closing quote of the key of the member whose value starts at valueStart: the key
+  // ends just before the colon, white space allowed around it. kNoEnd when the bytes do
+  // not look like that.
+  std::uint64_t keyCloseBefore(std::uint64_t valueStart, std::uint64_t keyStart) const {
+    std::uint64_t at = valueStart;
+    while (at > keyStart && isJsonSpace(text[at - 1])) --at;
+    if (at <= keyStart || text[at - 1] != ':') return kNoEnd;
+    --at;
+    while (at > keyStart && isJsonSpace(text[at - 1])) --at;
+    if (at <= keyStart || text[at - 1] != '"') return kNoEnd;
+    return at - 1;
   }
 
   // One past the closing quote of the string whose opening quote is at `quote`.
   std::uint64_t stringEnd(std::uint64_t quote) const {
-    bool escaped = false;
-    return stringEnd(quote, escaped);
-  }
-  std::uint64_t stringEnd(std::uint64_t quote, bool& escaped) const {
     std::uint64_t at = quote + 1;
     while (at < length) {
       const char* found = static_cast<const char*>(std::memchr(text + at, '"', length - at));
@@ -142,7 +231,6 @@ class NodeBuilder {
       const std::uint64_t quoteAt = static_cast<std::uint64_t>(found - text);
       const void* backslash = std::memchr(text + at, '\\', quoteAt - at);
       if (backslash == nullptr) return quoteAt + 1;
-      escaped = true;
       // Skip the escaped byte and look again from just after it.
       at = static_cast<std::uint64_t>(static_cast<const char*>(backslash) - text) + 2;
     }
@@ -162,21 +250,23 @@ class NodeBuilder {
     if (document.decodedStrings.size() > kMaxIndex) {
       return failLimit("Document too large: more than 4294967295 escaped texts.");
     }
-    decodedIndex = static_cast<std::uint32_t>(document.decodedStrings.size());
-    document.decodedStrings.emplace_back(decoded);
+    decodedIndex = static_cast<std::uint32_t>(document.decodedStrings.append(decoded));
     return true;
   }
 
   template <typename ValueLike>
-  bool buildString(ValueLike& value, std::uint32_t index, JsonNode& node) {
+  bool buildString(ValueLike& value, std::uint32_t index, std::size_t tokenLength, JsonNode& node) {
     node.kind = NodeKind::String;
-    bool escaped = false;
-    node.valueEnd = stringEnd(node.valueStart, escaped);
+    // The parser's token ends at the structural byte after the closing quote, so the quote
+    // is its last byte before white space; scanning is left for roots and odd bytes.
+    const std::uint64_t closing = tokenLast(node.valueStart, tokenLength, '"');
+    node.valueEnd = closing != kNoEnd ? closing + 1 : stringEnd(node.valueStart);
     const std::uint64_t rawLength = node.valueEnd >= node.valueStart + 2 ? node.valueEnd - node.valueStart - 2 : 0;
+    bool escaped = false;
+    node.hash = rawFnv(kStringSeed, std::string_view(text + node.valueStart + 1, rawLength), escaped);
     if (!escaped) {
       // Without escapes the raw bytes are the decoded text; the parser's indexing pass has
       // already checked their encoding and control characters, so nothing needs copying.
-      node.hash = stringHash(std::string_view(text + node.valueStart + 1, rawLength));
       return true;
     }
     std::string_view decoded;
@@ -192,11 +282,11 @@ class NodeBuilder {
   }
 
   template <typename ValueLike>
-  bool buildNumber(ValueLike& value, JsonNode& node) {
+  bool buildNumber(ValueLike& value, std::size_t tokenLength, JsonNode& node) {
     ondemand::number number;
     if (auto error = value.get_number().get(number)) return fail(error);
     node.kind = NodeKind::Number;
-    node.valueEnd = scalarEnd(node.valueStart);
+    node.valueEnd = scalarEnd(node.valueStart, tokenLength);
     double asDouble = 0;
     bool bigInteger = false;
     std::uint64_t integerBits = 0;
@@ -235,10 +325,11 @@ class NodeBuilder {
     if (document.childIndex.size() + count > kMaxIndex) {
       return failLimit("Document too large: more than 4294967294 child entries.");
     }
-    node.firstChild = static_cast<std::int32_t>(static_cast<std::uint32_t>(document.childIndex.size()));
-    if (document.childIndex.capacity() - document.childIndex.size() < count) growStore(document.childIndex, count);
-    document.childIndex.insert(document.childIndex.end(), pending.begin() + static_cast<std::ptrdiff_t>(mark),
-                               pending.end());
+    const std::size_t at = document.childIndex.size();
+    node.firstChild = static_cast<std::int32_t>(static_cast<std::uint32_t>(at));
+    if (document.childIndex.capacity() - at < count) growStore(document.childIndex, count);
+    document.childIndex.resize(at + count);
+    std::memcpy(document.childIndex.data() + at, pending.data() + mark, count * sizeof(std::uint32_t));
     pending.resize(mark);
     return true;
   }
@@ -256,7 +347,7 @@ class NodeBuilder {
       if (auto error = std::move(elementResult).get(element)) return fail(error);
       const std::string_view token = element.raw_json_token();
       std::uint32_t child = 0;
-      if (!build(element, offsetOf(token.data()), depth + 1, child)) return false;
+      if (!build(element, offsetOf(token.data()), token.size(), depth + 1, child)) return false;
       if (pending.size() - mark >= std::numeric_limits<std::uint32_t>::max()) {
         return failLimit("Document too large: an array has more than 4294967295 elements.");
       }
@@ -283,15 +374,20 @@ class NodeBuilder {
       if (auto error = std::move(fieldResult).get(field)) return fail(error);
       const char* keyFirst = field.key().raw();
       const std::uint64_t keyStart = offsetOf(keyFirst);
-      const std::uint64_t keyEnd = stringEnd(keyStart - 1) - 1;  // the closing quote
+      ondemand::value memberValue = field.value();
+      const std::string_view token = memberValue.raw_json_token();
+      const std::uint64_t valueStart = offsetOf(token.data());
+      std::uint64_t keyEnd = keyCloseBefore(valueStart, keyStart);  // the closing quote
+      if (keyEnd == kNoEnd) keyEnd = stringEnd(keyStart - 1) - 1;
       const std::string_view rawKey(keyFirst, keyEnd - keyStart);
-      const bool escaped = rawKey.find('\\') != std::string_view::npos;
-      std::string_view decodedKey = rawKey;
+      bool escaped = false;
+      std::uint64_t keyHash = keyHashes.hash(rawKey.data(), rawKey.size(), escaped);
       std::uint32_t keyRef = 0;
       if (escaped) {
+        std::string_view decodedKey;
         if (auto error = field.unescaped_key().get(decodedKey)) return fail(error);
         if (!storeDecoded(decodedKey, keyRef)) return false;
-        decodedKey = document.decodedStrings.back();
+        keyHash = objectKeyHash(decodedKey);
       } else {
         // Key offsets are 32-bit: a key beyond the first 4 GiB cannot be recorded.
         if (keyStart > kMaxIndex || rawKey.size() > kMaxIndex) {
@@ -300,10 +396,8 @@ class NodeBuilder {
         }
         keyRef = static_cast<std::uint32_t>(keyStart);
       }
-      ondemand::value memberValue = field.value();
-      const std::string_view token = memberValue.raw_json_token();
       std::uint32_t child = 0;
-      if (!build(memberValue, offsetOf(token.data()), depth + 1, child)) return false;
+      if (!build(memberValue, valueStart, token.size(), depth + 1, child)) return false;
       JsonNode& member = document.nodes[child];
       member.entryStart = keyStart - 1;
       member.keyRef = static_cast<std::int32_t>(keyRef);
@@ -313,7 +407,7 @@ class NodeBuilder {
         return failLimit("Document too large: an object has more than 4294967295 members.");
       }
       pending.push_back(child);
-      hasher.add(decodedKey, member.hash);
+      hasher.addKeyHash(keyHash, member.hash);
       lastEnd = member.valueEnd;
     }
     node.valueEnd = closingBracket(lastEnd, '}');
@@ -325,6 +419,7 @@ class NodeBuilder {
   const char* text;
   std::size_t length;
   std::vector<std::uint32_t> pending;  // children of the open containers, innermost last
+  KeyHashCache keyHashes;
 };
 
 // Estimated number of values in text: every value but the root follows a comma, an opening
@@ -342,12 +437,17 @@ StoreEstimate estimateStore(std::string_view text, bool asStream) {
   std::size_t starts = 0;
   std::size_t backslashes = 0;
   auto count = [&](std::size_t from, std::size_t length) {
-    for (std::size_t at = from; at < from + length; ++at) {
-      const char c = text[at];
-      starts += (c == ',') | (c == '[') | (c == '{') | (asStream & (c == '\n'));
-      backslashes += c == '\\';
+    // Plain counting loops over one window, which the compiler turns into vector code.
+    const std::string_view window = text.substr(from, length);
+    std::size_t windowStarts = 0;
+    std::size_t windowBackslashes = 0;
+    for (const char c : window) {
+      windowStarts += static_cast<std::size_t>((c == ',') | (c == '[') | (c == '{') | (asStream & (c == '\n')));
+      windowBackslashes += static_cast<std::size_t>(c == '\\');
     }
-    sampled += length;
+    starts += windowStarts;
+    backslashes += windowBackslashes;
+    sampled += window.size();
   };
   if (text.size() <= kWindow * kWindows) {
     count(0, text.size());
@@ -381,6 +481,7 @@ void reserveStore(JsonDocument& document, std::string_view parsedText, bool asSt
   }
   // The bucket array is allocated and cleared at once, so it is kept moderate.
   document.escapedStrings.reserve(std::min<std::size_t>({estimate.escapes, entries / 2, 4'000'000}));
+  document.decodedStrings.reserve(std::min<std::size_t>({estimate.escapes, entries / 2, 4'000'000}));
 }
 
 void makeEmptyStream(JsonDocument& document, std::size_t textLength) {
@@ -447,7 +548,7 @@ std::optional<std::string> readStream(JsonDocument& document, ondemand::parser& 
       bool builtOk = false;
       const char first = start < length ? text[start] : '\0';
       if (first == '{' || first == '[' || first == '"') {
-        builtOk = builder.build(recordDocument, start, 1, built);
+        builtOk = builder.build(recordDocument, start, 0, 1, built);
       } else {
         // The stream reader misreads number, true, false and null records; such a record
         // is read again on its own.
@@ -460,7 +561,7 @@ std::optional<std::string> readStream(JsonDocument& document, ondemand::parser& 
           document.clearNodeStore();
           return "NDJSON value error at byte " + std::to_string(offset) + ": " + simdjson::error_message(error);
         }
-        builtOk = builder.build(scalarDocument, start, 1, built);
+        builtOk = builder.build(scalarDocument, start, 0, 1, built);
       }
       if (!builtOk) {
         std::string message = builder.failure.message();
@@ -523,7 +624,7 @@ std::optional<std::string> parseOnThisStack(JsonDocument& document, ondemand::pa
     if (error == simdjson::SUCCESS) {
       NodeBuilder builder(document, all.data(), all.size());
       std::uint32_t built = 0;
-      if (!builder.build(root, first, 0, built)) {
+      if (!builder.build(root, first, 0, 0, built)) {
         if (builder.failure.code != simdjson::TRAILING_CONTENT) {
           std::string message = builder.failure.limitMessage.empty()
                                     ? "JSON parse error: " + builder.failure.message()
@@ -556,12 +657,15 @@ std::optional<std::string> parseOnThisStack(JsonDocument& document, ondemand::pa
 
 }  // namespace
 
-std::optional<std::string> parseDocument(JsonDocument& document, ondemand::parser& parser, bool asStream) {
+std::optional<std::string> parseDocument(JsonDocument& document, ondemand::parser& parser, bool asStream,
+                                         ParserBuffers buffers) {
   std::optional<std::string> result;
   runDeepWork([&] { result = parseOnThisStack(document, parser, asStream); });
-  // The parser's buffers grow to the size of the document; the node store holds everything
-  // later work needs, so they are released instead of staying resident with the session.
-  [[maybe_unused]] const simdjson::error_code released = parser.allocate(0);
+  // Kept buffers spare the next parse from touching fresh memory page by page; otherwise
+  // they are released instead of staying resident with the session.
+  if (buffers == ParserBuffers::Release || result) {
+    [[maybe_unused]] const simdjson::error_code released = parser.allocate(0);
+  }
   return result;
 }
 

@@ -7,8 +7,8 @@ namespace zt::json {
 void JsonDocument::clearNodeStore() {
   std::vector<JsonNode>().swap(nodes);
   std::vector<std::uint32_t>().swap(childIndex);
-  std::deque<std::string>().swap(decodedStrings);
-  std::unordered_map<std::uint32_t, std::uint32_t>().swap(escapedStrings);
+  decodedStrings.clear();
+  escapedStrings.clear();
   root = kNoIndex;
   isNdjson = false;
 }
@@ -22,7 +22,7 @@ void JsonDocument::clear() {
 std::string_view JsonDocument::keyText(const JsonNode& node) const {
   if (node.hasFlag(node_flag::kEscapedKey)) {
     std::uint32_t index = node.keyOffset();
-    return index < decodedStrings.size() ? std::string_view(decodedStrings[index]) : std::string_view();
+    return index < decodedStrings.size() ? decodedStrings[index] : std::string_view();
   }
   if (node.keyRef == -1) return {};
   std::string_view all = bytes();
@@ -33,10 +33,8 @@ std::string_view JsonDocument::keyText(const JsonNode& node) const {
 std::string_view JsonDocument::stringText(std::uint32_t nodeIndex) const {
   const JsonNode& node = nodes[nodeIndex];
   if (node.hasFlag(node_flag::kEscapedString)) {
-    auto found = escapedStrings.find(nodeIndex);
-    if (found != escapedStrings.end() && found->second < decodedStrings.size()) {
-      return decodedStrings[found->second];
-    }
+    const std::uint32_t* found = escapedStrings.find(nodeIndex);
+    if (found != nullptr && *found < decodedStrings.size()) return decodedStrings[*found];
     return {};
   }
   if (node.valueEnd < node.valueStart + 2) return {};

@@ -5,15 +5,15 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <filesystem>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
+#include "json_diff/decoded_strings.h"
 #include "json_diff/json_node.h"
 #include "json_diff/mapped_text.h"
+#include "json_diff/node_index_map.h"
 
 namespace zt::json {
 
@@ -24,8 +24,8 @@ struct JsonDocument {
   MappedText text;
   std::vector<JsonNode> nodes;            // pre-order
   std::vector<std::uint32_t> childIndex;  // children of each container form one run
-  std::deque<std::string> decodedStrings;  // decoded keys and strings that had escapes
-  std::unordered_map<std::uint32_t, std::uint32_t> escapedStrings;  // node -> decodedStrings
+  DecodedStrings decodedStrings;  // decoded keys and strings that had escapes
+  NodeIndexMap escapedStrings;    // String node -> its decodedStrings index
   std::uint32_t root = kNoIndex;
   bool isNdjson = false;  // read as a stream of records (also a wrapped JSON document)
   bool dirty = false;     // text differs from the file last loaded or saved

@@ -75,7 +75,7 @@ Json JsonEngine::open(const Json& request, const ProgressSink& progress) {
       session->reset();
       return ioError(*error);
     }
-    if (auto error = parseDocument(session->left, session->parser, asStream)) {
+    if (auto error = parseDocument(session->left, session->parser, asStream, ParserBuffers::Keep)) {
       session->reset();
       return parseError("a", *error);
     }

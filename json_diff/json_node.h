@@ -22,7 +22,9 @@ inline constexpr std::uint8_t kBigInteger = 8;     // integer of magnitude above
 inline constexpr std::uint8_t kStreamRoot = 16;    // synthetic root of a stream of records
 }  // namespace node_flag
 
-struct JsonNode {
+// Packed: without padding the record is 50 bytes instead of 56, and documents of gigabytes
+// hold tens of millions of them. x86-64 and AArch64 read the unaligned fields at full speed.
+struct __attribute__((packed)) JsonNode {
   std::uint64_t hash = 0;        // never 0 once built
   std::uint64_t valueStart = 0;  // first byte of the value
   std::uint64_t valueEnd = 0;    // one past its last byte
@@ -42,5 +44,6 @@ struct JsonNode {
   bool isContainer() const { return zt::json::isContainer(kind); }
   bool hasFlag(std::uint8_t flag) const { return (flags & flag) != 0; }
 };
+static_assert(sizeof(JsonNode) == 50, "JsonNode is a packed record of its fields");
 
 }  // namespace zt::json

@@ -33,6 +33,19 @@ long long peakResidentBytes() {
   return static_cast<long long>(usage.ru_maxrss) * 1024;
 }
 
+// Resident bytes now (VmRSS), to see which phase holds what.
+long long residentBytes() {
+  std::FILE* status = std::fopen("/proc/self/status", "r");
+  if (status == nullptr) return 0;
+  char line[256];
+  long long kilobytes = 0;
+  while (std::fgets(line, sizeof line, status) != nullptr) {
+    if (std::sscanf(line, "VmRSS: %lld kB", &kilobytes) == 1) break;
+  }
+  std::fclose(status);
+  return kilobytes * 1024;
+}
+
 bool isStreamPath(const std::string& path) {
   return path.size() > 7 && path.compare(path.size() - 7, 7, ".ndjson") == 0;
 }
@@ -80,11 +93,16 @@ int measurePhases(const std::string& left, const std::string& right) {
       std::fprintf(stderr, "%s\n", error->c_str());
       return 1;
     }
-    if (auto error = zt::json::parseDocument(*document, session.parser, asStream)) {
+    if (auto error = zt::json::parseDocument(*document, session.parser, asStream,
+                                                    document == &session.left ? zt::json::ParserBuffers::Keep
+                                                                              : zt::json::ParserBuffers::Release)) {
       std::fprintf(stderr, "%s\n", error->c_str());
       return 1;
     }
-    std::printf("parse_%s_ms=%.1f\n", document == &session.left ? "left" : "right", millisecondsSince(sideStart));
+    const char* which = document == &session.left ? "left" : "right";
+    std::printf("parse_%s_ms=%.1f\n", which, millisecondsSince(sideStart));
+    std::printf("rss_after_%s=%lld\n", which, residentBytes());
+    std::printf("node_capacity_%s=%zu\n", which, document->nodes.capacity());
   }
   std::printf("nodes=%zu\n", session.left.nodes.size() + session.right.nodes.size());
   std::printf("mappedBytes=%zu\n", session.left.text.length() + session.right.text.length());
@@ -92,6 +110,8 @@ int measurePhases(const std::string& left, const std::string& right) {
   zt::json::computeMatch(session);
   session.sessionOpen = true;
   std::printf("match_ms=%.1f\n", millisecondsSince(start));
+  std::printf("rss_after_match=%lld\n", residentBytes());
+  std::printf("peak_rss=%lld\n", peakResidentBytes());
   std::printf("rows=%zu\n", session.rows.size());
   double worst = 0;
   for (int i = 0; i < 5; ++i) {

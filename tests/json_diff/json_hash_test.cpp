@@ -116,6 +116,49 @@ TEST(JsonHash, ParsedNodesHashAsDefined) {
   }
 }
 
+// Keys repeat millions of times in real documents and the parser reuses the hashes of keys
+// it has seen; every object below must still hash as defined: keys of every length around
+// the 8- and 16-byte boundaries, keys that differ only in their last byte, more distinct
+// keys than any reuse table holds, escaped keys equal to raw ones, and white space or
+// escaped quotes and colons around the member separator.
+TEST(JsonHash, RepeatedAndUnusualKeysHashAsDefined) {
+  using namespace reference;
+  std::vector<std::string> keys;
+  for (std::size_t length = 0; length <= 20; ++length) {
+    keys.push_back(std::string(length, 'k'));
+    if (length > 0) keys.push_back(std::string(length - 1, 'k') + "z");
+  }
+  for (int i = 0; i < 1500; ++i) keys.push_back("key" + std::to_string(i));
+  std::string object = "{";
+  std::vector<std::pair<std::string, std::uint64_t>> members;
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    object += (i == 0 ? "" : ",") + ("\"" + keys[i] + "\":" + std::to_string(i));
+    members.emplace_back(keys[i], num(static_cast<double>(i)));
+  }
+  object += R"(,"k\u0065y" : "v\\", "q\":" :"x\"", "tab"	:
+ true})";
+  members.emplace_back("key", str("v\\"));
+  members.emplace_back("q\":", str("x\""));
+  members.emplace_back("tab", kTrue);
+  const std::uint64_t expected = reference::object(members);
+
+  const std::string text = "[" + object + ",\n" + object + ",\n" + object + "]";
+  simdjson::ondemand::parser parser;
+  JsonDocument document;
+  ASSERT_EQ(loading_testing::parseText(document, parser, text), "");
+  const JsonNode& root = document.nodes[document.root];
+  ASSERT_EQ(root.childCount, 3u);
+  for (std::uint32_t i = 0; i < root.childCount; ++i) {
+    const JsonNode& element = document.nodes[document.childAt(root, i)];
+    EXPECT_EQ(element.hash, expected) << "element " << i;
+    ASSERT_EQ(element.childCount, members.size());
+    for (std::uint32_t m = 0; m < element.childCount; ++m) {
+      EXPECT_EQ(document.keyText(document.nodes[document.childAt(element, m)]), members[m].first);
+    }
+  }
+  EXPECT_EQ(root.hash, array({expected, expected, expected}));
+}
+
 TEST(JsonHash, EqualValuesHashAlikeAndOrderMattersOnlyForArrays) {
   struct PairCase {
     std::string left, right;
