@@ -657,15 +657,11 @@ std::optional<std::string> parseOnThisStack(JsonDocument& document, ondemand::pa
 
 }  // namespace
 
-std::optional<std::string> parseDocument(JsonDocument& document, ondemand::parser& parser, bool asStream,
-                                         ParserBuffers buffers) {
+std::optional<std::string> parseDocument(JsonDocument& document, ondemand::parser& parser, bool asStream) {
   std::optional<std::string> result;
   runDeepWork([&] { result = parseOnThisStack(document, parser, asStream); });
-  // Kept buffers spare the next parse from touching fresh memory page by page; otherwise
-  // they are released instead of staying resident with the session.
-  if (buffers == ParserBuffers::Release || result) {
-    [[maybe_unused]] const simdjson::error_code released = parser.allocate(0);
-  }
+  // The node store holds everything later work needs; the buffers would only stay resident.
+  [[maybe_unused]] const simdjson::error_code released = parser.allocate(0);
   return result;
 }
 

@@ -2,7 +2,10 @@
 #include "json_diff/json_engine.h"
 
 #include <chrono>
+#include <exception>
 #include <new>
+#include <optional>
+#include <thread>
 
 #include "json_diff/document_parser.h"
 #include "json_diff/json_edit_history.h"
@@ -75,21 +78,46 @@ Json JsonEngine::open(const Json& request, const ProgressSink& progress) {
       session->reset();
       return ioError(*error);
     }
-    if (auto error = parseDocument(session->left, session->parser, asStream, ParserBuffers::Keep)) {
+    setIdentity(session->right, rightText);
+    const std::optional<std::string> rightMapError = session->right.text.mapFile(session->right.path);
+
+    // The two parses are independent and each costs as much as all the rest of the open, so
+    // side b is parsed on a thread of its own (with a parser of its own, released when the
+    // open ends) while side a is parsed here. Failures are still reported side a first.
+    simdjson::ondemand::parser rightParser;
+    std::optional<std::string> rightError;
+    std::exception_ptr rightFailure;
+    std::jthread rightWork;  // joined before anything below returns or throws
+    if (!rightMapError) {
+      rightWork = std::jthread([&] {
+        try {
+          rightError = parseDocument(session->right, rightParser, asStream);
+        } catch (...) {
+          rightFailure = std::current_exception();
+        }
+      });
+    }
+    const std::optional<std::string> leftError = parseDocument(session->left, session->parser, asStream);
+    if (rightWork.joinable()) rightWork.join();
+    if (leftError) {
       session->reset();
-      return parseError("a", *error);
+      return parseError("a", *leftError);
     }
 
     side = "b";
     sendProgress(progress, "mapAndParseRight", 55);
-    setIdentity(session->right, rightText);
-    if (auto error = session->right.text.mapFile(session->right.path)) {
+    if (rightMapError) {
       session->reset();
-      return ioError(*error);
+      return ioError(*rightMapError);
     }
-    if (auto error = parseDocument(session->right, session->parser, asStream || session->left.isNdjson)) {
+    if (rightFailure) std::rethrow_exception(rightFailure);
+    if (!asStream && session->left.isNdjson && (rightError || !session->right.isNdjson)) {
+      // Side a turned out to be a stream of records, so side b must be read as one too.
+      rightError = parseDocument(session->right, session->parser, true);
+    }
+    if (rightError) {
       session->reset();
-      return parseError("b", *error);
+      return parseError("b", *rightError);
     }
     if (session->right.isNdjson && !session->left.isNdjson) wrapAsStream(session->left);
 

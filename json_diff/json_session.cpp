@@ -15,8 +15,6 @@ void JsonSession::reset() {
   std::unordered_map<std::string, std::uint32_t>().swap(rowById);
   rootRow = kNoIndex;
   sessionOpen = false;
-  // Buffers a parse kept for the next one are not needed once the session is empty.
-  [[maybe_unused]] const simdjson::error_code released = parser.allocate(0);
 }
 
 std::uint32_t JsonSession::findRow(const std::string& id) const {

@@ -44,8 +44,7 @@ class JsonSession {
   const JsonDocument& document(Side side) const { return side == Side::A ? left : right; }
   bool isStream() const { return left.isNdjson || right.isNdjson; }
 
-  // Clears both documents, their texts, the overrides and the tree, and releases the parser's
-  // buffers; sessionOpen false.
+  // Clears both documents, their texts, the overrides and the tree; sessionOpen false.
   void reset();
   // Row index for an id, or kNoIndex.
   std::uint32_t findRow(const std::string& id) const;

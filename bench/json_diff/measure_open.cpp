@@ -93,9 +93,7 @@ int measurePhases(const std::string& left, const std::string& right) {
       std::fprintf(stderr, "%s\n", error->c_str());
       return 1;
     }
-    if (auto error = zt::json::parseDocument(*document, session.parser, asStream,
-                                                    document == &session.left ? zt::json::ParserBuffers::Keep
-                                                                              : zt::json::ParserBuffers::Release)) {
+    if (auto error = zt::json::parseDocument(*document, session.parser, asStream)) {
       std::fprintf(stderr, "%s\n", error->c_str());
       return 1;
     }
