@@ -7,6 +7,7 @@
 
 #include "json_diff/hash_positions.h"
 #include "json_diff/json_hash.h"
+#include "json_diff/node_prefetch.h"
 #include "json_diff/scalar_values.h"
 
 namespace zt::json {
@@ -260,25 +261,37 @@ bool isPreferredKeyName(std::string_view field) {
 
 namespace {
 
+// The hash under which a scalar member's value is looked for among the others.
+std::uint64_t combinedValueHash(const JsonNode& node) {
+  return mix64((static_cast<std::uint64_t>(node.kind) << 56) ^ node.hash);
+}
+
 // Whether the scalar values at these member nodes are pairwise different; kNoIndex (a
-// missing member) makes the answer false.
-bool uniqueMemberValues(const JsonDocument& document, const std::vector<std::uint32_t>& values) {
+// missing member) makes the answer false. combined: combinedValueHash of each member, or
+// empty to have them read from the nodes.
+bool uniqueMemberValues(const JsonDocument& document, const std::vector<std::uint32_t>& values,
+                        const std::vector<std::uint64_t>& combined = {}) {
   HashPositions seen(values.size());  // combined hash -> position in values
+  const auto combinedAt = [&](std::size_t position) {
+    return combined.empty() ? combinedValueHash(document.nodes[values[position]]) : combined[position];
+  };
   bool hashCollision = false;
   for (std::uint32_t position = 0; position < values.size(); ++position) {
     const std::uint32_t member = values[position];
     if (member == kNoIndex) return false;
     if (hashCollision) continue;
-    const JsonNode& node = document.nodes[member];
-    const std::uint64_t combined = mix64((static_cast<std::uint64_t>(node.kind) << 56) ^ node.hash);
+    if (!combined.empty() && position + kPrefetchDistance < values.size()) {
+      seen.prefetch(combined[position + kPrefetchDistance]);
+    }
+    const std::uint64_t hash = combinedAt(position);
     bool duplicate = false;
-    seen.find(combined, [&](std::uint32_t other) {
+    seen.find(hash, [&](std::uint32_t other) {
       duplicate = scalarEqual(document, values[other], document, member);
       hashCollision = hashCollision || !duplicate;
       return duplicate;
     });
     if (duplicate) return false;
-    seen.insert(combined, position);
+    seen.insert(hash, position);
   }
   if (!hashCollision) return true;
   // Two different values share a hash: decide on their canonical texts instead.
@@ -291,16 +304,26 @@ bool uniqueMemberValues(const JsonDocument& document, const std::vector<std::uin
 }
 
 // For every element and key, the element's first scalar member with that key (kNoIndex
-// when none), element by element: one pass over the members however many keys there are.
-std::vector<std::uint32_t> memberTable(const JsonDocument& document, const ElementList& elements,
-                                       const std::vector<std::string>& keys) {
+// when none) and that member's combinedValueHash, element by element: one pass over the
+// members however many keys there are, and the members are not read again afterwards.
+struct MemberTable {
+  std::vector<std::uint32_t> members;  // element-major: members[e * width + k]
+  std::vector<std::uint64_t> combined;
+};
+
+MemberTable memberTable(const JsonDocument& document, const ElementList& elements,
+                        const std::vector<std::string>& keys) {
   const std::size_t width = keys.size();
-  std::vector<std::uint32_t> table(elements.size() * width, kNoIndex);
+  MemberTable table;
+  table.members.assign(elements.size() * width, kNoIndex);
+  table.combined.assign(elements.size() * width, 0);
   std::unordered_map<std::string_view, std::size_t> keyIndex;
   for (std::size_t k = 0; k < width; ++k) keyIndex.emplace(keys[k], k);
   for (std::size_t e = 0; e < elements.size(); ++e) {
+    if (e + kPrefetchDistance < elements.size()) prefetchNode(document, elements[e + kPrefetchDistance]);
     const JsonNode& object = document.nodes[elements[e]];
-    std::uint32_t* row = table.data() + e * width;
+    std::uint32_t* row = table.members.data() + e * width;
+    std::uint64_t* hashes = table.combined.data() + e * width;
     for (std::uint32_t i = 0; i < object.childCount; ++i) {
       const std::uint32_t member = document.childAt(object, i);
       const JsonNode& node = document.nodes[member];
@@ -317,15 +340,19 @@ std::vector<std::uint32_t> memberTable(const JsonDocument& document, const Eleme
       } else if (auto found = keyIndex.find(key); found != keyIndex.end()) {
         k = found->second;
       }
-      if (k < width && row[k] == kNoIndex) row[k] = member;
+      if (k < width && row[k] == kNoIndex) {
+        row[k] = member;
+        hashes[k] = combinedValueHash(node);
+      }
     }
   }
   return table;
 }
 
 // The key's column of a member table.
-std::vector<std::uint32_t> tableColumn(const std::vector<std::uint32_t>& table, std::size_t width, std::size_t k) {
-  std::vector<std::uint32_t> column;
+template <typename Value>
+std::vector<Value> tableColumn(const std::vector<Value>& table, std::size_t width, std::size_t k) {
+  std::vector<Value> column;
   column.reserve(width == 0 ? 0 : table.size() / width);
   for (std::size_t at = k; at < table.size(); at += width) column.push_back(table[at]);
   return column;
@@ -345,7 +372,8 @@ bool isUniqueKey(const JsonDocument& document, const ElementList& elements, std:
 }
 
 std::vector<std::string> keyCandidates(const JsonDocument& leftDocument, const ElementList& left,
-                                       const JsonDocument& rightDocument, const ElementList& right) {
+                                       const JsonDocument& rightDocument, const ElementList& right,
+                                       std::vector<KeyMembers>* members) {
   if (left.empty() && right.empty()) return {};
   const JsonDocument& firstDocument = left.empty() ? rightDocument : leftDocument;
   const std::uint32_t first = left.empty() ? right.front() : left.front();
@@ -367,9 +395,9 @@ std::vector<std::string> keyCandidates(const JsonDocument& leftDocument, const E
   });
   keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
 
-  // Keys are tested a group at a time so that the member tables stay within about 64 MB
-  // however many keys and elements there are.
-  constexpr std::size_t kTableEntries = 16'000'000;
+  // Keys are tested a group at a time so that the member tables (12 bytes a cell) stay
+  // within about 64 MB however many keys and elements there are.
+  constexpr std::size_t kTableEntries = 5'000'000;
   const std::size_t longest = std::max<std::size_t>(1, std::max(left.size(), right.size()));
   const std::size_t groupSize = std::max<std::size_t>(1, kTableEntries / longest);
   std::vector<std::string> candidates;
@@ -377,13 +405,17 @@ std::vector<std::string> keyCandidates(const JsonDocument& leftDocument, const E
     const std::vector<std::string> group(keys.begin() + static_cast<std::ptrdiff_t>(groupStart),
                                          keys.begin() + static_cast<std::ptrdiff_t>(
                                                             std::min(keys.size(), groupStart + groupSize)));
-    const std::vector<std::uint32_t> leftTable = memberTable(leftDocument, left, group);
-    const std::vector<std::uint32_t> rightTable = memberTable(rightDocument, right, group);
+    const MemberTable leftTable = memberTable(leftDocument, left, group);
+    const MemberTable rightTable = memberTable(rightDocument, right, group);
     for (std::size_t k = 0; k < group.size(); ++k) {
-      if (uniqueMemberValues(leftDocument, tableColumn(leftTable, group.size(), k)) &&
-          uniqueMemberValues(rightDocument, tableColumn(rightTable, group.size(), k))) {
-        candidates.push_back(group[k]);
+      std::vector<std::uint32_t> leftMembers = tableColumn(leftTable.members, group.size(), k);
+      if (!uniqueMemberValues(leftDocument, leftMembers, tableColumn(leftTable.combined, group.size(), k))) continue;
+      std::vector<std::uint32_t> rightMembers = tableColumn(rightTable.members, group.size(), k);
+      if (!uniqueMemberValues(rightDocument, rightMembers, tableColumn(rightTable.combined, group.size(), k))) {
+        continue;
       }
+      candidates.push_back(group[k]);
+      if (members != nullptr) members->push_back({group[k], std::move(leftMembers), std::move(rightMembers)});
     }
   }
   return candidates;

@@ -17,8 +17,20 @@ using ElementList = std::vector<std::uint32_t>;
 // One aligned pair of element positions; kNoIndex on the side that has no element.
 using AlignedPair = std::pair<std::uint32_t, std::uint32_t>;
 
+// For one key field, per element of each side, the element's first scalar member with that
+// key (its node index), or kNoIndex when it has none.
+struct KeyMembers {
+  std::string field;
+  std::vector<std::uint32_t> left;
+  std::vector<std::uint32_t> right;
+};
+
+// The key fields usable for matching, in candidate order. When members is given it receives
+// the KeyMembers of every candidate, in the same order, so that key matching need not look
+// the members up again.
 std::vector<std::string> keyCandidates(const JsonDocument& leftDocument, const ElementList& left,
-                                       const JsonDocument& rightDocument, const ElementList& right);
+                                       const JsonDocument& rightDocument, const ElementList& right,
+                                       std::vector<KeyMembers>* members = nullptr);
 bool isUniqueKey(const JsonDocument& document, const ElementList& elements, std::string_view field);
 bool isPreferredKeyName(std::string_view field);
 bool keysOverlap(const JsonDocument& leftDocument, const ElementList& left, const JsonDocument& rightDocument,

@@ -31,6 +31,10 @@ class HashPositions {
     return kNone;
   }
 
+  // Starts loading the slot where a lookup of this hash begins, for loops that know their
+  // next hashes ahead: the table is far larger than the caches.
+  void prefetch(std::uint64_t hash) const { __builtin_prefetch(&slots[static_cast<std::size_t>(hash) & mask]); }
+
   static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
 
  private:

@@ -12,14 +12,13 @@ void JsonSession::reset() {
   std::vector<DiffRow>().swap(rows);
   std::vector<std::uint32_t>().swap(childRows);
   std::vector<ArrayMatch>().swap(arrayMatches);
-  std::unordered_map<std::string, std::uint32_t>().swap(rowById);
+  rowById.clear();
   rootRow = kNoIndex;
   sessionOpen = false;
 }
 
 std::uint32_t JsonSession::findRow(const std::string& id) const {
-  auto found = rowById.find(id);
-  return found == rowById.end() ? kNoIndex : found->second;
+  return rowById.find(rows, id);
 }
 
 std::optional<std::string> JsonSession::reparseAndRematch(Side side) {

@@ -7,7 +7,6 @@
 #include <map>
 #include <optional>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include <simdjson.h>
@@ -15,6 +14,7 @@
 #include "json_diff/deep_work.h"
 #include "json_diff/diff_row.h"
 #include "json_diff/json_document.h"
+#include "json_diff/row_id_index.h"
 
 namespace zt::json {
 
@@ -31,7 +31,7 @@ class JsonSession {
   std::vector<DiffRow> rows;
   std::vector<std::uint32_t> childRows;  // child rows of each expanded row form one run
   std::vector<ArrayMatch> arrayMatches;
-  std::unordered_map<std::string, std::uint32_t> rowById;  // first row with an id keeps it
+  RowIdIndex rowById;  // first row with an id keeps it
   std::uint32_t rootRow = kNoIndex;
   // Per row, what the listing filters test (see rowFilterBits), kept beside the rows so
   // that filtering millions of child rows reads one byte each.

@@ -7,6 +7,7 @@
 #include "json_diff/array_alignment.h"
 #include "json_diff/deep_work.h"
 #include "json_diff/hash_positions.h"
+#include "json_diff/node_prefetch.h"
 #include "json_diff/scalar_values.h"
 
 namespace zt::json {
@@ -15,6 +16,7 @@ namespace {
 
 constexpr std::size_t kMinReserve = 256;
 constexpr std::size_t kMaxReserve = 8'000'000;
+constexpr std::size_t kIdTableStart = 65'536;
 
 // A child row to create: its two nodes, id and label.
 struct ChildPlan {
@@ -57,9 +59,9 @@ class TreeMatcher {
                         std::uint32_t parent) {
     const std::uint32_t index = static_cast<std::uint32_t>(session.rows.size());
     session.rows.emplace_back();
-    session.rowById.emplace(id, index);
     DiffRow& row = session.rows.back();
     row.id = std::move(id);
+    session.rowById.insert(session.rows, index);
     row.label = std::move(label);
     row.parentRow = parent;
     row.leftNode = leftNode;
@@ -197,7 +199,8 @@ class TreeMatcher {
     const ElementList right = elementsOf(rightDocument, row.rightNode);
 
     ArrayMatch match;
-    match.candidates = keyCandidates(leftDocument, left, rightDocument, right);
+    std::vector<KeyMembers> candidateMembers;
+    match.candidates = keyCandidates(leftDocument, left, rightDocument, right, &candidateMembers);
     std::string chosen;
     if (auto found = session.overrides.find(row.id); found != session.overrides.end()) chosen = found->second;
     match.automatic = chosen.empty();
@@ -231,7 +234,7 @@ class TreeMatcher {
 
     switch (match.mode) {
       case ArrayMode::Key:
-        match.orderDiffers = keyModeChildren(row, left, right, match.field, plans);
+        match.orderDiffers = keyModeChildren(row, left, right, match.field, candidateMembers, plans);
         break;
       case ArrayMode::Order:
         orderModeChildren(row, left, right, plans);
@@ -248,22 +251,40 @@ class TreeMatcher {
     return static_cast<std::uint32_t>(session.arrayMatches.size() - 1);
   }
 
-  // Returns whether the matched elements appear in another order on the right.
+  // Returns whether the matched elements appear in another order on the right. known: the
+  // key members found while choosing the candidates.
   bool keyModeChildren(const DiffRow& row, const ElementList& left, const ElementList& right,
-                       const std::string& field, std::vector<ChildPlan>& plans) {
+                       const std::string& field, const std::vector<KeyMembers>& known,
+                       std::vector<ChildPlan>& plans) {
     const JsonDocument& leftDocument = session.left;
     const JsonDocument& rightDocument = session.right;
-    auto keyValues = [&](const JsonDocument& document, const ElementList& elements) {
+    const auto knownMembers = std::find_if(known.begin(), known.end(),
+                                           [&](const KeyMembers& members) { return members.field == field; });
+    auto keyValues = [&](const JsonDocument& document, const ElementList& elements,
+                         const std::vector<std::uint32_t>* members) {
       std::vector<std::string> values;
       values.reserve(elements.size());
-      for (std::uint32_t element : elements) {
-        const std::uint32_t member = scalarMember(document, element, field);
+      for (std::size_t e = 0; e < elements.size(); ++e) {
+        std::uint32_t member = kNoIndex;
+        if (members != nullptr) {
+          // The members lie a record apart in the node store and their texts in the
+          // document: both are asked for ahead of use.
+          if (e + kPrefetchDistance < members->size()) prefetchNode(document, (*members)[e + kPrefetchDistance]);
+          if (const std::size_t soon = e + kPrefetchDistance / 2; soon < members->size() && (*members)[soon] != kNoIndex) {
+            prefetchText(document, document.nodes[(*members)[soon]].valueStart);
+          }
+          member = (*members)[e];
+        } else {
+          member = scalarMember(document, elements[e], field);
+        }
         values.push_back(member == kNoIndex ? std::string() : valueText(document, member));
       }
       return values;
     };
-    const std::vector<std::string> leftValues = keyValues(leftDocument, left);
-    const std::vector<std::string> rightValues = keyValues(rightDocument, right);
+    const bool haveMembers = knownMembers != known.end();
+    const std::vector<std::string> leftValues = keyValues(leftDocument, left, haveMembers ? &knownMembers->left : nullptr);
+    const std::vector<std::string> rightValues =
+        keyValues(rightDocument, right, haveMembers ? &knownMembers->right : nullptr);
     HashPositions leftIndex(left.size());
     HashPositions rightIndex(right.size());
     std::vector<std::uint64_t> leftHashes(left.size());
@@ -369,7 +390,9 @@ void computeMatchOnThisStack(JsonSession& session) {
       (session.left.nodes.size() + session.right.nodes.size()) / 4, kMinReserve, kMaxReserve);
   session.rows.reserve(reserve);
   session.childRows.reserve(reserve);
-  session.rowById.reserve(reserve);
+  // The id table is zero-filled when reserved, so it starts small and grows with the rows
+  // actually made: most of a big comparison stays unexpanded.
+  session.rowById.reserve(std::min<std::size_t>(reserve, kIdTableStart));
   session.rowFilter.reserve(reserve);
   if (!session.left.hasRoot() && !session.right.hasRoot()) return;
   session.rootRow = TreeMatcher(session).makeRow(session.left.root, session.right.root, "$", "$", kNoIndex);

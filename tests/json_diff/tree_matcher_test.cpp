@@ -158,6 +158,33 @@ TEST(TreeMatcher, IdenticalSubtreesStayUnexpandedUntilAsked) {
   expectFilterBitsInStep(session);
 }
 
+// Ids are not escaped, so a member "a.b" and the member b of a member a share "$.a.b": the
+// first row made keeps the id, also when the id table has grown many times since.
+TEST(TreeMatcher, TheFirstRowWithAnIdKeepsIt) {
+  JsonSession session;
+  std::string left = R"({"a.b":1,"a":{"b":2},"many":[)";
+  std::string right = R"({"a.b":1,"a":{"b":3},"many":[)";
+  for (int i = 0; i < 150000; ++i) {
+    left += (i == 0 ? "" : ",") + std::to_string(i);
+    right += (i == 0 ? "" : ",") + std::to_string(i % 2 == 0 ? i : -i);
+  }
+  left += "]}";
+  right += "]}";
+  loadSession(session, left, right);
+  const std::uint32_t first = session.findRow("$.a.b");
+  ASSERT_NE(first, kNoIndex);
+  EXPECT_EQ(session.rows[first].label, "a.b");
+  EXPECT_EQ(session.rows[first].status, RowStatus::Same);
+  EXPECT_EQ(childrenOf(session, "$.a"), "b:changed");
+  EXPECT_EQ(session.findRow("$.a.b"), first);
+  for (const int i : {0, 1, 77777, 149999}) {
+    const std::uint32_t row = session.findRow("$.many[" + std::to_string(i) + "]");
+    ASSERT_NE(row, kNoIndex) << i;
+    EXPECT_EQ(session.rows[row].label, "[" + std::to_string(i) + "]");
+  }
+  EXPECT_EQ(session.findRow("$.many[150000]"), kNoIndex);
+}
+
 TEST(TreeMatcher, CountsAndStatusRollUp) {
   JsonSession session;
   loadSession(session, R"({"x":{"a":1,"b":[1,2],"gone":{"deep":[1,2,3]}},"y":"s"})",
