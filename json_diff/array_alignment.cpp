@@ -5,6 +5,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "json_diff/both_sides.h"
 #include "json_diff/hash_positions.h"
 #include "json_diff/json_hash.h"
 #include "json_diff/node_prefetch.h"
@@ -405,17 +406,30 @@ std::vector<std::string> keyCandidates(const JsonDocument& leftDocument, const E
     const std::vector<std::string> group(keys.begin() + static_cast<std::ptrdiff_t>(groupStart),
                                          keys.begin() + static_cast<std::ptrdiff_t>(
                                                             std::min(keys.size(), groupStart + groupSize)));
-    const MemberTable leftTable = memberTable(leftDocument, left, group);
-    const MemberTable rightTable = memberTable(rightDocument, right, group);
-    for (std::size_t k = 0; k < group.size(); ++k) {
-      std::vector<std::uint32_t> leftMembers = tableColumn(leftTable.members, group.size(), k);
-      if (!uniqueMemberValues(leftDocument, leftMembers, tableColumn(leftTable.combined, group.size(), k))) continue;
-      std::vector<std::uint32_t> rightMembers = tableColumn(rightTable.members, group.size(), k);
-      if (!uniqueMemberValues(rightDocument, rightMembers, tableColumn(rightTable.combined, group.size(), k))) {
-        continue;
+    // Per side: the key's members and whether their values are unique there.
+    struct SideColumns {
+      std::vector<std::vector<std::uint32_t>> members;
+      std::vector<bool> unique;
+    };
+    const auto testSide = [&](const JsonDocument& document, const ElementList& elements, SideColumns& side) {
+      const MemberTable table = memberTable(document, elements, group);
+      for (std::size_t k = 0; k < group.size(); ++k) {
+        side.members.push_back(tableColumn(table.members, group.size(), k));
+        side.unique.push_back(
+            uniqueMemberValues(document, side.members.back(), tableColumn(table.combined, group.size(), k)));
+        if (!side.unique.back()) std::vector<std::uint32_t>().swap(side.members.back());
       }
+    };
+    SideColumns leftSide;
+    SideColumns rightSide;
+    forBothSides(
+        longest, [&] { testSide(leftDocument, left, leftSide); }, [&] { testSide(rightDocument, right, rightSide); });
+    for (std::size_t k = 0; k < group.size(); ++k) {
+      if (!leftSide.unique[k] || !rightSide.unique[k]) continue;
       candidates.push_back(group[k]);
-      if (members != nullptr) members->push_back({group[k], std::move(leftMembers), std::move(rightMembers)});
+      if (members != nullptr) {
+        members->push_back({group[k], std::move(leftSide.members[k]), std::move(rightSide.members[k])});
+      }
     }
   }
   return candidates;

@@ -4,10 +4,12 @@
 #include <array>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <new>
 
 #include "json_diff/deep_work.h"
 #include "json_diff/json_hash.h"
+#include "platform/memory_warmer.h"
 
 namespace zt::json {
 
@@ -109,10 +111,28 @@ void growStore(Store& store, std::size_t needed = 1) {
   store.reserve(store.capacity() + std::max(needed, store.capacity() / 2 + 64));
 }
 
+// Stores smaller than this are filled before a warmer thread would have started.
+constexpr std::size_t kWarmedStoreBytes = 8u << 20;
+// How far the warmers run ahead of the builder, and how often the builder reports.
+constexpr std::size_t kWarmerLead = 16u << 20;
+constexpr std::uint32_t kWarmerReportEvery = 16384;
+
+template <typename Store>
+std::unique_ptr<platform::MemoryWarmer> warmerFor(Store& store) {
+  const std::size_t bytes = store.capacity() * sizeof(typename Store::value_type);
+  if (bytes < kWarmedStoreBytes) return nullptr;
+  return std::make_unique<platform::MemoryWarmer>(store.data(), bytes, kWarmerLead);
+}
+
 class NodeBuilder {
  public:
+  // The stores must be reserved already: their memory is warmed from here on.
   NodeBuilder(JsonDocument& document, const char* text, std::size_t length)
-      : document(document), text(text), length(length) {}
+      : document(document),
+        text(text),
+        length(length),
+        nodesWarmer(warmerFor(document.nodes)),
+        childIndexWarmer(warmerFor(document.childIndex)) {}
 
   // Builds one value (document root, stream record or member/element value) whose first
   // byte is at `start`; returns its node index through `built`. tokenLength: the length of
@@ -126,7 +146,11 @@ class NodeBuilder {
       return failLimit("Document too large: more than 4294967294 values.");
     }
     const std::uint32_t index = static_cast<std::uint32_t>(document.nodes.size());
-    if (document.nodes.size() == document.nodes.capacity()) growStore(document.nodes);
+    if (document.nodes.size() == document.nodes.capacity()) {
+      nodesWarmer.reset();  // the store moves: its old memory is no longer to be warmed
+      growStore(document.nodes);
+    }
+    if (index % kWarmerReportEvery == 0) reportProgress();
     document.nodes.emplace_back();
     JsonNode node;
     node.valueStart = start;
@@ -183,6 +207,10 @@ class NodeBuilder {
   bool fail(simdjson::error_code code) {
     failure.code = code;
     return false;
+  }
+  void reportProgress() {
+    if (nodesWarmer) nodesWarmer->advance(document.nodes.size() * sizeof(JsonNode));
+    if (childIndexWarmer) childIndexWarmer->advance(document.childIndex.size() * sizeof(std::uint32_t));
   }
   bool failLimit(std::string message) {
     failure.limitMessage = std::move(message);
@@ -327,7 +355,10 @@ class NodeBuilder {
     }
     const std::size_t at = document.childIndex.size();
     node.firstChild = static_cast<std::int32_t>(static_cast<std::uint32_t>(at));
-    if (document.childIndex.capacity() - at < count) growStore(document.childIndex, count);
+    if (document.childIndex.capacity() - at < count) {
+      childIndexWarmer.reset();
+      growStore(document.childIndex, count);
+    }
     document.childIndex.resize(at + count);
     std::memcpy(document.childIndex.data() + at, pending.data() + mark, count * sizeof(std::uint32_t));
     pending.resize(mark);
@@ -420,6 +451,8 @@ class NodeBuilder {
   std::size_t length;
   std::vector<std::uint32_t> pending;  // children of the open containers, innermost last
   KeyHashCache keyHashes;
+  std::unique_ptr<platform::MemoryWarmer> nodesWarmer;
+  std::unique_ptr<platform::MemoryWarmer> childIndexWarmer;
 };
 
 // Estimated number of values in text: every value but the root follows a comma, an opening

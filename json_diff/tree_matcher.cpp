@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "json_diff/array_alignment.h"
+#include "json_diff/both_sides.h"
 #include "json_diff/deep_work.h"
 #include "json_diff/hash_positions.h"
 #include "json_diff/node_prefetch.h"
@@ -282,21 +283,31 @@ class TreeMatcher {
       return values;
     };
     const bool haveMembers = knownMembers != known.end();
-    const std::vector<std::string> leftValues = keyValues(leftDocument, left, haveMembers ? &knownMembers->left : nullptr);
-    const std::vector<std::string> rightValues =
-        keyValues(rightDocument, right, haveMembers ? &knownMembers->right : nullptr);
+    std::vector<std::string> leftValues;
+    std::vector<std::string> rightValues;
     HashPositions leftIndex(left.size());
     HashPositions rightIndex(right.size());
     std::vector<std::uint64_t> leftHashes(left.size());
     std::vector<std::uint64_t> rightHashes(right.size());
-    for (std::size_t i = 0; i < left.size(); ++i) {
-      leftHashes[i] = textHash(leftValues[i]);
-      leftIndex.insert(leftHashes[i], static_cast<std::uint32_t>(i));
-    }
-    for (std::size_t j = 0; j < right.size(); ++j) {
-      rightHashes[j] = textHash(rightValues[j]);
-      rightIndex.insert(rightHashes[j], static_cast<std::uint32_t>(j));
-    }
+    const auto indexSide = [&](const JsonDocument& document, const ElementList& elements,
+                               const std::vector<std::uint32_t>* members, std::vector<std::string>& values,
+                               std::vector<std::uint64_t>& hashes, HashPositions& index) {
+      values = keyValues(document, elements, members);
+      for (std::size_t i = 0; i < values.size(); ++i) {
+        hashes[i] = textHash(values[i]);
+        index.insert(hashes[i], static_cast<std::uint32_t>(i));
+      }
+    };
+    forBothSides(
+        std::max(left.size(), right.size()),
+        [&] {
+          indexSide(leftDocument, left, haveMembers ? &knownMembers->left : nullptr, leftValues, leftHashes,
+                    leftIndex);
+        },
+        [&] {
+          indexSide(rightDocument, right, haveMembers ? &knownMembers->right : nullptr, rightValues, rightHashes,
+                    rightIndex);
+        });
     // Key values are unique on each side, so the first equal text is the one.
     const auto leftPositionOf = [&](std::size_t j) -> std::size_t {
       const std::uint32_t found =

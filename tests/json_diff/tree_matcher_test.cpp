@@ -185,6 +185,43 @@ TEST(TreeMatcher, TheFirstRowWithAnIdKeepsIt) {
   EXPECT_EQ(session.findRow("$.many[150000]"), kNoIndex);
 }
 
+// Arrays this long have their two sides' key work done at once: the result must be what
+// the rules give, element for element.
+TEST(TreeMatcher, LongKeyedArraysMatchAsShortOnesDo) {
+  JsonSession session;
+  std::string left = "[";
+  std::string right = "[";
+  const int count = 30000;
+  for (int i = 0; i < count; ++i) {
+    left += std::string(i == 0 ? "" : ",") + R"({"id":)" + std::to_string(i) + R"(,"v":)" + std::to_string(i) + "}";
+  }
+  // Right: the same records backwards, record 7 changed, record 11 gone, record -1 new.
+  right += R"({"id":-1,"v":-5})";
+  for (int i = count - 1; i >= 0; --i) {
+    if (i == 11) continue;
+    right += "," + (R"({"id":)" + std::to_string(i) + R"(,"v":)" + std::to_string(i == 7 ? 100000 : i) + "}");
+  }
+  left += "]";
+  right += "]";
+  loadSession(session, left, right);
+  const DiffRow& root = session.rows[session.rootRow];
+  EXPECT_EQ(root.changed, 1u);
+  EXPECT_EQ(root.added, 1u);
+  EXPECT_EQ(root.removed, 1u);
+  EXPECT_EQ(root.childRowCount, static_cast<std::uint32_t>(count + 1));
+  const ArrayMatch& match = session.arrayMatches[root.arrayMatch];
+  EXPECT_EQ(match.mode, ArrayMode::Key);
+  EXPECT_EQ(match.field, "id");
+  EXPECT_EQ(match.candidates, (std::vector<std::string>{"id", "v"}));
+  EXPECT_TRUE(match.orderDiffers);
+  EXPECT_EQ(session.rows[session.findRow("$[id=7]")].status, RowStatus::Changed);
+  EXPECT_EQ(session.rows[session.findRow("$[id=11]")].status, RowStatus::LeftOnly);
+  EXPECT_EQ(session.rows[session.findRow("$[id=-1]")].status, RowStatus::RightOnly);
+  EXPECT_EQ(session.rows[session.findRow("$[id=29999]")].status, RowStatus::Same);
+  // The new record comes before any matched one on the right, so it leads the list.
+  EXPECT_EQ(session.rows[session.childRows[root.firstChildRow]].label, "id=-1");
+}
+
 TEST(TreeMatcher, CountsAndStatusRollUp) {
   JsonSession session;
   loadSession(session, R"({"x":{"a":1,"b":[1,2],"gone":{"deep":[1,2,3]}},"y":"s"})",
