@@ -159,6 +159,25 @@ TEST(JsonHash, RepeatedAndUnusualKeysHashAsDefined) {
   EXPECT_EQ(root.hash, array({expected, expected, expected}));
 }
 
+// A store this big is filled while its pages are faulted in ahead on another thread; every
+// value must still come out as written.
+TEST(JsonHash, BigStoresHoldEveryValue) {
+  using namespace reference;
+  std::string text = "[";
+  std::vector<std::uint64_t> elements;
+  for (int i = 0; i < 400000; ++i) {
+    text += (i == 0 ? "" : ",") + std::to_string(i);
+    elements.push_back(num(i));
+  }
+  text += "]";
+  simdjson::ondemand::parser parser;
+  JsonDocument document;
+  ASSERT_EQ(loading_testing::parseText(document, parser, text), "");
+  ASSERT_EQ(document.nodes.size(), elements.size() + 1);
+  EXPECT_EQ(document.nodes[document.root].hash, array(elements));
+  for (std::size_t i = 0; i < elements.size(); ++i) ASSERT_EQ(document.nodes[i + 1].hash, elements[i]) << i;
+}
+
 TEST(JsonHash, EqualValuesHashAlikeAndOrderMattersOnlyForArrays) {
   struct PairCase {
     std::string left, right;
