@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include <simdjson.h>
 
@@ -206,7 +207,22 @@ int measureBaseline(const std::string& left, const std::string& right) {
   std::printf("baselineMs=%.1f\n", millisecondsSince(start));
   std::printf("baselineValues=%zu\n", values);
   std::printf("baselinePeakRss=%lld\n", peakResidentBytes());
-  return 0;
+
+  // What only writing the node store costs: one record and one child entry per value, in
+  // fresh memory, single-threaded. Any open must at least do this besides the walk.
+  const auto fillStart = Clock::now();
+  std::vector<zt::json::JsonNode> nodes;
+  std::vector<std::uint32_t> childIndex;
+  nodes.reserve(values);
+  childIndex.reserve(values);
+  for (std::size_t i = 0; i < values; ++i) {
+    zt::json::JsonNode node;
+    node.valueStart = i;
+    nodes.push_back(node);
+    childIndex.push_back(static_cast<std::uint32_t>(i));
+  }
+  std::printf("storeFillMs=%.1f\n", millisecondsSince(fillStart));
+  return nodes.size() == childIndex.size() ? 0 : 1;
 }
 
 }  // namespace
