@@ -114,7 +114,7 @@ void growStore(Store& store, std::size_t needed = 1) {
 // Stores smaller than this are filled before a warmer thread would have started.
 constexpr std::size_t kWarmedStoreBytes = 8u << 20;
 // How far the warmers run ahead of the builder, and how often the builder reports.
-constexpr std::size_t kWarmerLead = 16u << 20;
+constexpr std::size_t kWarmerLead = 4u << 20;
 constexpr std::uint32_t kWarmerReportEvery = 16384;
 
 template <typename Store>
@@ -199,6 +199,15 @@ class NodeBuilder {
     document.nodes[index] = node;
     built = index;
     return true;
+  }
+
+  // The stores are complete: the warmers stop and hand back what they faulted in beyond
+  // the used part. Only while the stores are still allocated.
+  void finishStores() {
+    if (nodesWarmer) nodesWarmer->finish(document.nodes.size() * sizeof(JsonNode));
+    if (childIndexWarmer) childIndexWarmer->finish(document.childIndex.size() * sizeof(std::uint32_t));
+    nodesWarmer.reset();
+    childIndexWarmer.reset();
   }
 
   BuildFailure failure;
@@ -623,6 +632,7 @@ std::optional<std::string> readStream(JsonDocument& document, ondemand::parser& 
     root.firstChild = static_cast<std::int32_t>(static_cast<std::uint32_t>(document.childIndex.size()));
     document.childIndex.insert(document.childIndex.end(), records.begin(), records.end());
   }
+  builder.finishStores();
   root.hash = hasher.finish();
   document.root = 0;
   document.isNdjson = true;
@@ -667,6 +677,7 @@ std::optional<std::string> parseOnThisStack(JsonDocument& document, ondemand::pa
         }
         fallBack = true;
       } else {
+        builder.finishStores();
         std::uint64_t after = document.nodes[built].valueEnd;
         while (after < all.size() && isJsonSpace(all[after])) ++after;
         fallBack = after < all.size();

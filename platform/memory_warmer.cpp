@@ -19,13 +19,25 @@ MemoryWarmer::MemoryWarmer(void* base, std::size_t bytes, std::size_t lead)
   }
 }
 
-MemoryWarmer::~MemoryWarmer() {
+MemoryWarmer::~MemoryWarmer() { stop(); }
+
+void MemoryWarmer::stop() {
   {
     std::lock_guard<std::mutex> lock(mutex);
     stopping = true;
   }
   moved.notify_one();
   if (thread.joinable()) thread.join();
+}
+
+void MemoryWarmer::finish(std::size_t usedBytes) {
+  stop();
+  // Whole pages past the used bytes only.
+  const std::uintptr_t page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+  const std::uintptr_t from = (reinterpret_cast<std::uintptr_t>(base + std::min(usedBytes, bytes)) + page - 1) & ~(page - 1);
+  const std::uintptr_t to = reinterpret_cast<std::uintptr_t>(base + warmed) & ~(page - 1);
+  if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
+  warmed = 0;
 }
 
 void MemoryWarmer::advance(std::size_t writtenBytes) {
@@ -38,7 +50,6 @@ void MemoryWarmer::advance(std::size_t writtenBytes) {
 
 void MemoryWarmer::run() {
   const std::uintptr_t page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
-  std::size_t warmed = 0;
   while (warmed < bytes) {
     std::size_t target = 0;
     {

@@ -29,6 +29,23 @@ TEST(MemoryWarmer, NeverChangesTheBytesItWarms) {
   }
 }
 
+// A writer done half-way hands back what the warmer faulted in past its end; what it wrote
+// stays, up to the last byte, whether or not that byte ends a page.
+TEST(MemoryWarmer, FinishKeepsTheWrittenPart) {
+  for (const std::size_t used : {std::size_t{0}, std::size_t{4095}, std::size_t{4096}, std::size_t{5} << 20}) {
+    SCOPED_TRACE(used);
+    const std::size_t bytes = std::size_t{16} << 20;
+    std::unique_ptr<unsigned char[]> store = std::make_unique_for_overwrite<unsigned char[]>(bytes);
+    MemoryWarmer warmer(store.get(), bytes, bytes);
+    for (std::size_t i = 0; i < used; ++i) store[i] = static_cast<unsigned char>(i * 7 + 1);
+    warmer.advance(used);
+    warmer.finish(used);
+    for (std::size_t i = 0; i < used; ++i) ASSERT_EQ(store[i], static_cast<unsigned char>(i * 7 + 1)) << i;
+    store[bytes - 1] = 9;  // the rest is still the writer's to use
+    EXPECT_EQ(store[bytes - 1], 9);
+  }
+}
+
 // A writer that stops early (a parse error) must not wait for the warmer to finish.
 TEST(MemoryWarmer, StopsWhenDestroyedEarly) {
   std::vector<char> store(std::size_t{32} << 20);
