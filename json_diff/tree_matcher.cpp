@@ -119,7 +119,13 @@ class TreeMatcher {
 
     std::vector<std::uint32_t> children;
     children.reserve(plans.size());
-    for (ChildPlan& plan : plans) {
+    for (std::size_t p = 0; p < plans.size(); ++p) {
+      if (p + kPrefetchDistance < plans.size()) {
+        // The row compares the two nodes' hashes: ask for both ahead.
+        prefetchNode(session.left, plans[p + kPrefetchDistance].leftNode);
+        prefetchNode(session.right, plans[p + kPrefetchDistance].rightNode);
+      }
+      ChildPlan& plan = plans[p];
       children.push_back(makeRow(plan.leftNode, plan.rightNode, std::move(plan.id), std::move(plan.label), rowIndex));
     }
     DiffRow& row = session.rows[rowIndex];
@@ -325,6 +331,7 @@ class TreeMatcher {
     std::vector<std::pair<std::size_t, std::size_t>> attached;
     std::size_t lastLeft = SIZE_MAX;
     for (std::size_t j = 0; j < right.size(); ++j) {
+      if (j + kPrefetchDistance < right.size()) leftIndex.prefetch(rightHashes[j + kPrefetchDistance]);
       const std::size_t found = leftPositionOf(j);
       if (found != SIZE_MAX) {
         lastLeft = found;
@@ -345,6 +352,7 @@ class TreeMatcher {
     bool orderDiffers = false;
     std::size_t previousMatched = SIZE_MAX;
     for (std::size_t i = 0; i < left.size(); ++i) {
+      if (i + kPrefetchDistance < left.size()) rightIndex.prefetch(leftHashes[i + kPrefetchDistance]);
       const std::size_t found = rightPositionOf(i);
       const std::uint32_t rightNode = found == SIZE_MAX ? kNoIndex : right[found];
       if (found != SIZE_MAX) {
