@@ -397,8 +397,9 @@ std::vector<std::string> keyCandidates(const JsonDocument& leftDocument, const E
   keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
 
   // Keys are tested a group at a time so that the member tables (12 bytes a cell) stay
-  // within about 64 MB however many keys and elements there are.
-  constexpr std::size_t kTableEntries = 5'000'000;
+  // within about 200 MB a side however many keys and elements there are; records with a
+  // handful of keys are tested in one pass over their members.
+  constexpr std::size_t kTableEntries = 16'000'000;
   const std::size_t longest = std::max<std::size_t>(1, std::max(left.size(), right.size()));
   const std::size_t groupSize = std::max<std::size_t>(1, kTableEntries / longest);
   std::vector<std::string> candidates;

@@ -292,39 +292,27 @@ class TreeMatcher {
     std::vector<std::string> leftValues;
     std::vector<std::string> rightValues;
     HashPositions leftIndex(left.size());
-    HashPositions rightIndex(right.size());
-    std::vector<std::uint64_t> leftHashes(left.size());
     std::vector<std::uint64_t> rightHashes(right.size());
-    const auto indexSide = [&](const JsonDocument& document, const ElementList& elements,
-                               const std::vector<std::uint32_t>* members, std::vector<std::string>& values,
-                               std::vector<std::uint64_t>& hashes, HashPositions& index) {
-      values = keyValues(document, elements, members);
-      for (std::size_t i = 0; i < values.size(); ++i) {
-        hashes[i] = textHash(values[i]);
-        index.insert(hashes[i], static_cast<std::uint32_t>(i));
-      }
-    };
     forBothSides(
         std::max(left.size(), right.size()),
         [&] {
-          indexSide(leftDocument, left, haveMembers ? &knownMembers->left : nullptr, leftValues, leftHashes,
-                    leftIndex);
+          leftValues = keyValues(leftDocument, left, haveMembers ? &knownMembers->left : nullptr);
+          for (std::size_t i = 0; i < leftValues.size(); ++i) {
+            leftIndex.insert(textHash(leftValues[i]), static_cast<std::uint32_t>(i));
+          }
         },
         [&] {
-          indexSide(rightDocument, right, haveMembers ? &knownMembers->right : nullptr, rightValues, rightHashes,
-                    rightIndex);
+          rightValues = keyValues(rightDocument, right, haveMembers ? &knownMembers->right : nullptr);
+          for (std::size_t j = 0; j < rightValues.size(); ++j) rightHashes[j] = textHash(rightValues[j]);
         });
-    // Key values are unique on each side, so the first equal text is the one.
+    // Key values are unique on each side, so the first equal text is the one, and one lookup
+    // per right element pairs both ways.
     const auto leftPositionOf = [&](std::size_t j) -> std::size_t {
       const std::uint32_t found =
           leftIndex.find(rightHashes[j], [&](std::uint32_t i) { return leftValues[i] == rightValues[j]; });
       return found == HashPositions::kNone ? SIZE_MAX : found;
     };
-    const auto rightPositionOf = [&](std::size_t i) -> std::size_t {
-      const std::uint32_t found =
-          rightIndex.find(leftHashes[i], [&](std::uint32_t j) { return rightValues[j] == leftValues[i]; });
-      return found == HashPositions::kNone ? SIZE_MAX : found;
-    };
+    std::vector<std::size_t> rightOfLeft(left.size(), SIZE_MAX);
     std::vector<std::size_t> leading;
     // (left position, right position) of each right-only element that follows a matched one;
     // sorted by left position, right order kept within each.
@@ -334,6 +322,7 @@ class TreeMatcher {
       if (j + kPrefetchDistance < right.size()) leftIndex.prefetch(rightHashes[j + kPrefetchDistance]);
       const std::size_t found = leftPositionOf(j);
       if (found != SIZE_MAX) {
+        rightOfLeft[found] = j;
         lastLeft = found;
       } else if (lastLeft == SIZE_MAX) {
         leading.push_back(j);
@@ -348,12 +337,12 @@ class TreeMatcher {
     std::stable_sort(attached.begin(), attached.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
     std::size_t nextAttached = 0;
+    plans.reserve(left.size() + leading.size() + attached.size());
     for (std::size_t j : leading) rowFor(kNoIndex, right[j], rightValues[j]);
     bool orderDiffers = false;
     std::size_t previousMatched = SIZE_MAX;
     for (std::size_t i = 0; i < left.size(); ++i) {
-      if (i + kPrefetchDistance < left.size()) rightIndex.prefetch(leftHashes[i + kPrefetchDistance]);
-      const std::size_t found = rightPositionOf(i);
+      const std::size_t found = rightOfLeft[i];
       const std::uint32_t rightNode = found == SIZE_MAX ? kNoIndex : right[found];
       if (found != SIZE_MAX) {
         if (previousMatched != SIZE_MAX && found < previousMatched) orderDiffers = true;
