@@ -119,6 +119,9 @@ class TreeMatcher {
 
     std::vector<std::uint32_t> children;
     children.reserve(plans.size());
+    // One growth of the id table for a big run of children instead of a rehash at every
+    // doubling (each one a pass of random writes over the whole table).
+    session.rowById.reserve(session.rows.size() + plans.size());
     for (std::size_t p = 0; p < plans.size(); ++p) {
       if (p + kPrefetchDistance < plans.size()) {
         // The row compares the two nodes' hashes: ask for both ahead.
