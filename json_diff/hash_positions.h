@@ -3,6 +3,7 @@
 // are all kept; telling them apart is the caller's. Hashes must not be 0.
 #pragma once
 
+#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -14,6 +15,18 @@ class HashPositions {
  public:
   explicit HashPositions(std::size_t expected)
       : slots(std::bit_ceil(std::max<std::size_t>(16, expected * 2))), mask(slots.size() - 1) {}
+
+  // Empties the table for `expected` entries, keeping its memory when it is big enough:
+  // clearing pages already in use is far cheaper than faulting in fresh ones.
+  void reset(std::size_t expected) {
+    const std::size_t wanted = std::bit_ceil(std::max<std::size_t>(16, expected * 2));
+    if (wanted > slots.size() || wanted * 4 < slots.size()) {
+      std::vector<Slot>(wanted).swap(slots);
+    } else {
+      std::fill(slots.begin(), slots.end(), Slot{});
+    }
+    mask = slots.size() - 1;
+  }
 
   void insert(std::uint64_t hash, std::uint32_t position) {
     std::size_t at = static_cast<std::size_t>(hash) & mask;

@@ -34,6 +34,11 @@ class RowIdIndex {
     ++used;
     return true;
   }
+  // Starts loading the slot where the id will be looked for or stored: runs of children
+  // know their ids ahead, and the table is far larger than the caches.
+  void prefetch(std::string_view id) const {
+    if (!slots.empty()) __builtin_prefetch(&slots[idHash(id) & mask()]);
+  }
   // The first row with this id, or kNoIndex.
   std::uint32_t find(const std::vector<DiffRow>& rows, std::string_view id) const {
     if (slots.empty()) return kNoIndex;

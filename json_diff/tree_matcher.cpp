@@ -124,9 +124,10 @@ class TreeMatcher {
     session.rowById.reserve(session.rows.size() + plans.size());
     for (std::size_t p = 0; p < plans.size(); ++p) {
       if (p + kPrefetchDistance < plans.size()) {
-        // The row compares the two nodes' hashes: ask for both ahead.
+        // The row compares the two nodes' hashes and registers its id: ask for all ahead.
         prefetchNode(session.left, plans[p + kPrefetchDistance].leftNode);
         prefetchNode(session.right, plans[p + kPrefetchDistance].rightNode);
+        session.rowById.prefetch(plans[p + kPrefetchDistance].id);
       }
       ChildPlan& plan = plans[p];
       children.push_back(makeRow(plan.leftNode, plan.rightNode, std::move(plan.id), std::move(plan.label), rowIndex));
