@@ -5,6 +5,7 @@
 #include <exception>
 #include <new>
 #include <optional>
+#include <system_error>
 #include <thread>
 
 #include "json_diff/document_parser.h"
@@ -87,18 +88,26 @@ Json JsonEngine::open(const Json& request, const ProgressSink& progress) {
     simdjson::ondemand::parser rightParser;
     std::optional<std::string> rightError;
     std::exception_ptr rightFailure;
+    const auto parseRight = [&] {
+      try {
+        rightError = parseDocument(session->right, rightParser, asStream);
+      } catch (...) {
+        rightFailure = std::current_exception();
+      }
+    };
     std::jthread rightWork;  // joined before anything below returns or throws
-    if (!rightMapError) {
-      rightWork = std::jthread([&] {
-        try {
-          rightError = parseDocument(session->right, rightParser, asStream);
-        } catch (...) {
-          rightFailure = std::current_exception();
-        }
-      });
+    bool rightParsed = rightMapError.has_value();
+    if (!rightParsed) {
+      try {
+        rightWork = std::jthread(parseRight);
+        rightParsed = true;
+      } catch (const std::system_error&) {
+        // No thread to spare: side b is parsed after side a.
+      }
     }
     const std::optional<std::string> leftError = parseDocument(session->left, session->parser, asStream);
     if (rightWork.joinable()) rightWork.join();
+    if (!rightParsed && !leftError) parseRight();
     if (leftError) {
       session->reset();
       return parseError("a", *leftError);
