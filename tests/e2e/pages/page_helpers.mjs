@@ -36,12 +36,23 @@ export function webFolder() {
   return path.join(path.dirname(zentrelBinary()), 'web');
 }
 
+// A script run while the page navigates away fails with the page it ran in; the next poll
+// runs in the new page.
+function interruptedByNavigation(error) {
+  return error.name === 'NoSuchFrameError' || /unload/i.test(error.message ?? '');
+}
+
 /** Polls fn (run in the page) until it returns a truthy value; returns that value. */
 export async function waitInPage(driver, fn, description, timeoutMs = kWaitMs, ...args) {
   const deadline = Date.now() + timeoutMs;
   let last;
   while (Date.now() < deadline) {
-    last = await driver.executeScript(fn, ...args);
+    try {
+      last = await driver.executeScript(fn, ...args);
+    } catch (error) {
+      if (!interruptedByNavigation(error)) throw error;
+      last = undefined;
+    }
     if (last) return last;
     await new Promise((resolve) => setTimeout(resolve, 100));
   }
