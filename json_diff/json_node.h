@@ -23,7 +23,7 @@ inline constexpr std::uint8_t kStreamRoot = 16;    // synthetic root of a stream
 }  // namespace node_flag
 
 // Packed: without padding the record is 50 bytes instead of 56, and documents of gigabytes
-// hold tens of millions of them. x86-64 and AArch64 read the unaligned fields at full speed.
+// hold tens of millions of them. x86-64 and AArch64 read unaligned fields directly.
 struct __attribute__((packed)) JsonNode {
   std::uint64_t hash = 0;        // never 0 once built
   std::uint64_t valueStart = 0;  // first byte of the value
