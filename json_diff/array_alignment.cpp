@@ -6,7 +6,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "json_diff/both_sides.h"
+#include "json_diff/parallel_work.h"
 #include "json_diff/hash_positions.h"
 #include "json_diff/json_hash.h"
 #include "json_diff/node_prefetch.h"
@@ -329,33 +329,36 @@ MemberTable memberTable(const JsonDocument& document, const ElementList& element
   table.combined.assign(elements.size() * width, 0);
   std::unordered_map<std::string_view, std::size_t> keyIndex;
   for (std::size_t k = 0; k < width; ++k) keyIndex.emplace(keys[k], k);
-  for (std::size_t e = 0; e < elements.size(); ++e) {
-    if (e + kPrefetchDistance < elements.size()) prefetchNode(document, elements[e + kPrefetchDistance]);
-    const JsonNode& object = document.nodes[elements[e]];
-    std::uint32_t* row = table.members.data() + e * width;
-    std::uint64_t* hashes = table.combined.data() + e * width;
-    for (std::uint32_t i = 0; i < object.childCount; ++i) {
-      const std::uint32_t member = document.childAt(object, i);
-      const JsonNode& node = document.nodes[member];
-      if (node.isContainer()) continue;
-      const std::string_view key = document.keyText(node);
-      std::size_t k = width;
-      if (width <= 8) {
-        for (std::size_t c = 0; c < width; ++c) {
-          if (keys[c] == key) {
-            k = c;
-            break;
+  // Rows of the table are independent: ranges of elements are filled at once.
+  forEachChunk(elements.size(), [&](std::size_t begin, std::size_t end) {
+    for (std::size_t e = begin; e < end; ++e) {
+      if (e + kPrefetchDistance < end) prefetchNode(document, elements[e + kPrefetchDistance]);
+      const JsonNode& object = document.nodes[elements[e]];
+      std::uint32_t* row = table.members.data() + e * width;
+      std::uint64_t* hashes = table.combined.data() + e * width;
+      for (std::uint32_t i = 0; i < object.childCount; ++i) {
+        const std::uint32_t member = document.childAt(object, i);
+        const JsonNode& node = document.nodes[member];
+        if (node.isContainer()) continue;
+        const std::string_view key = document.keyText(node);
+        std::size_t k = width;
+        if (width <= 8) {
+          for (std::size_t c = 0; c < width; ++c) {
+            if (keys[c] == key) {
+              k = c;
+              break;
+            }
           }
+        } else if (auto found = keyIndex.find(key); found != keyIndex.end()) {
+          k = found->second;
         }
-      } else if (auto found = keyIndex.find(key); found != keyIndex.end()) {
-        k = found->second;
-      }
-      if (k < width && row[k] == kNoIndex) {
-        row[k] = member;
-        hashes[k] = combinedValueHash(node);
+        if (k < width && row[k] == kNoIndex) {
+          row[k] = member;
+          hashes[k] = combinedValueHash(node);
+        }
       }
     }
-  }
+  });
   return table;
 }
 

@@ -5,7 +5,7 @@
 #include <unordered_map>
 
 #include "json_diff/array_alignment.h"
-#include "json_diff/both_sides.h"
+#include "json_diff/parallel_work.h"
 #include "json_diff/deep_work.h"
 #include "json_diff/hash_positions.h"
 #include "json_diff/node_prefetch.h"
@@ -273,23 +273,25 @@ class TreeMatcher {
                                            [&](const KeyMembers& members) { return members.field == field; });
     auto keyValues = [&](const JsonDocument& document, const ElementList& elements,
                          const std::vector<std::uint32_t>* members) {
-      std::vector<std::string> values;
-      values.reserve(elements.size());
-      for (std::size_t e = 0; e < elements.size(); ++e) {
-        std::uint32_t member = kNoIndex;
-        if (members != nullptr) {
-          // The members lie a record apart in the node store and their texts in the
-          // document: both are asked for ahead of use.
-          if (e + kPrefetchDistance < members->size()) prefetchNode(document, (*members)[e + kPrefetchDistance]);
-          if (const std::size_t soon = e + kPrefetchDistance / 2; soon < members->size() && (*members)[soon] != kNoIndex) {
-            prefetchText(document, document.nodes[(*members)[soon]].valueStart);
+      std::vector<std::string> values(elements.size());
+      // Each element's text is its own: ranges of elements are done at once.
+      forEachChunk(elements.size(), [&](std::size_t begin, std::size_t end) {
+        for (std::size_t e = begin; e < end; ++e) {
+          std::uint32_t member = kNoIndex;
+          if (members != nullptr) {
+            // The members lie a record apart in the node store and their texts in the
+            // document: both are asked for ahead of use.
+            if (e + kPrefetchDistance < end) prefetchNode(document, (*members)[e + kPrefetchDistance]);
+            if (const std::size_t soon = e + kPrefetchDistance / 2; soon < end && (*members)[soon] != kNoIndex) {
+              prefetchText(document, document.nodes[(*members)[soon]].valueStart);
+            }
+            member = (*members)[e];
+          } else {
+            member = scalarMember(document, elements[e], field);
           }
-          member = (*members)[e];
-        } else {
-          member = scalarMember(document, elements[e], field);
+          if (member != kNoIndex) values[e] = valueText(document, member);
         }
-        values.push_back(member == kNoIndex ? std::string() : valueText(document, member));
-      }
+      });
       return values;
     };
     const bool haveMembers = knownMembers != known.end();

@@ -185,13 +185,13 @@ TEST(TreeMatcher, TheFirstRowWithAnIdKeepsIt) {
   EXPECT_EQ(session.findRow("$.many[150000]"), kNoIndex);
 }
 
-// Arrays this long have their two sides' key work done at once: the result must be what
+// Arrays this long have their key work spread over threads: the result must be what
 // the rules give, element for element.
 TEST(TreeMatcher, LongKeyedArraysMatchAsShortOnesDo) {
   JsonSession session;
   std::string left = "[";
   std::string right = "[";
-  const int count = 30000;
+  const int count = 120000;
   for (int i = 0; i < count; ++i) {
     left += std::string(i == 0 ? "" : ",") + R"({"id":)" + std::to_string(i) + R"(,"v":)" + std::to_string(i) + "}";
   }
@@ -199,7 +199,7 @@ TEST(TreeMatcher, LongKeyedArraysMatchAsShortOnesDo) {
   right += R"({"id":-1,"v":-5})";
   for (int i = count - 1; i >= 0; --i) {
     if (i == 11) continue;
-    right += "," + (R"({"id":)" + std::to_string(i) + R"(,"v":)" + std::to_string(i == 7 ? 100000 : i) + "}");
+    right += "," + (R"({"id":)" + std::to_string(i) + R"(,"v":)" + std::to_string(i == 7 ? 10000000 : i) + "}");
   }
   left += "]";
   right += "]";
@@ -217,7 +217,8 @@ TEST(TreeMatcher, LongKeyedArraysMatchAsShortOnesDo) {
   EXPECT_EQ(session.rows[session.findRow("$[id=7]")].status, RowStatus::Changed);
   EXPECT_EQ(session.rows[session.findRow("$[id=11]")].status, RowStatus::LeftOnly);
   EXPECT_EQ(session.rows[session.findRow("$[id=-1]")].status, RowStatus::RightOnly);
-  EXPECT_EQ(session.rows[session.findRow("$[id=29999]")].status, RowStatus::Same);
+  EXPECT_EQ(session.rows[session.findRow("$[id=119999]")].status, RowStatus::Same);
+  EXPECT_EQ(session.rows[session.findRow("$[id=60000]")].status, RowStatus::Same);
   // The new record comes before any matched one on the right, so it leads the list.
   EXPECT_EQ(session.rows[session.childRows[root.firstChildRow]].label, "id=-1");
 }

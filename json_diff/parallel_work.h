@@ -1,0 +1,53 @@
+// Work over the elements of big arrays spread over a few threads. Each piece only reads the
+// documents and writes results of its own; small inputs run on the calling thread, where a
+// thread would cost more than it saves. An exception of any piece reaches the caller once
+// every piece has finished.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <vector>
+
+namespace zt::json {
+
+// Element counts from which work is spread over threads.
+inline constexpr std::size_t kParallelSides = 20000;
+inline constexpr std::size_t kElementsPerChunk = 50000;
+
+// Runs pieces[1..] on threads of their own and pieces[0] here, and waits for all; the first
+// failure, in piece order, is rethrown. A piece whose thread cannot start runs here.
+void runTogether(const std::vector<std::function<void()>>& pieces);
+
+// How many ranges forEachChunk makes: none below kElementsPerChunk elements a range, and
+// no more than the processors allow while the other side runs beside.
+std::size_t chunkCount(std::size_t count);
+
+// The same work for side a and side b, at once when there are enough elements.
+template <typename Left, typename Right>
+void forBothSides(std::size_t elements, Left&& left, Right&& right) {
+  if (elements < kParallelSides) {
+    left();
+    right();
+    return;
+  }
+  runTogether({std::function<void()>(left), std::function<void()>(right)});
+}
+
+// Calls work(begin, end) over consecutive ranges covering [0, count), a few at once.
+template <typename Work>
+void forEachChunk(std::size_t count, Work&& work) {
+  const std::size_t chunks = chunkCount(count);
+  if (chunks <= 1) {
+    work(std::size_t{0}, count);
+    return;
+  }
+  std::vector<std::function<void()>> pieces;
+  for (std::size_t c = 0; c < chunks; ++c) {
+    const std::size_t begin = count * c / chunks;
+    const std::size_t end = count * (c + 1) / chunks;
+    pieces.emplace_back([&work, begin, end] { work(begin, end); });
+  }
+  runTogether(pieces);
+}
+
+}  // namespace zt::json
