@@ -6,10 +6,10 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "json_diff/parallel_work.h"
 #include "json_diff/hash_positions.h"
 #include "json_diff/json_hash.h"
 #include "json_diff/node_prefetch.h"
+#include "json_diff/parallel_work.h"
 #include "json_diff/scalar_values.h"
 
 namespace zt::json {

@@ -5,10 +5,10 @@
 #include <unordered_map>
 
 #include "json_diff/array_alignment.h"
-#include "json_diff/parallel_work.h"
 #include "json_diff/deep_work.h"
 #include "json_diff/hash_positions.h"
 #include "json_diff/node_prefetch.h"
+#include "json_diff/parallel_work.h"
 #include "json_diff/scalar_values.h"
 
 namespace zt::json {
