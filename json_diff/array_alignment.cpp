@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -270,18 +269,11 @@ std::uint64_t combinedValueHash(const JsonNode& node) {
 
 // Whether the scalar values at these member nodes are pairwise different; kNoIndex (a
 // missing member) makes the answer false. combined: combinedValueHash of each member, or
-// empty to have them read from the nodes.
-// scratch, when given, is used as the table (reset here) so that tests of several keys
-// share its memory.
+// empty to have them read from the nodes. seen is the table used (reset here), so that the
+// tests of several keys share its memory.
 bool uniqueMemberValues(const JsonDocument& document, const std::vector<std::uint32_t>& values,
-                        const std::vector<std::uint64_t>& combined = {}, HashPositions* scratch = nullptr) {
-  std::optional<HashPositions> own;
-  if (scratch == nullptr) {
-    own.emplace(values.size());
-  } else {
-    scratch->reset(values.size());
-  }
-  HashPositions& seen = scratch != nullptr ? *scratch : *own;  // combined hash -> position in values
+                        const std::vector<std::uint64_t>& combined, HashPositions& seen) {
+  seen.reset(values.size());  // combined hash -> position in values
   const auto combinedAt = [&](std::size_t position) {
     return combined.empty() ? combinedValueHash(document.nodes[values[position]]) : combined[position];
   };
@@ -381,7 +373,8 @@ bool isUniqueKey(const JsonDocument& document, const ElementList& elements, std:
     if (member == kNoIndex) return false;
     values.push_back(member);
   }
-  return uniqueMemberValues(document, values);
+  HashPositions seen;
+  return uniqueMemberValues(document, values, {}, seen);
 }
 
 std::vector<std::string> keyCandidates(const JsonDocument& leftDocument, const ElementList& left,
@@ -426,11 +419,11 @@ std::vector<std::string> keyCandidates(const JsonDocument& leftDocument, const E
     };
     const auto testSide = [&](const JsonDocument& document, const ElementList& elements, SideColumns& side) {
       const MemberTable table = memberTable(document, elements, group);
-      HashPositions seen(0);
+      HashPositions seen;
       for (std::size_t k = 0; k < group.size(); ++k) {
         side.members.push_back(tableColumn(table.members, group.size(), k));
         side.unique.push_back(
-            uniqueMemberValues(document, side.members.back(), tableColumn(table.combined, group.size(), k), &seen));
+            uniqueMemberValues(document, side.members.back(), tableColumn(table.combined, group.size(), k), seen));
         if (!side.unique.back()) std::vector<std::uint32_t>().swap(side.members.back());
       }
     };

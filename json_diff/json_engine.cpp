@@ -5,12 +5,11 @@
 #include <exception>
 #include <new>
 #include <optional>
-#include <system_error>
-#include <thread>
 
 #include "json_diff/document_parser.h"
 #include "json_diff/json_edit_history.h"
 #include "json_diff/json_session.h"
+#include "json_diff/parallel_work.h"
 #include "json_diff/row_listing.h"
 #include "json_diff/session_snapshot.h"
 #include "json_diff/tree_matcher.h"
@@ -88,26 +87,17 @@ Json JsonEngine::open(const Json& request, const ProgressSink& progress) {
     simdjson::ondemand::parser rightParser;
     std::optional<std::string> rightError;
     std::exception_ptr rightFailure;
-    const auto parseRight = [&] {
-      try {
-        rightError = parseDocument(session->right, rightParser, asStream);
-      } catch (...) {
-        rightFailure = std::current_exception();
-      }
-    };
-    std::jthread rightWork;  // joined before anything below returns or throws
-    bool rightParsed = rightMapError.has_value();
-    if (!rightParsed) {
-      try {
-        rightWork = std::jthread(parseRight);
-        rightParsed = true;
-      } catch (const std::system_error&) {
-        // No thread to spare: side b is parsed after side a.
-      }
-    }
-    const std::optional<std::string> leftError = parseDocument(session->left, session->parser, asStream);
-    if (rightWork.joinable()) rightWork.join();
-    if (!rightParsed && !leftError) parseRight();
+    std::optional<std::string> leftError;
+    runTogether({[&] { leftError = parseDocument(session->left, session->parser, asStream); },
+                 [&] {
+                   if (rightMapError) return;
+                   // Held until side a has been judged: a failure here is side b's.
+                   try {
+                     rightError = parseDocument(session->right, rightParser, asStream);
+                   } catch (...) {
+                     rightFailure = std::current_exception();
+                   }
+                 }});
     if (leftError) {
       session->reset();
       return parseError("a", *leftError);

@@ -17,7 +17,6 @@ namespace {
 
 constexpr std::size_t kMinReserve = 256;
 constexpr std::size_t kMaxReserve = 8'000'000;
-constexpr std::size_t kIdTableStart = 65'536;
 
 // A child row to create: its two nodes, id and label.
 struct ChildPlan {
@@ -404,9 +403,9 @@ void computeMatchOnThisStack(JsonSession& session) {
       (session.left.nodes.size() + session.right.nodes.size()) / 4, kMinReserve, kMaxReserve);
   session.rows.reserve(reserve);
   session.childRows.reserve(reserve);
-  // The id table is zero-filled when reserved, so it starts small and grows with the rows
-  // actually made: most of a big comparison stays unexpanded.
-  session.rowById.reserve(std::min<std::size_t>(reserve, kIdTableStart));
+  // The id table is not reserved from the node counts: it is zero-filled when reserved and
+  // most of a big comparison stays unexpanded. It grows with the rows made, once per big
+  // run of children (expandRow).
   session.rowFilter.reserve(reserve);
   if (!session.left.hasRoot() && !session.right.hasRoot()) return;
   session.rootRow = TreeMatcher(session).makeRow(session.left.root, session.right.root, "$", "$", kNoIndex);
