@@ -2,7 +2,7 @@
 // and counts from their contents, and the flat list of rows a tree view shows (open
 // folders, hidden equal rows). The file system is reached through FolderSource, so this
 // logic runs without a page.
-import type { ListEntry } from '../text/file_sides';
+import type { ListEntry } from '../shared/file_sides';
 
 export type EntryStatus = 'same' | 'different' | 'leftOnly' | 'rightOnly' | 'binary' | 'pending';
 

@@ -4,6 +4,7 @@ import type { Api } from '../api';
 import type { Bridge } from '../bridge';
 import type { Banners } from '../shared/banner';
 import { h, replaceChildren } from '../shared/dom';
+import { FileSides } from '../shared/file_sides';
 import { formatCount } from '../shared/format';
 import { Shortcuts, withKeys } from '../shared/keys';
 import type { LaunchPaths } from '../shared/launch';
@@ -24,18 +25,6 @@ interface TextContext {
   progress: ProgressStrip;
 }
 
-function decodeBase64(text: string): string {
-  const binary = atob(text);
-  const bytes = new Uint8Array(binary.length);
-  for (let i = 0; i < binary.length; i++) bytes[i] = binary.charCodeAt(i);
-  return new TextDecoder('utf-8').decode(bytes);
-}
-
-async function readSide(bridge: Bridge, side: 'left' | 'right'): Promise<string> {
-  const reply = await bridge.request('fs.read', { side, path: '' });
-  return decodeBase64(String(reply.dataBase64 ?? ''));
-}
-
 export async function showTextComparison(context: TextContext): Promise<void> {
   const { bridge, banners, content, statusBar, toolRow, paths, progress } = context;
   replaceChildren(toolRow, h('span', { className: 'muted' }, 'XML and YAML are compared as text, line by line.'));
@@ -44,12 +33,14 @@ export async function showTextComparison(context: TextContext): Promise<void> {
   let right: string;
   try {
     // The file bridge serves only the two files the program was started with.
-    const session = await bridge.request('fs.session');
-    const roots = session.session as { left?: { path?: string }; right?: { path?: string } } | null;
-    if (!roots || roots.left?.path !== paths.left || roots.right?.path !== paths.right) {
+    const files = new FileSides(bridge);
+    const roots = await files.session();
+    if (!roots || roots.left.path !== paths.left || roots.right.path !== paths.right) {
       throw new Error('Text comparison reads the two files the program was started with. Start Zentrel with these files (zentrel --left FILE --right FILE) to compare them.');
     }
-    [left, right] = [await readSide(bridge, 'left'), await readSide(bridge, 'right')];
+    const decoder = new TextDecoder('utf-8');
+    left = decoder.decode((await files.read('left')).bytes);
+    right = decoder.decode((await files.read('right')).bytes);
     progress.done();
   } catch (error) {
     progress.done();

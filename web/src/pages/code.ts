@@ -4,12 +4,14 @@
 // moved to the Trash. Launched with two files, the code view shows at once.
 import { buildFrame, badge } from '../shared/page_frame';
 import { confirmDialog, pathLine } from '../shared/confirm';
+import { toolButton } from '../shared/controls';
 import { h, replaceChildren } from '../shared/dom';
 import { formatBytes, formatCount, formatMs } from '../shared/format';
 import { Shortcuts, withKeys } from '../shared/keys';
 import { statusLook } from '../shared/status';
 import { VirtualList } from '../shared/virtual_list';
-import { FileSides, openRoots, type FsSession, type Side } from '../text/file_sides';
+import { FileSides, type FsSession, type Side } from '../shared/file_sides';
+import { openPageSession } from '../shared/page_session';
 import { showDiff, type DiffViewHandle } from '../text/diff_view';
 import { noIgnoring } from '../text/line_diff';
 import {
@@ -51,12 +53,6 @@ let busy = false;
 let diffView: DiffViewHandle | null = null;
 
 // ---- folder tools ---------------------------------------------------------------------
-
-function toolButton(id: string, text: string, title: string, run: () => void, className = ''): HTMLButtonElement {
-  const button = h('button', { type: 'button', id, title, 'aria-label': title, className }, text);
-  button.addEventListener('click', run);
-  return button;
-}
 
 const hideSameBox = h('input', { type: 'checkbox', id: 'hide-same' });
 hideSameBox.addEventListener('change', () => {
@@ -489,25 +485,14 @@ list.element.addEventListener('keydown', (event) => {
 
 // ---- start ----------------------------------------------------------------------------
 
-function emptyState(title: string, text: string): void {
-  // Nothing to act on: the tools would only mislead.
-  toolRow.hidden = true;
-  replaceChildren(content, h('div', { className: 'empty' }, h('h2', null, title), h('p', null, text), h('a', { className: 'button', href: 'index.html' }, 'Choose folders or files…')));
-}
-
 async function start(): Promise<void> {
-  if (!bridge.connected) return;
-  try {
-    session = await openRoots(files, location.search);
-  } catch (error) {
-    banners.error('Could not open the paths', error);
-    emptyState('The paths could not be opened', 'Choose both sides in the launcher.');
-    return;
-  }
-  if (!session) {
-    emptyState('Nothing to compare', 'Start Zentrel with two folders or two files, or choose them in the launcher.');
-    return;
-  }
+  session = await openPageSession(frame, files, {
+    failedBanner: 'Could not open the paths',
+    failed: ['The paths could not be opened', 'Choose both sides in the launcher.'],
+    none: ['Nothing to compare', 'Start Zentrel with two folders or two files, or choose them in the launcher.'],
+    choose: 'Choose folders or files…',
+  });
+  if (!session) return;
   if (session.kind === 'files') {
     replaceChildren(content, diffArea);
     diffArea.hidden = false;

@@ -4,6 +4,7 @@
 // and saving. XML and YAML files are compared here as text.
 import type { ArrayMatch, JsonSnapshot, ListingParams, Side, SliceResult, TreeRow } from '../api';
 import { confirmDialog, pathLine } from '../shared/confirm';
+import { toolButton } from '../shared/controls';
 import { h, replaceChildren } from '../shared/dom';
 import { baseName, formatBytes, formatCount, formatMs, plural } from '../shared/format';
 import { comparePageUrl, isTextOnlyData } from '../shared/kinds';
@@ -82,12 +83,6 @@ searchInput.addEventListener('input', () => {
     void reloadListing();
   }, 300);
 });
-
-function toolButton(id: string, text: string, title: string, run: () => void, extra = ''): HTMLButtonElement {
-  const button = h('button', { type: 'button', id, className: `needs-session ${extra}`.trim(), title, 'aria-label': title }, text);
-  button.addEventListener('click', run);
-  return button;
-}
 
 const prevButton = toolButton('prev-diff', '▲', withKeys('Previous difference', ['Shift+F7', 'Alt+ArrowUp']), () => step(-1), 'icon');
 const nextButton = toolButton('next-diff', '▼', withKeys('Next difference', ['F7', 'Alt+ArrowDown']), () => step(1), 'icon');

@@ -3,7 +3,8 @@
 // line endings), wrapped long lines and a unified-diff export.
 import { buildFrame, legend } from '../shared/page_frame';
 import { h, replaceChildren } from '../shared/dom';
-import { FileSides, openRoots } from '../text/file_sides';
+import { FileSides } from '../shared/file_sides';
+import { openPageSession } from '../shared/page_session';
 import { showDiff, type DiffViewHandle } from '../text/diff_view';
 import { noIgnoring } from '../text/line_diff';
 import '../text/diff_view.css';
@@ -13,32 +14,19 @@ const frame = buildFrame({
   statusSegments: ['counts', 'current', 'elapsed', 'unsaved'],
   describeCommand: (command) => ({ 'fs.read': 'Reading…', 'fs.write': 'Saving…', 'fs.session': 'Starting…' })[command] ?? 'Working…',
 });
-const { banners, content, statusBar, toolRow, bridge } = frame;
+const { content, statusBar, toolRow } = frame;
 statusBar.setLegend(legend(['same', 'leftOnly', 'rightOnly']));
 content.classList.add('text-content');
-const files = new FileSides(bridge);
+const files = new FileSides(frame.bridge);
 let view: DiffViewHandle | null = null;
 
-function emptyState(title: string, text: string): void {
-  // Nothing to act on: the tools would only mislead.
-  toolRow.hidden = true;
-  replaceChildren(content, h('div', { className: 'empty' }, h('h2', null, title), h('p', null, text), h('a', { className: 'button', href: 'index.html' }, 'Choose files…')));
-}
-
 async function start(): Promise<void> {
-  if (!bridge.connected) return;
-  let session;
-  try {
-    session = await openRoots(files, location.search);
-  } catch (error) {
-    banners.error('Could not open the files', error);
-    emptyState('The files could not be opened', 'Choose the two files in the launcher.');
-    return;
-  }
-  if (!session) {
-    emptyState('No files to compare', 'Start Zentrel with two text files, or choose them in the launcher.');
-    return;
-  }
+  const session = await openPageSession(frame, files, {
+    failedBanner: 'Could not open the files',
+    failed: ['The files could not be opened', 'Choose the two files in the launcher.'],
+    none: ['No files to compare', 'Start Zentrel with two text files, or choose them in the launcher.'],
+  });
+  if (!session) return;
   if (session.kind === 'folders') {
     replaceChildren(content, h('div', { className: 'empty' }, h('h2', null, 'Two folders'), h('p', null, 'Folders are compared on the folders and code page.'), h('a', { className: 'button', href: `code.html${location.search}` }, 'Compare the folders')));
     return;

@@ -1,13 +1,14 @@
 // The spreadsheet page: two .xlsx workbooks read in the page, sheets paired by name, one
 // grid per sheet pair with changed cells and added and removed rows marked, rows aligned
 // in order or matched by a key column, and next/previous difference.
-import { buildFrame, badge, legend } from '../shared/page_frame';
+import { buildFrame, badge, legend, showEmptyPage } from '../shared/page_frame';
 import { h, replaceChildren } from '../shared/dom';
 import { ellipsize, formatCount, formatMs } from '../shared/format';
 import { Shortcuts, withKeys } from '../shared/keys';
 import { statusLook } from '../shared/status';
 import { VirtualList } from '../shared/virtual_list';
-import { FileSides, openRoots, type FsSession } from '../text/file_sides';
+import { FileSides } from '../shared/file_sides';
+import { openPageSession } from '../shared/page_session';
 import { columnName, compareWorkbooks, type RowPair, type SheetComparison, type SheetData } from '../sheet/sheet_diff';
 import { readWorkbook, WorkbookError } from '../sheet/workbook_read';
 import './workspace.css';
@@ -255,24 +256,19 @@ shortcuts.add(['Shift+F7', 'Alt+ArrowUp'], () => step(-1), true);
 
 // ---- start ------------------------------------------------------------------------------
 
-function emptyState(title: string, text: string): void {
-  // Nothing to act on: the tools would only mislead.
-  toolRow.hidden = true;
-  replaceChildren(content, h('div', { className: 'empty' }, h('h2', null, title), h('p', null, text), h('a', { className: 'button', href: 'index.html' }, 'Choose workbooks…')));
-}
+const noWorkbooks: [string, string] = ['No workbooks to compare', 'Start Zentrel with two .xlsx workbooks, or choose them in the launcher.'];
+const emptyState = (title: string, text: string) => showEmptyPage(frame, title, text, 'Choose workbooks…');
 
 async function start(): Promise<void> {
-  if (!bridge.connected) return;
-  let session: FsSession | null;
-  try {
-    session = await openRoots(files, location.search);
-  } catch (error) {
-    banners.error('Could not open the workbooks', error);
-    emptyState('The workbooks could not be opened', 'Choose both workbooks in the launcher.');
-    return;
-  }
-  if (!session || session.kind !== 'files') {
-    emptyState('No workbooks to compare', 'Start Zentrel with two .xlsx workbooks, or choose them in the launcher.');
+  const session = await openPageSession(frame, files, {
+    failedBanner: 'Could not open the workbooks',
+    failed: ['The workbooks could not be opened', 'Choose both workbooks in the launcher.'],
+    none: noWorkbooks,
+    choose: 'Choose workbooks…',
+  });
+  if (!session) return;
+  if (session.kind !== 'files') {
+    emptyState(...noWorkbooks);
     return;
   }
   frame.topBar.setSides({ name: session.left.name, path: session.left.path, size: session.left.size, kind: 'workbook' }, { name: session.right.name, path: session.right.path, size: session.right.size, kind: 'workbook' });

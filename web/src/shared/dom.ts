@@ -40,9 +40,3 @@ export function replaceChildren(parent: Element, ...children: (Child | Child[])[
   parent.textContent = '';
   append(parent, children);
 }
-
-export function byId<T extends HTMLElement = HTMLElement>(id: string): T {
-  const element = document.getElementById(id);
-  if (!element) throw new Error(`The page has no element #${id}.`);
-  return element as T;
-}

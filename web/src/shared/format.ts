@@ -38,12 +38,6 @@ export function baseName(path: string): string {
   return slash >= 0 ? trimmed.slice(slash + 1) : trimmed;
 }
 
-/** The folder part of a path, without a trailing separator ("" when there is none). */
-export function dirName(path: string): string {
-  const slash = Math.max(path.lastIndexOf('/'), path.lastIndexOf('\\'));
-  return slash > 0 ? path.slice(0, slash) : slash === 0 ? path.slice(0, 1) : '';
-}
-
 /** The lower-cased extension with its dot; "" for none (a leading dot starts no extension). */
 export function extensionOf(path: string): string {
   let name = baseName(path);

@@ -1,42 +1,26 @@
-// A line diff for short texts (CREATE statements, values): longest common subsequence
-// over lines, giving each line of both texts its status in order.
+// Line operations and side-by-side rows for texts shown whole (CREATE statements, XML
+// and YAML files), built on the text pages' line diff: every line of both texts in order
+// with its status. Lines split at "\n" only, so "" is one empty line and "a\n" two lines.
+import { diffTexts } from '../text/line_diff';
 
 export type LineOp = { kind: 'same' | 'leftOnly' | 'rightOnly'; text: string };
 
-/** Above this many line pairs the texts are shown as one removed and one added block. */
-const kMaxCells = 4_000_000;
-
 export function diffLines(left: string, right: string): LineOp[] {
-  const a = left.split('\n');
-  const b = right.split('\n');
-  if (a.length * b.length > kMaxCells) {
-    return [...a.map((text) => ({ kind: 'leftOnly' as const, text })), ...b.map((text) => ({ kind: 'rightOnly' as const, text }))];
-  }
-  const rows = a.length + 1;
-  const columns = b.length + 1;
-  const table = new Uint32Array(rows * columns);
-  for (let i = a.length - 1; i >= 0; i--) {
-    for (let j = b.length - 1; j >= 0; j--) {
-      table[i * columns + j] =
-        a[i] === b[j] ? table[(i + 1) * columns + j + 1] + 1 : Math.max(table[(i + 1) * columns + j], table[i * columns + j + 1]);
-    }
-  }
+  const leftLines = left.split('\n');
+  const rightLines = right.split('\n');
+  // Splitting as an editor does keeps a last empty line, as split('\n') does.
+  const hunks = diffTexts(left, right, undefined, true);
   const ops: LineOp[] = [];
-  let i = 0;
-  let j = 0;
-  while (i < a.length && j < b.length) {
-    if (a[i] === b[j]) {
-      ops.push({ kind: 'same', text: a[i] });
-      i++;
-      j++;
-    } else if (table[(i + 1) * columns + j] >= table[i * columns + j + 1]) {
-      ops.push({ kind: 'leftOnly', text: a[i++] });
-    } else {
-      ops.push({ kind: 'rightOnly', text: b[j++] });
+  let leftAt = 0;
+  let rightAt = 0;
+  for (const hunk of [...hunks, { a0: leftLines.length, a1: leftLines.length, b0: rightLines.length, b1: rightLines.length }]) {
+    while (leftAt < hunk.a0) {
+      ops.push({ kind: 'same', text: leftLines[leftAt++] });
+      rightAt++;
     }
+    while (leftAt < hunk.a1) ops.push({ kind: 'leftOnly', text: leftLines[leftAt++] });
+    while (rightAt < hunk.b1) ops.push({ kind: 'rightOnly', text: rightLines[rightAt++] });
   }
-  while (i < a.length) ops.push({ kind: 'leftOnly', text: a[i++] });
-  while (j < b.length) ops.push({ kind: 'rightOnly', text: b[j++] });
   return ops;
 }
 

@@ -58,7 +58,7 @@ export function legend(statuses: string[]): HTMLElement {
 }
 
 /** Fills a page's empty state: a title, a text, "Try again" when `retry` is given, and the way back to the launcher. */
-export function fillEmptyState(container: HTMLElement, title: string, text: string, retry?: () => void): void {
+export function fillEmptyState(container: HTMLElement, title: string, text: string, retry?: () => void, chooseLabel = 'Choose files…'): void {
   container.hidden = false;
   replaceChildren(
     container,
@@ -68,7 +68,15 @@ export function fillEmptyState(container: HTMLElement, title: string, text: stri
       'div',
       { className: 'empty-actions' },
       retry ? h('button', { type: 'button', className: 'primary', onclick: () => retry() }, 'Try again') : null,
-      h('a', { className: 'button', href: 'index.html' }, 'Choose files…'),
+      h('a', { className: 'button', href: 'index.html' }, chooseLabel),
     ),
   );
+}
+
+/** Puts an empty state in place of the page's content and hides the tools, which would only mislead. */
+export function showEmptyPage(frame: Pick<PageFrame, 'content' | 'toolRow'>, title: string, text: string, chooseLabel?: string): void {
+  frame.toolRow.hidden = true;
+  const container = h('div', { className: 'empty' });
+  fillEmptyState(container, title, text, undefined, chooseLabel);
+  replaceChildren(frame.content, container);
 }

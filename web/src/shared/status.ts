@@ -21,7 +21,3 @@ const looks: Record<string, StatusLook> = {
 export function statusLook(status: string): StatusLook {
   return looks[status] ?? { symbol: '?', label: status, className: 'st-unavailable', description: status };
 }
-
-export function isDifference(status: string): boolean {
-  return status !== 'same';
-}

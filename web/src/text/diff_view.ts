@@ -3,12 +3,16 @@
 // editor with its tools (stepping, copying, ignore options, wrapping, saving, export).
 import type { PageFrame } from '../shared/page_frame';
 import { confirmDialog, pathLine } from '../shared/confirm';
+import { checkBox, toolButton } from '../shared/controls';
 import { h, replaceChildren } from '../shared/dom';
 import { formatBytes, formatCount, formatMs } from '../shared/format';
 import { Shortcuts, withKeys } from '../shared/keys';
 import { badge } from '../shared/page_frame';
 import { CommandError } from '../bridge';
-import { decodeText, encodeBase64, encodeText, looksBinary, yieldToPage, type DecodedText, type FileSides, type Side } from './file_sides';
+import { encodeBase64 } from '../shared/base64';
+import type { FileSides, Side } from '../shared/file_sides';
+import { yieldToPage } from '../shared/yield';
+import { decodeText, encodeText, looksBinary, type DecodedText } from './file_sides';
 import { languageOf } from './languages';
 import { diffTexts, splitLines, type TextOptions } from './line_diff';
 import { MergeEditor, type EditorSide } from './merge_editor';
@@ -133,31 +137,21 @@ export async function showDiff(frame: PageFrame, files: FileSides, target: DiffT
   }
 
   // ---- tools ----
-  const button = (id: string, text: string, title: string, run: () => void, className = ''): HTMLButtonElement => {
-    const element = h('button', { type: 'button', id, title, 'aria-label': title, className }, text);
-    element.addEventListener('click', run);
-    return element;
-  };
-  const check = (id: string, label: string, title: string, value: boolean, change: (value: boolean) => void): HTMLLabelElement => {
-    const box = h('input', { type: 'checkbox', id, checked: value });
-    box.addEventListener('change', () => change(box.checked));
-    return h('label', { className: 'check', title }, box, label);
-  };
-  const prev = button('prev-diff', '▲', withKeys('Previous change', ['Shift+F7', 'Alt+ArrowUp']), () => editor?.step(-1), 'icon');
-  const next = button('next-diff', '▼', withKeys('Next change', ['F7', 'Alt+ArrowDown']), () => editor?.step(1), 'icon');
-  const copyRight = button('copy-right', 'Copy →', withKeys('Copy the current change to the right', ['Alt+ArrowRight']), () => copy('left'));
-  const copyLeft = button('copy-left', '← Copy', withKeys('Copy the current change to the left', ['Alt+ArrowLeft']), () => copy('right'));
-  const undoButton = button('undo', '↶', withKeys('Undo in the focused side (or the side changed last)', ['Ctrl+Z']), () => {
+  const prev = toolButton('prev-diff', '▲', withKeys('Previous change', ['Shift+F7', 'Alt+ArrowUp']), () => editor?.step(-1), 'icon');
+  const next = toolButton('next-diff', '▼', withKeys('Next change', ['F7', 'Alt+ArrowDown']), () => editor?.step(1), 'icon');
+  const copyRight = toolButton('copy-right', 'Copy →', withKeys('Copy the current change to the right', ['Alt+ArrowRight']), () => copy('left'));
+  const copyLeft = toolButton('copy-left', '← Copy', withKeys('Copy the current change to the left', ['Alt+ArrowLeft']), () => copy('right'));
+  const undoButton = toolButton('undo', '↶', withKeys('Undo in the focused side (or the side changed last)', ['Ctrl+Z']), () => {
     editor?.undo();
     refreshStatus();
   }, 'icon');
-  const redoButton = button('redo', '↷', withKeys('Redo in the focused side (or the side changed last)', ['Ctrl+Y', 'Ctrl+Shift+Z']), () => {
+  const redoButton = toolButton('redo', '↷', withKeys('Redo in the focused side (or the side changed last)', ['Ctrl+Y', 'Ctrl+Shift+Z']), () => {
     editor?.redo();
     refreshStatus();
   }, 'icon');
-  const saveLeft = button('save-left', 'Save left', withKeys('Save the left file', ['Ctrl+S']), () => void save('left'));
-  const saveRight = button('save-right', 'Save right', withKeys('Save the right file', ['Ctrl+S']), () => void save('right'));
-  const exportButton = button('export-diff', 'Export diff…', 'Save the comparison as a unified diff', () => void exportDiff());
+  const saveLeft = toolButton('save-left', 'Save left', withKeys('Save the left file', ['Ctrl+S']), () => void save('left'));
+  const saveRight = toolButton('save-right', 'Save right', withKeys('Save the right file', ['Ctrl+S']), () => void save('right'));
+  const exportButton = toolButton('export-diff', 'Export diff…', 'Save the comparison as a unified diff', () => void exportDiff());
   const setOption = (name: keyof TextOptions) => async (value: boolean) => {
     options = { ...options, [name]: value };
     progress.start('Comparing again…');
@@ -177,10 +171,10 @@ export async function showDiff(frame: PageFrame, files: FileSides, target: DiffT
     copyRight,
     copyLeft,
     h('span', { className: 'sep' }),
-    check('ignore-whitespace', 'Ignore white space', 'Lines that differ only in spaces and tabs count as equal', options.ignoreWhitespace, setOption('ignoreWhitespace')),
-    check('ignore-case', 'Ignore case', 'Lines that differ only in letter case count as equal', options.ignoreCase, setOption('ignoreCase')),
-    settings.textMode ? check('ignore-line-endings', 'Ignore line endings', 'CRLF and LF line breaks count as equal', options.ignoreLineEndings, setOption('ignoreLineEndings')) : null,
-    check('wrap-lines', 'Wrap lines', 'Wrap long lines instead of scrolling sideways', settings.wrap, (value) => editor?.setWrap(value)),
+    checkBox('ignore-whitespace', 'Ignore white space', 'Lines that differ only in spaces and tabs count as equal', options.ignoreWhitespace, setOption('ignoreWhitespace')),
+    checkBox('ignore-case', 'Ignore case', 'Lines that differ only in letter case count as equal', options.ignoreCase, setOption('ignoreCase')),
+    settings.textMode ? checkBox('ignore-line-endings', 'Ignore line endings', 'CRLF and LF line breaks count as equal', options.ignoreLineEndings, setOption('ignoreLineEndings')) : null,
+    checkBox('wrap-lines', 'Wrap lines', 'Wrap long lines instead of scrolling sideways', settings.wrap, (value) => editor?.setWrap(value)),
     h('span', { className: 'spacer' }),
     settings.textMode ? exportButton : null,
     undoButton,

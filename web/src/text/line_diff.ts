@@ -289,6 +289,7 @@ export function runSliced<T>(generator: Generator<void, T>, options: { sliceMs?:
   });
 }
 
-export function diffTexts(left: string, right: string, options: TextOptions = noIgnoring): Hunk[] {
-  return runNow(diffGenerator(splitLines(left), splitLines(right), options));
+/** The hunks of two texts at once; editorLines splits as splitLines does with it. */
+export function diffTexts(left: string, right: string, options: TextOptions = noIgnoring, editorLines = false): Hunk[] {
+  return runNow(diffGenerator(splitLines(left, editorLines), splitLines(right, editorLines), options));
 }

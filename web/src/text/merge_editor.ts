@@ -9,6 +9,7 @@ import { defaultKeymap, history, historyKeymap, indentWithTab, redo, redoDepth, 
 import { bracketMatching, foldGutter, HighlightStyle, syntaxHighlighting } from '@codemirror/language';
 import { highlightSelectionMatches, search, searchKeymap } from '@codemirror/search';
 import { tags } from '@lezer/highlight';
+import { yieldToPage } from '../shared/yield';
 import { diffGenerator, normalizeLine, runNow, runSliced, splitLines, type Hunk, type SplitText, type TextOptions } from './line_diff';
 
 export type EditorSide = 'left' | 'right';
@@ -156,16 +157,15 @@ export class MergeEditor {
     const extensionsB = extensionsFor(this.config.right, 1);
     this.extensions = [extensionsA, extensionsB];
     // Large texts: each step is long, so the page gets a moment to paint in between.
-    const pause = () => new Promise<void>((resolve) => setTimeout(resolve, 0));
     const stateA = EditorState.create({ doc: this.config.left.text, extensions: extensionsA });
-    await pause();
+    await yieldToPage();
     const stateB = EditorState.create({ doc: this.config.right.text, extensions: extensionsB });
     this.saved = [stateA.doc, stateB.doc];
-    await pause();
+    await yieldToPage();
     const a = stateA.doc.toString();
     const b = stateB.doc.toString();
     const cache = await this.computeFull(a, b, onProgress);
-    await pause();
+    await yieldToPage();
     this.create(stateA.doc, stateB.doc, cache);
   }
 
