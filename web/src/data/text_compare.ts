@@ -1,6 +1,5 @@
 // XML and YAML files on the data page: read through the file bridge (which serves the
 // files the program was started with) and shown as aligned lines side by side.
-import type { Api } from '../api';
 import type { Bridge } from '../bridge';
 import type { Banners } from '../shared/banner';
 import { h, replaceChildren } from '../shared/dom';
@@ -15,7 +14,6 @@ import { statusLook } from '../shared/status';
 import { VirtualList } from '../shared/virtual_list';
 
 interface TextContext {
-  api: Api;
   bridge: Bridge;
   banners: Banners;
   content: HTMLElement;
