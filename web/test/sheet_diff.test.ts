@@ -96,6 +96,22 @@ describe('readWorkbook', () => {
     expect(sheets[1].rows).toEqual([]);
   });
 
+  it('reads cached formula results of every type as values, and numbers as the workbook shows them', async () => {
+    const workbook = new ExcelJS.Workbook();
+    workbook.addWorksheet('Totals').addRow([
+      { formula: 'A2-A2', result: 0 },
+      { formula: '1=2', result: false },
+      { formula: 'TRIM(" ")', result: '' },
+      { formula: '1/0', result: { error: '#DIV/0!' } },
+      { formula: 'B2*3', result: 1049.37 },
+      132.35999999999999,
+      613.8000000000001,
+    ]);
+    const bytes = new Uint8Array(await workbook.xlsx.writeBuffer());
+    const [totals] = await readWorkbook('totals.xlsx', bytes);
+    expect(totals.rows[0]).toEqual(['0', 'FALSE', '', '#DIV/0!', '1049.37', '132.36', '613.8']);
+  });
+
   it.each([
     ['old.xls', [0xd0, 0xcf, 0x11, 0xe0], /Excel 97–2003/],
     ['renamed.xlsx', [0xd0, 0xcf, 0x11, 0xe0], /Excel 97–2003/],

@@ -27,11 +27,26 @@ export function refusalFor(fileName: string, bytes: Uint8Array): string | null {
 
 type CellValue = unknown;
 
+const kShownDigits = 15;
+
+/**
+ * What a cell holds for comparing: a formula cell's cached result of any type. The
+ * reader's `value` leaves out a result that is 0, false or "", which would make a total
+ * that fell to 0 read as an empty cell, so the result is taken from the cell's model.
+ */
+export function cellContent(cell: { value: unknown; model: unknown }): CellValue {
+  const model = cell.model as { formula?: unknown; sharedFormula?: unknown; result?: unknown } | null;
+  if (model && (model.formula !== undefined || model.sharedFormula !== undefined)) return model.result ?? '';
+  return cell.value;
+}
+
 /** The text a cell is compared and shown by. */
 export function cellText(value: CellValue): string {
   if (value === null || value === undefined) return '';
   if (typeof value === 'string') return value;
-  if (typeof value === 'number') return Number.isFinite(value) ? String(value) : '';
+  // A workbook stores binary doubles and shows at most 15 significant digits, so
+  // 132.35999999999999 is shown as 132.36.
+  if (typeof value === 'number') return Number.isFinite(value) ? String(Number(value.toPrecision(kShownDigits))) : '';
   if (typeof value === 'boolean') return value ? 'TRUE' : 'FALSE';
   if (value instanceof Date) {
     if (Number.isNaN(value.getTime())) return '';
@@ -74,7 +89,7 @@ export async function readWorkbook(fileName: string, bytes: Uint8Array): Promise
         break;
       }
       const texts: string[] = [];
-      for (let c = 1; c <= width; c++) texts.push(cellText(row.getCell(c).value));
+      for (let c = 1; c <= width; c++) texts.push(cellText(cellContent(row.getCell(c))));
       while (texts.length && texts[texts.length - 1] === '') texts.pop();
       cells += texts.length;
       columnCount = Math.max(columnCount, texts.length);
