@@ -141,11 +141,11 @@ export async function showDiff(frame: PageFrame, files: FileSides, target: DiffT
   const next = toolButton('next-diff', '▼', withKeys('Next change', ['F7', 'Alt+ArrowDown']), () => editor?.step(1), 'icon');
   const copyRight = toolButton('copy-right', 'Copy →', withKeys('Copy the current change to the right', ['Alt+ArrowRight']), () => copy('left'));
   const copyLeft = toolButton('copy-left', '← Copy', withKeys('Copy the current change to the left', ['Alt+ArrowLeft']), () => copy('right'));
-  const undoButton = toolButton('undo', '↶', withKeys('Undo in the focused side (or the side changed last)', ['Ctrl+Z']), () => {
+  const undoButton = toolButton('undo', '↶', withKeys('Undo the last edit, on the side it changed', ['Ctrl+Z']), () => {
     editor?.undo();
     refreshStatus();
   }, 'icon');
-  const redoButton = toolButton('redo', '↷', withKeys('Redo in the focused side (or the side changed last)', ['Ctrl+Y', 'Ctrl+Shift+Z']), () => {
+  const redoButton = toolButton('redo', '↷', withKeys('Redo the edit undone last', ['Ctrl+Y', 'Ctrl+Shift+Z']), () => {
     editor?.redo();
     refreshStatus();
   }, 'icon');
@@ -301,6 +301,15 @@ export async function showDiff(frame: PageFrame, files: FileSides, target: DiffT
   shortcuts.add(['Shift+F7', 'Alt+ArrowUp'], () => editor?.step(-1), true);
   shortcuts.add(['Alt+ArrowRight'], () => copy('left'), true);
   shortcuts.add(['Alt+ArrowLeft'], () => copy('right'), true);
+  // Inside an editor its own key bindings do the same; these serve the focus anywhere else.
+  shortcuts.add(['Ctrl+Z'], () => {
+    editor?.undo();
+    refreshStatus();
+  });
+  shortcuts.add(['Ctrl+Y', 'Ctrl+Shift+Z'], () => {
+    editor?.redo();
+    refreshStatus();
+  });
   shortcuts.add(['Ctrl+S'], () => {
     if (!editor) return;
     const focused: EditorSide = editor.editor('left')?.hasFocus ? 'left' : editor.editor('right')?.hasFocus ? 'right' : editor.dirty('right') ? 'right' : 'left';

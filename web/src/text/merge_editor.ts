@@ -5,11 +5,12 @@
 import { Change, MergeView, diff as characterDiff } from '@codemirror/merge';
 import { Compartment, EditorSelection, EditorState, type Extension, Text } from '@codemirror/state';
 import { EditorView, drawSelection, highlightActiveLine, highlightActiveLineGutter, highlightSpecialChars, keymap, lineNumbers } from '@codemirror/view';
-import { defaultKeymap, history, historyKeymap, indentWithTab, redo, redoDepth, undo, undoDepth } from '@codemirror/commands';
+import { defaultKeymap, history, historyKeymap, indentWithTab, redo, undo, undoDepth } from '@codemirror/commands';
 import { bracketMatching, foldGutter, HighlightStyle, syntaxHighlighting } from '@codemirror/language';
 import { highlightSelectionMatches, search, searchKeymap } from '@codemirror/search';
 import { tags } from '@lezer/highlight';
 import { yieldToPage } from '../shared/yield';
+import { EditOrder } from './edit_order';
 import { diffGenerator, normalizeLine, runNow, runSliced, splitLines, type Hunk, type SplitText, type TextOptions } from './line_diff';
 
 export type EditorSide = 'left' | 'right';
@@ -116,7 +117,7 @@ export class MergeEditor {
   private current = -1;
   private options: TextOptions;
   private extensions: [Extension[], Extension[]] = [[], []];
-  private lastEdited: EditorSide = 'right';
+  private readonly order = new EditOrder();
   private generation = 0;
 
   constructor(private readonly parent: HTMLElement, private readonly config: MergeEditorOptions) {
@@ -137,6 +138,12 @@ export class MergeEditor {
       highlightSelectionMatches(),
       search({ top: true }),
       // Alt+arrows step through and copy changes on these pages, so the editor gives them up.
+      // Undo and redo follow the order of edits across both editors, not the focused one's history.
+      keymap.of([
+        { key: 'Mod-z', run: () => (this.undo(), true) },
+        { key: 'Mod-y', run: () => (this.redo(), true) },
+        { key: 'Mod-Shift-z', run: () => (this.redo(), true) },
+      ]),
       keymap.of([...defaultKeymap.filter((binding) => !/Alt-Arrow/.test(binding.key ?? '') && !/Alt-Arrow/.test(binding.mac ?? '')), ...historyKeymap, ...searchKeymap, indentWithTab]),
       syntaxHighlighting(highlight),
       frameTheme,
@@ -146,10 +153,10 @@ export class MergeEditor {
       EditorView.editable.of(!side.readOnly),
       this.wrapping[index].of(this.config.wrap ? EditorView.lineWrapping : []),
       EditorView.updateListener.of((update) => {
-        if (update.docChanged) {
-          this.lastEdited = index === 0 ? 'left' : 'right';
-          this.edited();
-        }
+        if (!update.docChanged) return;
+        const historyStep = update.transactions.some((transaction) => transaction.isUserEvent('undo') || transaction.isUserEvent('redo'));
+        if (!historyStep) this.order.edited(index === 0 ? 'left' : 'right', undoDepth(update.state));
+        this.edited();
       }),
       EditorView.contentAttributes.of({ 'aria-label': index === 0 ? 'Left text' : 'Right text' }),
     ];
@@ -233,6 +240,7 @@ export class MergeEditor {
     const top = scroller.scrollTop;
     const selections: [EditorSelection, EditorSelection] = [view.a.state.selection, view.b.state.selection];
     view.destroy();
+    this.order.clear();
     this.create(docA, docB, cache, selections);
     this.view!.dom.scrollTop = top;
     this.current = -1;
@@ -328,29 +336,34 @@ export class MergeEditor {
     return true;
   }
 
-  /** The side the undo and redo buttons act on: the focused editor, else the one edited last. */
-  private historySide(): EditorSide {
-    return this.view?.a.hasFocus ? 'left' : this.view?.b.hasFocus ? 'right' : this.lastEdited;
-  }
-
+  /** Undoes the last edit of either side, on the side it changed. */
   undo(): boolean {
-    const editor = this.editor(this.historySide());
-    return editor ? undo(editor) : false;
+    const side = this.order.undoSide();
+    const editor = side ? this.editor(side) : null;
+    if (!side || !editor) return false;
+    const undone = undo(editor);
+    this.order.undid(side, undoDepth(editor.state));
+    this.edited();
+    return undone;
   }
 
+  /** Redoes the edit undone last, on its side. */
   redo(): boolean {
-    const editor = this.editor(this.historySide());
-    return editor ? redo(editor) : false;
+    const side = this.order.redoSide();
+    const editor = side ? this.editor(side) : null;
+    if (!side || !editor) return false;
+    const redone = redo(editor);
+    this.order.redid(side, undoDepth(editor.state));
+    this.edited();
+    return redone;
   }
 
   canUndo(): boolean {
-    const editor = this.editor(this.historySide());
-    return editor ? undoDepth(editor.state) > 0 : false;
+    return this.order.undoSide() !== null;
   }
 
   canRedo(): boolean {
-    const editor = this.editor(this.historySide());
-    return editor ? redoDepth(editor.state) > 0 : false;
+    return this.order.redoSide() !== null;
   }
 
   dirty(side: EditorSide): boolean {
