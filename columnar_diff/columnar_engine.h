@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "core/protocol.h"
+#include "protocol/protocol.h"
 
 namespace zt::columnar {
 

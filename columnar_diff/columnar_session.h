@@ -12,7 +12,7 @@
 
 #include "columnar_diff/duckdb_binding.h"
 #include "columnar_diff/duckdb_database.h"
-#include "core/protocol.h"
+#include "protocol/protocol.h"
 
 namespace zt::columnar {
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "columnar_diff/columnar_session.h"
-#include "core/protocol.h"
+#include "protocol/protocol.h"
 
 namespace zt::columnar {
 

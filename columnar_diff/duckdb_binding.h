@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "columnar_diff/duckdb_api.h"
-#include "core/protocol.h"
+#include "protocol/protocol.h"
 
 namespace zt::columnar {
 

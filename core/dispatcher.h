@@ -7,7 +7,7 @@
 #include <string>
 
 #include "columnar_diff/columnar_engine.h"
-#include "core/protocol.h"
+#include "protocol/protocol.h"
 #include "json_diff/json_engine.h"
 #include "sqlite_diff/sqlite_engine.h"
 

@@ -17,7 +17,7 @@
 #include <string>
 #include <thread>
 
-#include "core/protocol.h"
+#include "protocol/protocol.h"
 
 namespace zt::core {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/protocol.h"
+#include "protocol/protocol.h"
 #include "fs_bridge/path_authorization.h"
 #include "platform/file_stat.h"
 

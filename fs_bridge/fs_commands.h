@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/protocol.h"
+#include "protocol/protocol.h"
 #include "fs_bridge/path_authorization.h"
 
 namespace zt::fs {

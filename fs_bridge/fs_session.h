@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "core/protocol.h"
+#include "protocol/protocol.h"
 
 namespace zt::fs {
 

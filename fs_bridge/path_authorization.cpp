@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "core/protocol.h"
+#include "protocol/protocol.h"
 #include "platform/path_resolution.h"
 
 namespace zt::fs {

@@ -4,7 +4,7 @@
 #include <iterator>
 #include <system_error>
 
-#include "core/protocol.h"
+#include "protocol/protocol.h"
 
 namespace zt::app {
 

@@ -2,7 +2,7 @@
 
 #include <random>
 
-#include "core/protocol.h"
+#include "protocol/protocol.h"
 
 namespace zt::app {
 

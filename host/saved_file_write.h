@@ -7,7 +7,7 @@
 #include <string>
 #include <variant>
 
-#include "core/protocol.h"
+#include "protocol/protocol.h"
 #include "host/dialog_choices.h"
 
 namespace zt::app {

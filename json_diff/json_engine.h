@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "core/protocol.h"
+#include "protocol/protocol.h"
 
 namespace zt::json {
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/protocol.h"
+#include "protocol/protocol.h"
 #include "json_diff/json_session.h"
 
 namespace zt::json {

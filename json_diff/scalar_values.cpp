@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "core/protocol.h"
+#include "protocol/protocol.h"
 
 namespace zt::json {
 

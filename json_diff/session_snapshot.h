@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/protocol.h"
+#include "protocol/protocol.h"
 #include "json_diff/row_listing.h"
 
 namespace zt::json {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/protocol.h"
+#include "protocol/protocol.h"
 #include "sqlite_diff/schema_model.h"
 #include "sqlite_diff/sqlite_handles.h"
 #include "sqlite_diff/sqlite_session.h"

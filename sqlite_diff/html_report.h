@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/protocol.h"
+#include "protocol/protocol.h"
 #include "sqlite_diff/sqlite_session.h"
 
 namespace zt::sqlite {

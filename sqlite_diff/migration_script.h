@@ -8,7 +8,7 @@
 #include <set>
 #include <string>
 
-#include "core/protocol.h"
+#include "protocol/protocol.h"
 #include "sqlite_diff/script_output.h"
 #include "sqlite_diff/sqlite_session.h"
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "core/protocol.h"
+#include "protocol/protocol.h"
 #include "sqlite_diff/sqlite_session.h"
 
 namespace zt::sqlite {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "columnar_fixture.h"
-#include "core/protocol.h"
+#include "protocol/protocol.h"
 
 namespace zt::columnar {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "core/protocol.h"
+#include "protocol/protocol.h"
 #include "fs_bridge/fs_bridge.h"
 #include "tests/platform/scratch_folder.h"
 

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "core/protocol.h"
+#include "protocol/protocol.h"
 
 namespace zt::app {
 namespace {

@@ -7,7 +7,7 @@
 #include <map>
 #include <sstream>
 
-#include "core/protocol.h"
+#include "protocol/protocol.h"
 
 namespace zt::app {
 namespace {

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "core/protocol.h"
+#include "protocol/protocol.h"
 #include "sqlite_diff/sqlite_engine.h"
 #include "tests/sqlite_diff/sqlite_fixture.h"
 

@@ -11,7 +11,7 @@
 #include <iterator>
 #include <string>
 
-#include "core/protocol.h"
+#include "protocol/protocol.h"
 #include "sqlite_diff/sqlite_engine.h"
 
 namespace zt::sqlite::testing {
