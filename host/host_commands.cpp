@@ -15,6 +15,7 @@ HostCommand hostCommandOf(const Json& message) {
   if (name == "getLaunchFiles") return HostCommand::GetLaunchFiles;
   if (name == "setCompareRoots") return HostCommand::SetCompareRoots;
   if (name == "writeSavedFile") return HostCommand::WriteSavedFile;
+  if (name == "closeWindow") return HostCommand::CloseWindow;
   if (name == "openExternal") {
     auto url = message.find("url");
     if (url != message.end() && url->is_string()) return HostCommand::OpenExternal;
@@ -59,6 +60,8 @@ bool isOpenableExternalUrl(const std::string& url) {
 }
 
 Json externalOpenedReply(const Json& id) { return Json{{"type", "externalOpened"}, {"id", id}, {"ok", true}}; }
+
+Json windowClosingReply(const Json& id) { return Json{{"type", "windowClosing"}, {"id", id}, {"ok", true}}; }
 
 std::optional<CompareRoots> compareRootsOf(const Json& message) {
   if (!message.is_object()) return std::nullopt;

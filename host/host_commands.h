@@ -1,6 +1,6 @@
 // The commands the host answers itself, before anything is queued: pickFile, saveFile,
-// getLaunchFiles, openExternal, and the two that act on dialog choices, setCompareRoots
-// and writeSavedFile. What does not need a window lives here and is shared by the
+// getLaunchFiles, openExternal, closeWindow, and the two that act on dialog choices,
+// setCompareRoots and writeSavedFile. What does not need a window lives here and is shared by the
 // desktop window and the stdio driver; the dialogs live with the window.
 #pragma once
 
@@ -12,10 +12,10 @@
 
 namespace zt::app {
 
-enum class HostCommand { None, PickFile, SaveFile, GetLaunchFiles, OpenExternal, SetCompareRoots, WriteSavedFile };
+enum class HostCommand { None, PickFile, SaveFile, GetLaunchFiles, OpenExternal, SetCompareRoots, WriteSavedFile, CloseWindow };
 
 // Which host command a parsed page message is: an object whose "type" is "pickFile",
-// "saveFile", "getLaunchFiles", "setCompareRoots" or "writeSavedFile", or "openExternal"
+// "saveFile", "getLaunchFiles", "setCompareRoots", "writeSavedFile" or "closeWindow", or "openExternal"
 // with a string "url". Anything else (openExternal without a string url included) goes
 // to the queue.
 HostCommand hostCommandOf(const Json& message);
@@ -35,6 +35,10 @@ bool isOpenableExternalUrl(const std::string& url);
 
 // {"type":"externalOpened","id":id,"ok":true}: the answer whatever was opened.
 Json externalOpenedReply(const Json& id);
+
+// closeWindow: the page decided to leave (its unsaved edits saved or dropped); the window
+// then closes as its close button does. {"type":"windowClosing","id":id,"ok":true}.
+Json windowClosingReply(const Json& id);
 
 // setCompareRoots: makes two paths the file-system roots, only when both were chosen in
 // this process's own pickFile dialogs. The paths of a request, when both are strings.

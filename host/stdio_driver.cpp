@@ -66,6 +66,9 @@ int runStdioDriver(std::istream& input, std::ostream& output, const LaunchOption
         case HostCommand::OpenExternal:
           writeLine(toReplyText(externalOpenedReply(id)));  // nothing is opened without a desktop
           break;
+        case HostCommand::CloseWindow:
+          writeLine(toReplyText(windowClosingReply(id)));  // there is no window to close
+          break;
         case HostCommand::SetCompareRoots:
           // No dialog ever chooses a path here, so no path can become a root.
           writeLine(toReplyText(compareRootsOf(message) ? compareRootsRefusedReply(id) : compareRootsInvalidReply(id)));

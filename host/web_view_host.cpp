@@ -157,6 +157,8 @@ bool WebViewHost::initialize() {
   }
   g_signal_connect(view, "decide-policy", G_CALLBACK(&WebViewHost::onDecidePolicy), this);
   g_signal_connect(view, "close", G_CALLBACK(&WebViewHost::onViewClose), this);
+  // The close button asks the page first; the window closes only on the view's "close".
+  g_signal_connect(window, "delete-event", G_CALLBACK(&WebViewHost::onWindowDelete), this);
   g_signal_connect(view, "web-process-terminated", G_CALLBACK(&WebViewHost::onWebProcessTerminated), this);
   // The window's container keeps the view at the window's full size on every resize.
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
@@ -233,6 +235,11 @@ void WebViewHost::handlePageMessage(const std::string& text) {
       return;
     case HostCommand::WriteSavedFile:
       writeSavedFile(std::move(message));
+      return;
+    case HostCommand::CloseWindow:
+      postToPage(toReplyText(windowClosingReply(requestId(message))));
+      // The page has stopped refusing to unload, so this closes through the view's "close".
+      webkit_web_view_try_close(webView.get());
       return;
     case HostCommand::None:
       requestWorker.enqueueRequest(text);
@@ -411,6 +418,25 @@ gboolean WebViewHost::onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decis
     webkit_policy_decision_ignore(decision);
     return TRUE;
   }
+}
+
+gboolean WebViewHost::onWindowDelete(GtkWidget*, GdkEvent*, gpointer self) {
+  // A page holding unsaved edits takes the request (it cancels the event) and asks in its
+  // own dialog, also under automation where WebKit would accept a beforeunload prompt by
+  // itself; it sends closeWindow once the user has decided. Any other page closes at once.
+  static constexpr char kAskPage[] = "!window.dispatchEvent(new Event('zentrel-close', { cancelable: true }))";
+  webkit_web_view_evaluate_javascript(static_cast<WebViewHost*>(self)->webView.get(), kAskPage, -1, nullptr, nullptr,
+                                      nullptr, &WebViewHost::onCloseAnswered, nullptr);
+  return TRUE;
+}
+
+void WebViewHost::onCloseAnswered(GObject* view, GAsyncResult* result, gpointer) {
+  GError* error = nullptr;
+  JSCValue* answer = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, &error);
+  bool taken = answer != nullptr && jsc_value_is_boolean(answer) && jsc_value_to_boolean(answer);
+  if (answer != nullptr) g_object_unref(answer);
+  g_clear_error(&error);
+  if (!taken) webkit_web_view_try_close(WEBKIT_WEB_VIEW(view));
 }
 
 void WebViewHost::onViewClose(WebKitWebView*, gpointer self) {

@@ -68,6 +68,8 @@ class WebViewHost {
   static gboolean onDecidePolicy(WebKitWebView* view, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                                  gpointer self);
   static void onViewClose(WebKitWebView* view, gpointer self);
+  static gboolean onWindowDelete(GtkWidget* window, GdkEvent* event, gpointer self);
+  static void onCloseAnswered(GObject* view, GAsyncResult* result, gpointer unused);
   static void onWebProcessTerminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer self);
   static void onAutomationStarted(WebKitWebContext* context, WebKitAutomationSession* session, gpointer self);
   static WebKitWebView* onAutomationCreateWebView(WebKitAutomationSession* session, gpointer self);

@@ -16,6 +16,7 @@ TEST(HostCommands, RecognisesTheFourCommands) {
       {R"({"type":"pickFile"})", HostCommand::PickFile},
       {R"({"type":"saveFile","id":3})", HostCommand::SaveFile},
       {R"({"type":"getLaunchFiles"})", HostCommand::GetLaunchFiles},
+      {R"({"type":"closeWindow","id":4})", HostCommand::CloseWindow},
       {R"({"type":"openExternal","url":"https://x"})", HostCommand::OpenExternal},
       {R"({"type":"openExternal"})", HostCommand::None},
       {R"({"type":"openExternal","url":5})", HostCommand::None},

@@ -57,6 +57,7 @@ export function isHostCommand(message: { type: string; url?: unknown }): boolean
     case 'pickFile':
     case 'saveFile':
     case 'getLaunchFiles':
+    case 'closeWindow':
       return true;
     case 'openExternal':
       return typeof message.url === 'string';

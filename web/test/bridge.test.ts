@@ -154,6 +154,7 @@ describe('isHostCommand', () => {
     [{ type: 'pickFile' }, true],
     [{ type: 'saveFile' }, true],
     [{ type: 'getLaunchFiles' }, true],
+    [{ type: 'closeWindow' }, true],
     [{ type: 'openExternal', url: 'https://example.org' }, true],
     [{ type: 'openExternal' }, false],
     [{ type: 'openExternal', url: 7 }, false],

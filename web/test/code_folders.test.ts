@@ -106,6 +106,7 @@ describe('folder scan', () => {
     expect(root.counts.same).toBe(kMaxDepth + 1);
   });
 
+  // A correctness check on a big tree; its time bound only stops a hung scan, on a busy machine too.
   it('scans a tree of 20,000 files', async () => {
     const left: Record<string, string> = {};
     const right: Record<string, string> = {};
@@ -130,7 +131,7 @@ describe('folder scan', () => {
     expect(root.counts.different).toBe(21);
     expect(root.counts.same).toBe(19979);
     expect(visibleRows(root, initiallyOpen(root), true).length).toBeLessThan(200);
-  });
+  }, 60_000);
 
   it.each([
     ['node_modules', 'node_modules', true],

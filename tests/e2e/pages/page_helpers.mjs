@@ -112,3 +112,58 @@ export async function waitIdle(driver) {
 export async function pressChord(driver, modifier, key) {
   await driver.actions().keyDown(modifier).sendKeys(key).keyUp(modifier).perform();
 }
+
+// What a window manager does for the close button: a WM_DELETE_WINDOW message to the
+// top-level window of that title. Xvfb runs no window manager, so a small X client made
+// here sends it (the X headers come with the window toolkit's development package).
+const kWindowManagerSource = `
+#include <X11/Xlib.h>
+#include <string.h>
+static Window find(Display* display, Window window, const char* title) {
+  char* name = 0;
+  if (XFetchName(display, window, &name) && name) {
+    int same = strcmp(name, title) == 0;
+    XFree(name);
+    if (same) return window;
+  }
+  Window root, parent, *children = 0;
+  unsigned count = 0;
+  if (!XQueryTree(display, window, &root, &parent, &children, &count)) return 0;
+  Window found = 0;
+  for (unsigned i = 0; i < count && !found; i++) found = find(display, children[i], title);
+  if (children) XFree(children);
+  return found;
+}
+int main(int argc, char** argv) {
+  if (argc != 3) return 2;
+  Display* display = XOpenDisplay(0);
+  if (!display) return 2;
+  Window window = find(display, DefaultRootWindow(display), argv[2]);
+  if (!window) return 3;
+  if (strcmp(argv[1], "close") == 0) {
+    XEvent event;
+    memset(&event, 0, sizeof event);
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = XInternAtom(display, "WM_DELETE_WINDOW", False);
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, window, False, NoEventMask, &event);
+  }
+  XCloseDisplay(display);
+  return 0;
+}
+`;
+
+/** { close(title), exists(title) } for windows on the display, as a window manager sees them. */
+export function windowManager(display) {
+  const program = path.join(fixtureFolder('zentrel-wm-'), 'wm');
+  const built = spawnSync('cc', ['-x', 'c', '-', '-o', program, '-lX11'], { input: kWindowManagerSource, encoding: 'utf8' });
+  assert.equal(built.status, 0, `the window-manager stand-in did not build: ${built.stderr}`);
+  const run = (verb, title) => spawnSync(program, [verb, title], { env: { ...process.env, DISPLAY: display } }).status;
+  return {
+    close: (title) => assert.equal(run('close', title), 0, `no window "${title}" to close`),
+    exists: (title) => run('exists', title) === 0,
+  };
+}

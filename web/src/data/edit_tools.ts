@@ -18,6 +18,10 @@ export interface EditTools {
   undo(side: DocumentSide): Promise<void>;
   redo(side: DocumentSide): Promise<void>;
   save(side: DocumentSide): Promise<void>;
+  /** Saves over the file without asking; resolves false when it was not saved. */
+  write(side: DocumentSide): Promise<boolean>;
+  /** The sides with unsaved edits. */
+  unsavedSides(): DocumentSide[];
   swapSides(): Promise<void>;
   /** The side Ctrl+S saves: the one changed last while it is unsaved, else the unsaved one. */
   sideToSave(): DocumentSide;
@@ -95,13 +99,20 @@ export function createEditTools(page: DataPage): EditTools {
       body: [h('p', null, 'The document is written over its file:'), pathLine(path), h('p', null, `The previous content is kept next to it as ${baseName(path)}.bak.`)],
       confirmLabel: 'Save',
     });
-    if (!confirmed) return;
+    if (confirmed) await write(side);
+  }
+
+  async function write(side: DocumentSide): Promise<boolean> {
+    const snapshot = state.snapshot;
+    if (!snapshot) return false;
     try {
       const result = await api.jsonSave(protocolSide(side));
       banners.show('ok', `Saved ${baseName(result.path)}`, `${formatBytes(result.size)} written to ${result.path}${result.backupPath ? `. Backup: ${result.backupPath}` : ''}`, { key: 'saved' });
       page.applySnapshot(savedSnapshot(state.snapshot ?? snapshot, side, result.path, result.dirty));
+      return true;
     } catch (error) {
       banners.error('The document was not saved', error);
+      return false;
     }
   }
 
@@ -174,5 +185,10 @@ export function createEditTools(page: DataPage): EditTools {
     return state.lastEditedSide;
   }
 
-  return { copyButtons: [copyRight, copyLeft], sideGroups, copySelection, undo, redo, save, swapSides, sideToSave, updateButtons };
+  function unsavedSides(): DocumentSide[] {
+    const dirty = state.snapshot?.dirty;
+    return (['left', 'right'] as const).filter((side) => dirty?.[protocolSide(side)]);
+  }
+
+  return { copyButtons: [copyRight, copyLeft], sideGroups, copySelection, undo, redo, save, write, unsavedSides, swapSides, sideToSave, updateButtons };
 }

@@ -4,7 +4,6 @@
 // moved to the Trash. Launched with two files, the code view shows at once. This module
 // scans, switches between the tree (code/folder_tree.ts) and the code view, and owns the
 // tools and keys around the page's one state.
-import { confirmDialog } from '../shared/confirm';
 import { toolButton } from '../shared/controls';
 import { h, replaceChildren } from '../shared/dom';
 import { FileSides } from '../shared/file_sides';
@@ -12,6 +11,7 @@ import { formatCount, formatMs } from '../shared/format';
 import { Shortcuts, withKeys } from '../shared/keys';
 import { badge, buildFrame } from '../shared/page_frame';
 import { openPageSession } from '../shared/page_session';
+import { UnsavedGuard } from '../shared/unsaved_guard';
 import { showDiff, type DiffTarget } from '../text/diff_view';
 import { noIgnoring } from '../text/line_diff';
 import { createCodeState, fullPath, type CodePage } from '../code/code_state';
@@ -46,6 +46,10 @@ const page: CodePage = {
   openSelected,
 };
 const tree = createFolderTree(page);
+const guard = new UnsavedGuard(frame.bridge, {
+  unsavedSides: () => state.diffView?.unsavedSides() ?? [],
+  save: (side) => state.diffView?.save(side) ?? Promise.resolve(true),
+});
 
 // ---- folder tools ---------------------------------------------------------------------
 
@@ -203,10 +207,7 @@ async function closeDiff(): Promise<void> {
   const view = state.diffView;
   const session = state.session;
   if (!view || !session) return;
-  if (view.dirty()) {
-    const leave = await confirmDialog({ title: 'Leave without saving?', body: [h('p', null, 'The edited text has not been saved; going back to the folders drops the edits.')], confirmLabel: 'Drop the edits', danger: true });
-    if (!leave) return;
-  }
+  if (!(await guard.decide('go back to the folders'))) return;
   view.destroy();
   state.diffView = null;
   diffArea.hidden = true;
@@ -277,11 +278,5 @@ async function start(): Promise<void> {
   tree.list.element.focus();
 }
 
-window.addEventListener('beforeunload', (event) => {
-  if (state.diffView?.dirty()) {
-    event.preventDefault();
-    event.returnValue = '';
-  }
-});
 
 void start();

@@ -13,6 +13,7 @@ import { Shortcuts, withKeys } from '../shared/keys';
 import { resolveLaunchPaths } from '../shared/launch';
 import { buildFrame, fillEmptyState, legend } from '../shared/page_frame';
 import { rememberRecent } from '../shared/recent';
+import { UnsavedGuard } from '../shared/unsaved_guard';
 import { createDataState, kPageSize, type DataPage } from '../data/data_state';
 import { createDetailPanel } from '../data/detail_panel';
 import { createEditTools } from '../data/edit_tools';
@@ -256,13 +257,7 @@ shortcuts.add(['Ctrl+Y', 'Ctrl+Shift+Z'], () => void edits.redo(state.lastEdited
 shortcuts.add(['Ctrl+S'], () => void edits.save(edits.sideToSave()), true);
 shortcuts.add(['Ctrl+F'], () => outline.focusSearch(), true);
 
-window.addEventListener('beforeunload', (event) => {
-  const dirty = state.snapshot?.dirty;
-  if (dirty && (dirty.a || dirty.b)) {
-    event.preventDefault();
-    event.returnValue = '';
-  }
-});
+new UnsavedGuard(bridge, { unsavedSides: () => edits.unsavedSides(), save: (side) => edits.write(side) });
 
 updateButtons();
 detail.render();

@@ -5,6 +5,7 @@ import { buildFrame, legend } from '../shared/page_frame';
 import { h, replaceChildren } from '../shared/dom';
 import { FileSides } from '../shared/file_sides';
 import { openPageSession } from '../shared/page_session';
+import { UnsavedGuard } from '../shared/unsaved_guard';
 import { showDiff, type DiffViewHandle } from '../text/diff_view';
 import { noIgnoring } from '../text/line_diff';
 import '../text/diff_view.css';
@@ -44,11 +45,6 @@ async function start(): Promise<void> {
   );
 }
 
-window.addEventListener('beforeunload', (event) => {
-  if (view?.dirty()) {
-    event.preventDefault();
-    event.returnValue = '';
-  }
-});
+new UnsavedGuard(frame.bridge, { unsavedSides: () => view?.unsavedSides() ?? [], save: (side) => view?.save(side) ?? Promise.resolve(true) });
 
 void start();

@@ -40,7 +40,10 @@ export interface DiffViewSettings {
 }
 
 export interface DiffViewHandle {
-  dirty(): boolean;
+  /** The sides with unsaved edits. */
+  unsavedSides(): EditorSide[];
+  /** Writes the side's edited text without asking; resolves false when it was not written. */
+  save(side: EditorSide): Promise<boolean>;
   destroy(): void;
 }
 
@@ -62,7 +65,8 @@ export async function showDiff(frame: PageFrame, files: FileSides, target: DiffT
   let destroyed = false;
   let editor: MergeEditor | null = null;
   const handle: DiffViewHandle = {
-    dirty: () => !!editor && (editor.dirty('left') || editor.dirty('right')),
+    unsavedSides: () => (editor ? (['left', 'right'] as const).filter((side) => editor!.dirty(side)) : []),
+    save: async (side) => (editor?.dirty(side) ? write(side) : true),
     destroy: () => {
       destroyed = true;
       editor?.destroy();
@@ -243,25 +247,32 @@ export async function showDiff(frame: PageFrame, files: FileSides, target: DiffT
     if (!editor.copyCurrent(from)) banners.show('info', 'Nothing to copy', 'Go to a change first (F7), or put the cursor inside one.', { key: 'copy' });
   }
 
+  const sideBytes = (side: EditorSide) => encodeText(editor!.text(side), (side === 'left' ? leftText : rightText).bom);
+
   async function save(side: EditorSide): Promise<void> {
     if (!editor || !editor.dirty(side)) return;
-    const decoded = side === 'left' ? leftText : rightText;
-    const bytes = encodeText(editor.text(side), decoded.bom);
     const path = side === 'left' ? target.leftPath : target.rightPath;
     const agreed = await confirmDialog({
       title: `Save the ${side} file?`,
-      body: [pathLine(path), h('p', null, `Its contents are replaced with the edited text (${formatBytes(bytes.length)}). There is no backup copy.`)],
+      body: [pathLine(path), h('p', null, `Its contents are replaced with the edited text (${formatBytes(sideBytes(side).length)}). There is no backup copy.`)],
       confirmLabel: 'Save',
     });
-    if (!agreed || !editor) return;
+    if (agreed && editor) await write(side);
+  }
+
+  async function write(side: EditorSide): Promise<boolean> {
+    if (!editor) return false;
+    const path = side === 'left' ? target.leftPath : target.rightPath;
     try {
+      const written = await files.write(side, target.path, sideBytes(side));
       if (target.missing === side) target.missing = undefined;
-      const written = await files.write(side, target.path, bytes);
       sizes[side] = written.size;
       editor.markSaved(side);
       banners.show('ok', `Saved ${side === 'left' ? target.leftName : target.rightName}`, `${formatCount(written.size)} bytes written to ${path}.`, { key: 'saved' });
+      return true;
     } catch (error) {
       banners.error(`Could not save the ${side} file`, error);
+      return false;
     }
   }
 
