@@ -109,6 +109,8 @@ export function createEditTools(page: DataPage): EditTools {
       const result = await api.jsonSave(protocolSide(side));
       banners.show('ok', `Saved ${baseName(result.path)}`, `${formatBytes(result.size)} written to ${result.path}${result.backupPath ? `. Backup: ${result.backupPath}` : ''}`, { key: 'saved' });
       page.applySnapshot(savedSnapshot(state.snapshot ?? snapshot, side, result.path, result.dirty));
+      // "Not saved yet" is no longer true once nothing is unsaved.
+      if (!result.dirty.a && !result.dirty.b) banners.dismiss('copied');
       return true;
     } catch (error) {
       banners.error('The document was not saved', error);

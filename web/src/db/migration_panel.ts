@@ -62,8 +62,10 @@ export function createMigrationPanel(page: DbPage, panel: HTMLElement): Migratio
     applyButton.title = `Run the script on ${targetPath()} after making a backup copy`;
   }
 
+  // Not held back while the worker is busy: the request waits its turn there, and a
+  // preview asked for right after an apply must show the files as they are now.
   async function preview(): Promise<void> {
-    if (!state.overview || state.columnar || state.busy) return;
+    if (!state.overview || state.columnar) return;
     state.migrationLoaded = true;
     updateApplyLabel();
     replaceChildren(stats, h('span', { className: 'muted' }, 'Building the script…'));

@@ -145,10 +145,12 @@ function applySnapshot(next: JsonSnapshot, fresh = false): void {
   const focusedId = state.focusIndex >= 0 ? model.rowAt(state.focusIndex).row?.id : undefined;
   state.snapshot = next;
   model.loadSnapshot(next);
+  // An edit, a new matching or a swap changes the differences, so the place among them is
+  // found again at the next step rather than shown out of date.
+  state.currentDifference = null;
   if (fresh) {
     state.selected.clear();
     state.focusIndex = -1;
-    state.currentDifference = null;
   } else {
     state.focusIndex = focusedId ? model.findIndex(focusedId) : -1;
     for (const id of [...state.selected]) if (model.findIndex(id) < 0) state.selected.delete(id);

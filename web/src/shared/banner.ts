@@ -5,6 +5,10 @@ import { h, replaceChildren } from './dom';
 
 export type BannerKind = 'error' | 'info' | 'ok';
 
+// A confirmation of finished work closes by itself after this long, unless the pointer or
+// the focus is on it; errors and notes stay until dismissed.
+const kOkBannerMs = 8000;
+
 export interface BannerAction {
   label: string;
   run: () => void;
@@ -66,7 +70,19 @@ export class Banners {
       h('button', { type: 'button', className: 'ghost icon', title: 'Dismiss', 'aria-label': 'Dismiss', onclick: close }, '✕'),
     );
     this.area.appendChild(banner);
+    if (kind === 'ok') {
+      const timer = window.setInterval(() => {
+        if (banner.matches(':hover, :focus-within')) return;
+        window.clearInterval(timer);
+        close();
+      }, kOkBannerMs);
+    }
     return { close };
+  }
+
+  /** Closes the banner shown with this key, when there is one. */
+  dismiss(key: string): void {
+    this.area.querySelector(`[data-key="${CSS.escape(key)}"]`)?.remove();
   }
 
   /** A failed command: its code, the system's message and a hint where one helps. */
