@@ -4,9 +4,9 @@
 import assert from 'node:assert/strict';
 import { readFileSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
-import { Key } from 'selenium-webdriver';
+import { By, Key } from 'selenium-webdriver';
 import { runE2e, sleep } from '../harness.mjs';
-import { click, fixtureFolder, pressChord, pressKeys, waitForBanner, waitInPage, webFolder, windowManager } from './page_helpers.mjs';
+import { fixtureFolder, pressChord, pressKeys, waitForBanner, waitInPage, webFolder, windowManager } from './page_helpers.mjs';
 
 const folder = fixtureFolder('zentrel-close-data-e2e-');
 const left = path.join(folder, 'config_v1.json');
@@ -27,7 +27,8 @@ await runE2e('data page: closing the window with a copy not saved asks first', {
   wm.close('Zentrel');
   const asked = await waitInPage(driver, () => document.querySelector('dialog[open]')?.textContent ?? null, 'the page asking');
   assert.match(asked, /The right side has unsaved changes/);
-  await click(driver, '#leave-discard');
+  // The window may go while the click is still being answered.
+  await driver.findElement(By.css('#leave-discard')).click().catch(() => {});
   const deadline = Date.now() + 30000;
   while (wm.exists('Zentrel') && Date.now() < deadline) await sleep(100);
   assert.equal(wm.exists('Zentrel'), false, "the window closes after Don't save");

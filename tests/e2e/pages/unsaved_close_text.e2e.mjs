@@ -38,8 +38,8 @@ await runE2e('text page: closing the window asks before the edit is lost', { arg
 
   wm.close('Zentrel');
   await dialogText(driver);
-  await click(driver, '#leave-save');
-  await waitInPage(driver, () => true, 'the save', 2000).catch(() => {});
+  // The window may go while the click is still being answered.
+  await driver.findElement(By.css('#leave-save')).click().catch(() => {});
   const deadline = Date.now() + 30000;
   while (wm.exists('Zentrel') && Date.now() < deadline) await sleep(100);
   assert.equal(wm.exists('Zentrel'), false, 'the window closes once the side is saved');
