@@ -30,8 +30,8 @@ export interface DbState {
   rowFilter: RowFilter;
   rows: PagedRows<DiffRow> | null;
   selectedRow: number;
-  /** The difference stepped to last, as its index among the differences. */
-  currentDifference: number;
+  /** The difference stepped to last: its index among the differences and its row in the list. */
+  currentDifference: { index: number; row: number } | null;
   /** Merge positions of differences by their index, found by binary search and kept. */
   diffSeqCache: Map<number, number>;
   migrationLoaded: boolean;
@@ -54,7 +54,7 @@ export function createDbState(): DbState {
     rowFilter: 'all',
     rows: null,
     selectedRow: -1,
-    currentDifference: -1,
+    currentDifference: null,
     diffSeqCache: new Map(),
     migrationLoaded: false,
     direction: 'leftToRight',

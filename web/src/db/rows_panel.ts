@@ -3,6 +3,7 @@
 // selected row below, and stepping between differences by binary search over them.
 import type { CellValue, DiffRow } from '../api';
 import { h, replaceChildren } from '../shared/dom';
+import { inOrder } from '../shared/in_order';
 import { formatCount, formatMs, plural } from '../shared/format';
 import { withKeys } from '../shared/keys';
 import { badge } from '../shared/page_frame';
@@ -216,13 +217,14 @@ export function createRowsPanel(page: DbPage, panel: HTMLElement): RowsPanel {
         if (rows.lastError) banners.error('Could not read rows', rows.lastError, [{ label: 'Try again', run: () => rows.retry() }]);
         list.setCount(rows.total);
         renderRecord();
+        page.updateStatus();
       },
       kPagesKept,
       totalFor(state.rowFilter),
     );
     state.rows = rows;
     state.selectedRow = -1;
-    state.currentDifference = -1;
+    state.currentDifference = null;
     render();
     list.element.scrollTop = 0;
     page.updateStatus();
@@ -327,7 +329,9 @@ export function createRowsPanel(page: DbPage, panel: HTMLElement): RowsPanel {
     return seq;
   }
 
-  async function step(delta: number): Promise<void> {
+  const step = inOrder(stepOnce);
+
+  async function stepOnce(delta: number): Promise<void> {
     const { summary, rows } = state;
     if (!summary || !rows || rows.total === 0) return;
     const differences = summary.counts.changed + summary.counts.leftOnly + summary.counts.rightOnly;
@@ -347,7 +351,7 @@ export function createRowsPanel(page: DbPage, panel: HTMLElement): RowsPanel {
     try {
       const k = await neighbourDifference(current, delta, differences, diffSeqAt);
       const seq = await diffSeqAt(k);
-      state.currentDifference = k;
+      state.currentDifference = { index: k, row: seq - 1 };
       selectRow(seq - 1, 'center');
     } catch (error) {
       banners.error('Could not find the next difference', error);

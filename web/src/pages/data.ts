@@ -7,6 +7,7 @@
 import type { JsonSnapshot } from '../api';
 import { toolButton } from '../shared/controls';
 import { h, replaceChildren } from '../shared/dom';
+import { inOrder } from '../shared/in_order';
 import { baseName, formatBytes, formatCount, formatMs, plural } from '../shared/format';
 import { isTextOnlyData } from '../shared/kinds';
 import { Shortcuts, withKeys } from '../shared/keys';
@@ -47,7 +48,7 @@ const page: DataPage = {
   snapshotParams: () => ({ ...page.listing(), expandedIds: model.openIds() }),
   applySnapshot,
   reloadListing,
-  step,
+  step: (delta) => step(delta),
   focusRow,
   selectionChanged() {
     outline.list.refresh();
@@ -196,7 +197,9 @@ async function reloadListing(): Promise<void> {
 
 // ---- stepping ---------------------------------------------------------------------------
 
-async function step(delta: number): Promise<void> {
+const step = inOrder(stepOnce);
+
+async function stepOnce(delta: number): Promise<void> {
   if (!state.snapshot) return;
   const focusedId = state.focusIndex >= 0 ? model.rowAt(state.focusIndex).row?.id ?? '' : '';
   const currentId = state.currentDifference?.id ?? focusedId;

@@ -255,15 +255,16 @@ function updateStatus(): void {
     return;
   }
   const differences = summary.counts.changed + summary.counts.leftOnly + summary.counts.rightOnly;
-  const row = rows.get(selectedRow);
   const filtered = state.rowFilter !== 'all' && state.rowFilter !== 'same';
-  const steppedHere = row && row.status !== 'same' && state.currentDifference >= 0 && state.diffSeqCache.get(state.currentDifference) === row.seq;
+  // Known from the step itself, so it shows before the row's page has arrived.
+  const current = state.currentDifference;
+  const steppedHere = current !== null && current.row === selectedRow;
   statusBar.set(
     'current',
     filtered
       ? `Difference ${formatCount(selectedRow + 1)} of ${formatCount(rows.total)}`
       : steppedHere
-        ? `Difference ${formatCount(state.currentDifference + 1)} of ${formatCount(differences)}`
+        ? `Difference ${formatCount(current.index + 1)} of ${formatCount(differences)}`
         : `Row ${formatCount(selectedRow + 1)} of ${formatCount(rows.total)}`,
   );
 }
