@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { diffLines } from '../src/shared/line_diff';
 import { baseName, extensionOf, formatBytes, formatMs } from '../src/shared/format';
-import { comparePageUrl, kindOfPath } from '../src/shared/kinds';
+import { comparePageUrl, kindMismatch, kindOfPath } from '../src/shared/kinds';
 import { matches, withKeys } from '../src/shared/keys';
 import { pathsFromQuery } from '../src/shared/launch';
 import { readRecent, rememberRecent } from '../src/shared/recent';
@@ -150,4 +150,17 @@ describe('recent comparisons', () => {
     storage.setItem('zentrel.recent', '{broken');
     expect(readRecent(storage)).toEqual([]);
   });
+});
+
+describe('kindMismatch', () => {
+  const cases: [string, string, string | null][] = [
+    ['/d/shop.db', '/d/shop.json', 'The left file is a SQLite database, the right a JSON document: they cannot be compared as one kind.'],
+    ['/d/book.xlsx', '/d/notes.txt', 'The left file is an Excel workbook, the right a text file: they cannot be compared as one kind.'],
+    ['/d/a.parquet', '/d/b.csv', null],
+    ['/d/a.db', '/d/b.sqlite3', null],
+    ['/d/main.c', '/d/shop.db', null],
+  ];
+  for (const [left, right, expected] of cases) {
+    it(`${left} against ${right}`, () => expect(kindMismatch(left, right)).toBe(expected));
+  }
 });

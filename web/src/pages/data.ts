@@ -9,7 +9,7 @@ import { toolButton } from '../shared/controls';
 import { h, replaceChildren } from '../shared/dom';
 import { inOrder } from '../shared/in_order';
 import { baseName, formatBytes, formatCount, formatMs, plural } from '../shared/format';
-import { isTextOnlyData } from '../shared/kinds';
+import { isTextOnlyData, kindMismatch } from '../shared/kinds';
 import { Shortcuts, withKeys } from '../shared/keys';
 import { resolveLaunchPaths } from '../shared/launch';
 import { buildFrame, fillEmptyState, legend } from '../shared/page_frame';
@@ -96,6 +96,12 @@ async function start(): Promise<void> {
     return;
   }
   rememberRecent({ left: paths.left, right: paths.right, page: 'data.html', kind: 'data' });
+  const mismatch = kindMismatch(paths.left, paths.right);
+  if (mismatch) {
+    topBar.setSides({ name: baseName(paths.left), path: paths.left, size: paths.leftSize }, { name: baseName(paths.right), path: paths.right, size: paths.rightSize });
+    showEmpty('These files are of different kinds', mismatch);
+    return;
+  }
   if (isTextOnlyData(paths.left) || isTextOnlyData(paths.right)) {
     document.body.classList.add('text-mode');
     topBar.setSides({ name: baseName(paths.left), path: paths.left, size: paths.leftSize }, { name: baseName(paths.right), path: paths.right, size: paths.rightSize });
@@ -106,6 +112,8 @@ async function start(): Promise<void> {
 }
 
 function showEmpty(title: string, text: string, retry = false): void {
+  // Nothing in the tool row can act without documents.
+  toolRow.hidden = true;
   outline.element.hidden = true;
   detail.element.hidden = true;
   fillEmptyState(emptyState, title, text, retry ? () => void openDocuments() : undefined);
@@ -130,6 +138,7 @@ async function openDocuments(): Promise<void> {
     progress.done();
     banners.clear();
     emptyState.hidden = true;
+    toolRow.hidden = false;
     outline.element.hidden = false;
     detail.element.hidden = false;
     applySnapshot(opened, true);

@@ -6,7 +6,7 @@ import type { Overview, OverviewItem } from '../api';
 import { CommandError } from '../bridge';
 import { h, replaceChildren } from '../shared/dom';
 import { baseName, formatCount, formatMs, plural } from '../shared/format';
-import { comparePageUrl, isColumnar } from '../shared/kinds';
+import { comparePageUrl, isColumnar, kindMismatch } from '../shared/kinds';
 import { Shortcuts } from '../shared/keys';
 import { resolveLaunchPaths } from '../shared/launch';
 import { badge, buildFrame, fillEmptyState, legend } from '../shared/page_frame';
@@ -113,6 +113,12 @@ async function start(): Promise<void> {
     showEmpty('No databases chosen', 'Choose two database or data files in the launcher.');
     return;
   }
+  const mismatch = kindMismatch(paths.left, paths.right);
+  if (mismatch) {
+    setSides();
+    showEmpty('These files are of different kinds', mismatch);
+    return;
+  }
   state.columnar = isColumnar(paths.left) && isColumnar(paths.right);
   document.body.classList.toggle('columnar', state.columnar);
   tabButtons.get('migration')!.hidden = state.columnar;
@@ -122,6 +128,8 @@ async function start(): Promise<void> {
 }
 
 function showEmpty(title: string, text: string, retry = false): void {
+  // Without an overview there is no report to write; reloading stays for a retry.
+  reportButton.hidden = true;
   overviewPanel.render();
   overviewPanel.element.hidden = true;
   detail.hidden = true;
@@ -163,6 +171,7 @@ async function openDatabases(keepSelection = true): Promise<void> {
 
 function applyOverview(opened: Overview, previous: OverviewItem | null): void {
   state.overview = opened;
+  reportButton.hidden = state.columnar;
   setSides();
   emptyState.hidden = true;
   overviewPanel.element.hidden = false;

@@ -201,6 +201,11 @@ function start(): void {
     banners.show('info', 'Choose both sides', 'Pick or type a left and a right path first.', { key: 'missing' });
     return;
   }
+  if (picked.left.folder !== picked.right.folder) {
+    const [folderSide, fileSide] = picked.left.folder ? ['left', 'right'] : ['right', 'left'];
+    banners.show('error', 'A folder and a file', `The ${folderSide} side is a folder and the ${fileSide} side a file: choose two files or two folders.`, { key: 'missing' });
+    return;
+  }
   go(targetPage().page, leftPath, rightPath, chosen.kind);
 }
 

@@ -18,8 +18,8 @@ export interface BannerHandle {
   close(): void;
 }
 
-/** What a user can do about a failure code, where there is something to say. */
-export function hintFor(code: string): string | null {
+/** What a user can do about a failure code (and its message), where there is something to say. */
+export function hintFor(code: string, message = ''): string | null {
   switch (code) {
     case 'DUCKDB_MISSING':
       return 'DuckDB, Parquet and CSV files need the DuckDB runtime: place libduckdb.so next to the zentrel program (or in third_party/duckdb/), then open the files again.';
@@ -27,7 +27,9 @@ export function hintFor(code: string): string | null {
     case 'IO_ERROR':
       return 'Check that the file exists and can be read, then choose it again.';
     case 'PARSE_ERROR':
-      return 'The file is not valid JSON or NDJSON. Fix the text at the position named above, or compare it as text.';
+      return /\bline \d+/i.test(message)
+        ? 'The file is not valid JSON or NDJSON. Fix the text at the position named above, then open it again.'
+        : 'The file is not valid JSON or NDJSON. Fix the text, then open it again.';
     case 'INSPECT_FAILED':
       return 'The file could not be read as a database. Check that it is a SQLite, DuckDB, Parquet or CSV file.';
     case 'NO_HOST':
@@ -89,7 +91,7 @@ export class Banners {
   error(title: string, error: unknown, actions: BannerAction[] = []): BannerHandle {
     const { code, message } = describeError(error);
     const text = code && code !== 'ERROR' ? `${message} (${code})` : message;
-    return this.show('error', title, text, { hint: hintFor(code), actions, key: `error:${title}` });
+    return this.show('error', title, text, { hint: hintFor(code, message), actions, key: `error:${title}` });
   }
 
   clear(): void {

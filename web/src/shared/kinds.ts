@@ -65,6 +65,23 @@ export function isColumnar(path: string): boolean {
   return ['.duckdb', '.ddb', '.parquet', '.pq', '.csv', '.tsv'].includes(extensionOf(path));
 }
 
+/**
+ * Why two files cannot be compared as one kind, or null when they can: both recognised by
+ * their extensions, and of different kinds. For example "shop.db" and "shop.json" give
+ * "The left file is a SQLite database, the right a JSON document: they cannot be compared
+ * as one kind." A file whose kind is not known by its extension is compared as text.
+ */
+export function kindMismatch(left: string, right: string): string | null {
+  const leftKind = kindOfPath(left);
+  const rightKind = kindOfPath(right);
+  if (leftKind.kind === 'code' || rightKind.kind === 'code' || leftKind.kind === rightKind.kind) return null;
+  return `The left file is ${article(leftKind.label)}, the right ${article(rightKind.label)}: they cannot be compared as one kind.`;
+}
+
+function article(label: string): string {
+  return `${/^[aeiou]/i.test(label) ? 'an' : 'a'} ${label}`;
+}
+
 /** The page address that compares the two paths. */
 export function comparePageUrl(page: string, left: string, right: string): string {
   const query = new URLSearchParams({ left, right });
