@@ -4,6 +4,7 @@
 import type { CellValue, DiffRow } from '../api';
 import { h, replaceChildren } from '../shared/dom';
 import { inOrder } from '../shared/in_order';
+import { createSplitter } from '../shared/splitter';
 import { formatCount, formatMs, plural } from '../shared/format';
 import { withKeys } from '../shared/keys';
 import { badge } from '../shared/page_frame';
@@ -74,7 +75,8 @@ export function createRowsPanel(page: DbPage, panel: HTMLElement): RowsPanel {
     beforeRender: (first, count) => state.rows?.focus(first + Math.floor(count / 2)),
   });
   const recordPanel = h('div', { className: 'record-panel', id: 'record' });
-  const body = h('div', { className: 'rows-body' }, gridHead, list.element, recordPanel);
+  const body = h('div', { className: 'rows-body' }, gridHead, list.element);
+  body.append(createSplitter(recordPanel, body, 'record panel').element, recordPanel);
   const intro = h('div', { className: 'empty rows-intro' });
   replaceChildren(panel, h('div', { className: 'rows-toolbar' }, compareButton, filterGroup, previousButton, nextButton, pairingNote), intro, body);
   list.element.addEventListener('scroll', () => {

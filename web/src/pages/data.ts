@@ -14,6 +14,7 @@ import { Shortcuts, withKeys } from '../shared/keys';
 import { resolveLaunchPaths } from '../shared/launch';
 import { buildFrame, fillEmptyState, legend } from '../shared/page_frame';
 import { rememberRecent } from '../shared/recent';
+import { createSplitter } from '../shared/splitter';
 import { UnsavedGuard } from '../shared/unsaved_guard';
 import { createDataState, kPageSize, type DataPage } from '../data/data_state';
 import { createDetailPanel } from '../data/detail_panel';
@@ -68,7 +69,8 @@ const nextButton = toolButton('next-diff', '▼', withKeys('Next difference', ['
 replaceChildren(toolRow, ...outline.filters, previousButton, nextButton, ...edits.copyButtons, h('span', { className: 'spacer' }), ...edits.sideGroups);
 
 const emptyState = h('div', { className: 'empty', hidden: true });
-replaceChildren(content, emptyState, outline.element, detail.element);
+const detailSplitter = createSplitter(detail.element, content, 'values panel', 0.4).element;
+replaceChildren(content, emptyState, outline.element, detailSplitter, detail.element);
 content.classList.add('data-content');
 
 function focusRow(index: number, align: 'nearest' | 'center' = 'nearest'): void {
@@ -115,6 +117,7 @@ function showEmpty(title: string, text: string, retry = false): void {
   // Nothing in the tool row can act without documents.
   toolRow.hidden = true;
   outline.element.hidden = true;
+  detailSplitter.hidden = true;
   detail.element.hidden = true;
   fillEmptyState(emptyState, title, text, retry ? () => void openDocuments() : undefined);
 }
@@ -140,6 +143,7 @@ async function openDocuments(): Promise<void> {
     emptyState.hidden = true;
     toolRow.hidden = false;
     outline.element.hidden = false;
+    detailSplitter.hidden = false;
     detail.element.hidden = false;
     applySnapshot(opened, true);
   } catch (error) {

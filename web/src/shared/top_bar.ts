@@ -3,6 +3,7 @@
 // slot for page actions.
 import { h, replaceChildren } from './dom';
 import { formatBytes } from './format';
+import { middleCut } from './middle_cut';
 
 export interface SideView {
   name: string;
@@ -105,7 +106,7 @@ export class TopBar {
     replaceChildren(
       card,
       h('span', { className: 'side-tag' }, tag),
-      h('span', { className: 'side-name', title: side.path, 'data-role': 'name' }, side.name || side.path),
+      middleCut(side.name || side.path, { className: 'side-name', title: side.path, 'data-role': 'name' }),
       side.dirty ? h('span', { className: 'side-dirty', title: 'Unsaved changes' }, '● unsaved') : null,
       meta ? h('span', { className: 'side-meta' }, meta) : null,
       h('span', { className: 'side-actions' }, copy),

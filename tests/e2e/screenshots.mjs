@@ -1,0 +1,61 @@
+// Screenshots of the pages in the real window for a person to look at, not a test:
+//   node tests/e2e/screenshots.mjs OUTPUT_FOLDER
+// Each page on small fixtures made here, at 1280x820 and 900x600, light and dark.
+import { mkdirSync, writeFileSync } from 'node:fs';
+import path from 'node:path';
+import { startZentrel } from './harness.mjs';
+import { fixtureFolder, sqlite, webFolder } from './pages/page_helpers.mjs';
+
+const output = process.argv[2] ?? '/tmp/zentrel-screenshots';
+mkdirSync(output, { recursive: true });
+const folder = fixtureFolder('zentrel-shots-');
+const file = (name, text) => {
+  const target = path.join(folder, name);
+  writeFileSync(target, text);
+  return target;
+};
+let rows = '';
+for (let i = 1; i <= 400; i++) rows += `(${i}, 'Customer ${i}', ${i % 7 ? "'Berlin'" : 'NULL'}, ${i * 3.5}),`;
+const leftDb = path.join(folder, 'shop_v1_2024_customers_final.db');
+const rightDb = path.join(folder, 'shop_v2_2024_customers_final.db');
+sqlite(leftDb, `CREATE TABLE customers(id INTEGER PRIMARY KEY, name TEXT NOT NULL, city TEXT, balance REAL); INSERT INTO customers VALUES ${rows.slice(0, -1)}; CREATE TABLE orders(id INTEGER PRIMARY KEY, total REAL); CREATE INDEX c_city ON customers(city);`);
+sqlite(rightDb, `CREATE TABLE customers(id INTEGER PRIMARY KEY, name TEXT NOT NULL, city TEXT, balance REAL, tier TEXT); INSERT INTO customers(id, name, city, balance) VALUES ${rows.slice(0, -1)}; UPDATE customers SET city = 'Rome' WHERE id % 40 = 0; DELETE FROM customers WHERE id = 9; CREATE TABLE audit(id INTEGER PRIMARY KEY);`);
+const pairs = {
+  db: [leftDb, rightDb, async (driver) => {
+    await waitFor(driver, () => document.querySelector('#compare-rows:not([disabled])'));
+    await driver.executeScript(() => document.querySelector('#tab-rows').click());
+    await driver.executeScript(() => document.querySelector('#compare-rows').click());
+    await waitFor(driver, () => document.querySelector('.diff-row'));
+    await driver.executeScript(() => document.querySelector('.diff-row[data-status="changed"]')?.click());
+  }],
+  data: [file('config_v1.json', JSON.stringify({ city: 'Hamburg', port: 80, tags: ['a', 'b'], owner: { id: 7, name: 'Ann' } }, null, 2)), file('config_v2.json', JSON.stringify({ city: 'Bremen', port: 80, tags: ['a', 'c'], owner: { id: 7, name: 'Bob' }, added: true }, null, 2)), async (driver) => {
+    await waitFor(driver, () => document.querySelector('.tree-row[data-id="$.city"]'));
+    await driver.executeScript(() => document.querySelector('.tree-row[data-id="$.city"]').click());
+  }],
+  text: [file('notes_v1.txt', 'milk\nbread\nbutter\ncoffee\n'), file('notes_v2.txt', 'milk\nbread\njam\ncoffee\ntea\n'), async (driver) => waitFor(driver, () => document.querySelector('.cm-merge-b'))],
+};
+
+async function waitFor(driver, fn) {
+  const deadline = Date.now() + 30000;
+  while (Date.now() < deadline) {
+    if (await driver.executeScript(fn).catch(() => false)) return;
+    await new Promise((resolve) => setTimeout(resolve, 150));
+  }
+}
+
+for (const theme of ['light', 'dark']) {
+  for (const [name, [left, right, ready]] of Object.entries(pairs)) {
+    const app = await startZentrel({ args: ['--web-dir', webFolder(), '--left', left, '--right', right], env: theme === 'dark' ? { GTK_THEME: 'Adwaita:dark' } : {} });
+    try {
+      for (const [width, height] of [[1280, 820], [900, 600]]) {
+        await app.driver.manage().window().setRect({ width, height }).catch(() => {});
+        await ready(app.driver);
+        await new Promise((resolve) => setTimeout(resolve, 600));
+        writeFileSync(path.join(output, `${name}-${width}x${height}-${theme}.png`), await app.driver.takeScreenshot(), 'base64');
+      }
+    } finally {
+      await app.close();
+    }
+  }
+}
+console.log(`screenshots in ${output}`);
