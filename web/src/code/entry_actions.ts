@@ -4,7 +4,7 @@
 import { confirmDialog, pathLine } from '../shared/confirm';
 import { h } from '../shared/dom';
 import type { Side } from '../shared/file_sides';
-import { formatBytes, formatCount } from '../shared/format';
+import { formatBytes, formatCount, plural } from '../shared/format';
 import { fullPath, type CodePage } from './code_state';
 import { filesBelow, type FolderNode } from './folder_model';
 
@@ -30,7 +30,7 @@ export async function copySelected(page: CodePage, from: Side): Promise<void> {
         'p',
         null,
         sourceIsDir
-          ? `${formatCount(sourceFiles.length)} files are written; files of the same name there are replaced.`
+          ? `${plural(sourceFiles.length, 'file is', 'files are')} written; files of the same name there are replaced.`
           : targetExists
             ? 'The file there is replaced (no backup copy is made).'
             : 'A new file is made.',
@@ -61,11 +61,11 @@ export async function copySelected(page: CodePage, from: Side): Promise<void> {
     }
     frame.progress.done();
     state.busy = false;
-    frame.banners.show('ok', `Copied to the ${to}`, `${formatCount(done)} ${done === 1 ? 'file' : 'files'}, ${formatBytes(bytes)} written under ${fullPath(state, to, node)}.`, { key: 'copied' });
+    frame.banners.show('ok', `Copied to the ${to}`, `${plural(done, 'file')}, ${formatBytes(bytes)} written under ${fullPath(state, to, node)}.`, { key: 'copied' });
   } catch (error) {
     frame.progress.done();
     state.busy = false;
-    frame.banners.error(`Copying stopped after ${formatCount(done)} files`, error);
+    frame.banners.error(`Copying stopped after ${plural(done, 'file')}`, error);
   }
   await page.refreshNode(node).catch((error) => frame.banners.error('Could not compare again', error));
 }

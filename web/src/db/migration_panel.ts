@@ -2,7 +2,7 @@
 // other (direction, drops), its preview, saving it, and applying it after a backup copy.
 import { confirmDialog, pathLine } from '../shared/confirm';
 import { h, replaceChildren } from '../shared/dom';
-import { baseName, formatBytes, formatCount, formatMs, plural } from '../shared/format';
+import { baseName, formatBytes, formatMs, plural } from '../shared/format';
 import type { Overview } from '../api';
 import type { DbPage } from './db_state';
 
@@ -95,7 +95,7 @@ export function createMigrationPanel(page: DbPage, panel: HTMLElement): Migratio
       const target = await api.saveFile('Save the migration script', `migrate_${baseName(targetPath()).replace(/\.[^.]*$/, '')}.sql`, [{ name: 'SQL scripts', spec: '*.sql' }], 'sql');
       if (!target) return;
       const result = await api.migrationSql(state.direction, state.includeDrops, target);
-      banners.show('ok', 'Script saved', `${formatCount(result.statementCount)} statements written to ${result.outputPath ?? target}`, { key: 'saved-sql' });
+      banners.show('ok', 'Script saved', `${plural(result.statementCount, 'statement')} written to ${result.outputPath ?? target}`, { key: 'saved-sql' });
     } catch (error) {
       banners.error('Could not save the script', error);
     }
@@ -124,7 +124,7 @@ export function createMigrationPanel(page: DbPage, panel: HTMLElement): Migratio
       const result = await api.applySync(state.direction, state.includeDrops);
       const elapsed = progress.done();
       statusBar.set('elapsed', `Applied in ${formatMs(elapsed)}`);
-      banners.show('ok', `Applied ${formatCount(result.statementCount)} statements to ${baseName(result.targetPath)}`, `Backup: ${result.backupPath}`, { key: 'applied' });
+      banners.show('ok', `Applied ${plural(result.statementCount, 'statement')} to ${baseName(result.targetPath)}`, `Backup: ${result.backupPath}`, { key: 'applied' });
       if (result.overview && (result.overview as Overview).kind === 'ok') page.applyOverview(result.overview as Overview, state.selectedItem);
       else await page.openDatabases();
       void preview();

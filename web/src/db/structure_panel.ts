@@ -107,7 +107,7 @@ export function createStructurePanel(page: DbPage, panel: HTMLElement, onColumns
             'thead',
             null,
             h('tr', null, h('th', { rowspan: '2' }, 'Column'), h('th', { rowspan: '2' }, 'Status'), h('th', { colspan: '4', className: 'side-head left' }, 'Left'), h('th', { colspan: '4', className: 'side-head right' }, 'Right')),
-            h('tr', null, ...['Type', 'Null', 'Default', 'Unique', 'Type', 'Null', 'Default', 'Unique'].map((label) => h('th', null, label))),
+            h('tr', null, ...['Type', 'Nullable', 'Default', 'Unique', 'Type', 'Nullable', 'Default', 'Unique'].map((label) => h('th', null, label))),
           ),
           h('tbody', null, ...columnRows),
         ),
@@ -142,7 +142,7 @@ function definitionCells(definition: ColumnDefinition | undefined, diff: string[
   const cell = (aspect: string, text: string | HTMLElement) => h('td', { className: `${side}${diff.includes(aspect) ? ' hl' : ''}` }, text);
   return [
     cell('type', definition.type ? h('code', null, definition.type) : h('span', { className: 'muted' }, '(none)')),
-    cell('notnull', definition.notNull ? 'NOT NULL' : h('span', { className: 'muted' }, 'null')),
+    cell('notnull', definition.notNull ? h('span', { title: 'NOT NULL' }, 'no') : h('span', { className: 'muted' }, 'yes')),
     cell('default', definition.default === null || definition.default === undefined ? h('span', { className: 'muted' }, '—') : h('code', null, definition.default)),
     cell('unique', definition.unique ? 'UNIQUE' : h('span', { className: 'muted' }, '—')),
   ];

@@ -7,7 +7,7 @@
 import { toolButton } from '../shared/controls';
 import { h, replaceChildren } from '../shared/dom';
 import { FileSides } from '../shared/file_sides';
-import { formatCount, formatMs } from '../shared/format';
+import { formatCount, formatMs, plural } from '../shared/format';
 import { Shortcuts, withKeys } from '../shared/keys';
 import { badge, buildFrame } from '../shared/page_frame';
 import { openPageSession } from '../shared/page_session';
@@ -106,7 +106,7 @@ function updateCounts(): void {
   const counts = state.root.counts;
   statusBar.set(
     'counts',
-    h('strong', null, `${formatCount(counts.different + counts.binary + counts.leftOnly + counts.rightOnly)} differing files`),
+    h('strong', null, plural(counts.different + counts.binary + counts.leftOnly + counts.rightOnly, 'differing file')),
     ` · ${formatCount(counts.different)} different · ${formatCount(counts.leftOnly)} left only · ${formatCount(counts.rightOnly)} right only · ${formatCount(counts.binary)} binary · ${formatCount(counts.same)} same`,
   );
 }

@@ -3,7 +3,7 @@
 // in order or matched by a key column, and next/previous difference.
 import { buildFrame, badge, legend, showEmptyPage } from '../shared/page_frame';
 import { h, replaceChildren } from '../shared/dom';
-import { ellipsize, formatCount, formatMs } from '../shared/format';
+import { ellipsize, formatCount, formatMs, plural } from '../shared/format';
 import { Shortcuts, withKeys } from '../shared/keys';
 import { statusLook } from '../shared/status';
 import { VirtualList } from '../shared/virtual_list';
@@ -185,7 +185,7 @@ function showSheet(index: number): void {
   note.hidden = sheet.status !== 'leftOnly' && sheet.status !== 'rightOnly' && !truncated;
   note.textContent = sheet.status === 'leftOnly' ? `The sheet "${sheet.name}" is only in the left workbook.` : sheet.status === 'rightOnly' ? `The sheet "${sheet.name}" is only in the right workbook.` : truncated ? 'This sheet is very large; only its first rows were read.' : '';
   const counts = sheet.counts;
-  statusBar.set('counts', h('strong', null, `${formatCount(counts.changedRows + counts.addedRows + counts.removedRows)} rows differ`), ` · ${formatCount(counts.changedCells)} changed ${counts.changedCells === 1 ? "cell" : "cells"} · ${formatCount(counts.addedRows)} added · ${formatCount(counts.removedRows)} removed rows`);
+  statusBar.set('counts', h('strong', null, plural(counts.changedRows + counts.addedRows + counts.removedRows, 'row differs', 'rows differ')), ` · ${plural(counts.changedCells, 'changed cell')} · ${formatCount(counts.addedRows)} added · ${formatCount(counts.removedRows)} removed`);
   updateCurrent();
 }
 
@@ -202,7 +202,7 @@ function differences(): number[] {
 function updateCurrent(): void {
   const all = differences();
   const at = all.indexOf(selected);
-  statusBar.set('current', all.length ? (at >= 0 ? `Difference ${at + 1} of ${formatCount(all.length)}` : `${formatCount(all.length)} differences`) : 'No differences');
+  statusBar.set('current', all.length ? (at >= 0 ? `Difference ${at + 1} of ${formatCount(all.length)}` : plural(all.length, 'difference')) : 'No differences');
   prevButton.disabled = nextButton.disabled = all.length === 0;
 }
 
