@@ -33,7 +33,7 @@ export interface DiffTarget {
 }
 
 export interface DiffViewSettings {
-  /** The text page: wrapping on, line-ending option and unified export shown. */
+  /** The text page: no syntax colours, and the unified export offered. */
   textMode: boolean;
   options: TextOptions;
   wrap: boolean;
@@ -59,6 +59,11 @@ function sideNote(side: string, decoded: DecodedText): string | null {
 }
 
 const breakName = { '\n': 'LF', '\r\n': 'CRLF', '\r': 'CR', mixed: 'mixed' } as const;
+
+/** The two texts are equal once every line break is written the same way. */
+function sameButBreaks(left: string, right: string): boolean {
+  return left.replace(/\r\n?/g, '\n') === right.replace(/\r\n?/g, '\n');
+}
 
 export async function showDiff(frame: PageFrame, files: FileSides, target: DiffTarget, settings: DiffViewSettings, host: HTMLElement, tools: HTMLElement): Promise<DiffViewHandle> {
   const { banners, progress, statusBar } = frame;
@@ -137,7 +142,14 @@ export async function showDiff(frame: PageFrame, files: FileSides, target: DiffT
   }
   for (const note of [sideNote('left', leftText), sideNote('right', rightText)]) if (note) banners.show('info', 'Read-only', note, { key: `note:${note}` });
   if (leftText.lineBreak !== rightText.lineBreak && leftText.lineBreak !== 'mixed' && rightText.lineBreak !== 'mixed') {
-    banners.show('info', 'Line breaks differ', `Left uses ${breakName[leftText.lineBreak]}, right ${breakName[rightText.lineBreak]}.${settings.textMode ? ' Turn on "Ignore line endings" to compare the text only.' : ''}`, { key: 'breaks' });
+    const breaks = `Left uses ${breakName[leftText.lineBreak]}, right ${breakName[rightText.lineBreak]}.`;
+    // When nothing but the line endings differs, showing every line as changed says nothing.
+    if (!large && !options.ignoreLineEndings && sameButBreaks(leftText.text, rightText.text)) {
+      options = { ...options, ignoreLineEndings: true };
+      banners.show('info', 'Only the line endings differ', `${breaks} "Ignore line endings" is on; turn it off to see every line as changed.`, { key: 'breaks' });
+    } else {
+      banners.show('info', 'Line breaks differ', `${breaks} Turn on "Ignore line endings" to compare the text only.`, { key: 'breaks' });
+    }
   }
 
   // ---- tools ----
@@ -177,7 +189,7 @@ export async function showDiff(frame: PageFrame, files: FileSides, target: DiffT
     h('span', { className: 'sep' }),
     checkBox('ignore-whitespace', 'Ignore white space', 'Lines that differ only in spaces and tabs count as equal', options.ignoreWhitespace, setOption('ignoreWhitespace')),
     checkBox('ignore-case', 'Ignore case', 'Lines that differ only in letter case count as equal', options.ignoreCase, setOption('ignoreCase')),
-    settings.textMode ? checkBox('ignore-line-endings', 'Ignore line endings', 'CRLF and LF line breaks count as equal', options.ignoreLineEndings, setOption('ignoreLineEndings')) : null,
+    checkBox('ignore-line-endings', 'Ignore line endings', 'CRLF and LF line breaks count as equal', options.ignoreLineEndings, setOption('ignoreLineEndings')),
     checkBox('wrap-lines', 'Wrap lines', 'Wrap long lines instead of scrolling sideways', settings.wrap, (value) => editor?.setWrap(value)),
     h('span', { className: 'spacer' }),
     settings.textMode ? exportButton : null,
