@@ -16,7 +16,7 @@ const frame = buildFrame({
   describeCommand: (command) => ({ 'fs.read': 'Reading…', 'fs.write': 'Saving…', 'fs.session': 'Starting…' })[command] ?? 'Working…',
 });
 const { content, statusBar, toolRow } = frame;
-statusBar.setLegend(legend(['same', 'leftOnly', 'rightOnly']));
+statusBar.setLegend(legend(['same', 'changed', 'leftOnly', 'rightOnly']));
 content.classList.add('text-content');
 const files = new FileSides(frame.bridge);
 let view: DiffViewHandle | null = null;

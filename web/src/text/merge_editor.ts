@@ -10,6 +10,7 @@ import { bracketMatching, foldGutter, HighlightStyle, syntaxHighlighting } from 
 import { highlightSelectionMatches, search, searchKeymap } from '@codemirror/search';
 import { tags } from '@lezer/highlight';
 import { yieldToPage } from '../shared/yield';
+import { chunkColours } from './chunk_colours';
 import { EditOrder } from './edit_order';
 import { diffGenerator, normalizeLine, runNow, runSliced, splitLines, type Hunk, type SplitText, type TextOptions } from './line_diff';
 
@@ -146,6 +147,7 @@ export class MergeEditor {
       ]),
       keymap.of([...defaultKeymap.filter((binding) => !/Alt-Arrow/.test(binding.key ?? '') && !/Alt-Arrow/.test(binding.mac ?? '')), ...historyKeymap, ...searchKeymap, indentWithTab]),
       syntaxHighlighting(highlight),
+      chunkColours,
       frameTheme,
       this.config.language ?? [],
       side.lineBreak === 'mixed' ? [] : EditorState.lineSeparator.of(side.lineBreak),
