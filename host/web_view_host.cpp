@@ -12,6 +12,7 @@
 #include "host/host_commands.h"
 #include "host/page_address.h"
 #include "host/page_bridge.h"
+#include "host/page_zoom.h"
 #include "host/saved_file_write.h"
 #include "host/served_files.h"
 
@@ -157,6 +158,9 @@ bool WebViewHost::initialize() {
   }
   g_signal_connect(view, "decide-policy", G_CALLBACK(&WebViewHost::onDecidePolicy), this);
   g_signal_connect(view, "close", G_CALLBACK(&WebViewHost::onViewClose), this);
+  // On the window, which sees a key before the view hands it to the page.
+  g_signal_connect(window, "key-press-event", G_CALLBACK(&WebViewHost::onKeyPress), this);
+  webkit_web_view_set_zoom_level(view, readZoom(zoomFile()));
   // The close button asks the page first; the window closes only on the view's "close".
   g_signal_connect(window, "delete-event", G_CALLBACK(&WebViewHost::onWindowDelete), this);
   g_signal_connect(view, "web-process-terminated", G_CALLBACK(&WebViewHost::onWebProcessTerminated), this);
@@ -418,6 +422,36 @@ gboolean WebViewHost::onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decis
     webkit_policy_decision_ignore(decision);
     return TRUE;
   }
+}
+
+gboolean WebViewHost::onKeyPress(GtkWidget*, GdkEventKey* event, gpointer self) {
+  // Ctrl++ (also Ctrl+= and the keypad's plus), Ctrl+- and Ctrl+0 zoom every page, as in a browser.
+  if ((event->state & GDK_CONTROL_MASK) == 0 || (event->state & GDK_MOD1_MASK) != 0) return FALSE;
+  ZoomKey key;
+  switch (event->keyval) {
+    case GDK_KEY_plus:
+    case GDK_KEY_equal:
+    case GDK_KEY_KP_Add:
+      key = ZoomKey::In;
+      break;
+    case GDK_KEY_minus:
+    case GDK_KEY_KP_Subtract:
+      key = ZoomKey::Out;
+      break;
+    case GDK_KEY_0:
+    case GDK_KEY_KP_0:
+      key = ZoomKey::Reset;
+      break;
+    default:
+      return FALSE;
+  }
+  WebKitWebView* view = static_cast<WebViewHost*>(self)->webView.get();
+  double level = zoomAfter(webkit_web_view_get_zoom_level(view), key);
+  webkit_web_view_set_zoom_level(view, level);
+  std::string error;
+  auto file = zoomFile();
+  if (!file.empty() && !writeZoom(file, level, error)) std::cerr << "zentrel: " << error << "\n";
+  return TRUE;
 }
 
 gboolean WebViewHost::onWindowDelete(GtkWidget*, GdkEvent*, gpointer self) {

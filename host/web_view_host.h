@@ -69,6 +69,7 @@ class WebViewHost {
                                  gpointer self);
   static void onViewClose(WebKitWebView* view, gpointer self);
   static gboolean onWindowDelete(GtkWidget* window, GdkEvent* event, gpointer self);
+  static gboolean onKeyPress(GtkWidget* window, GdkEventKey* event, gpointer self);
   static void onCloseAnswered(GObject* view, GAsyncResult* result, gpointer unused);
   static void onWebProcessTerminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer self);
   static void onAutomationStarted(WebKitWebContext* context, WebKitAutomationSession* session, gpointer self);
