@@ -1,9 +1,11 @@
 // Screenshots of the pages in the real window for a person to look at, not a test:
 //   node tests/e2e/screenshots.mjs OUTPUT_FOLDER
-// Each page on small fixtures made here, at 1280x820 and 900x600, light and dark.
+// Each page on small fixtures made here, at 1280x820 and 900x600 and at 200% zoom (1280x820),
+// light and dark.
 import { mkdirSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
-import { startZentrel } from './harness.mjs';
+import { createRequire } from 'node:module';
+import { repositoryRoot, startZentrel } from './harness.mjs';
 import { fixtureFolder, sqlite, webFolder } from './pages/page_helpers.mjs';
 
 const output = process.argv[2] ?? '/tmp/zentrel-screenshots';
@@ -20,7 +22,29 @@ const leftDb = path.join(folder, 'shop_v1_2024_customers_final.db');
 const rightDb = path.join(folder, 'shop_v2_2024_customers_final.db');
 sqlite(leftDb, `CREATE TABLE customers(id INTEGER PRIMARY KEY, name TEXT NOT NULL, city TEXT, balance REAL); INSERT INTO customers VALUES ${rows.slice(0, -1)}; CREATE TABLE orders(id INTEGER PRIMARY KEY, total REAL); CREATE INDEX c_city ON customers(city);`);
 sqlite(rightDb, `CREATE TABLE customers(id INTEGER PRIMARY KEY, name TEXT NOT NULL, city TEXT, balance REAL, tier TEXT); INSERT INTO customers(id, name, city, balance) VALUES ${rows.slice(0, -1)}; UPDATE customers SET city = 'Rome' WHERE id % 40 = 0; DELETE FROM customers WHERE id = 9; CREATE TABLE audit(id INTEGER PRIMARY KEY);`);
+const leftTree = path.join(folder, 'src_v1');
+const rightTree = path.join(folder, 'src_v2');
+for (const [tree, body] of [[leftTree, 'int main(void) { return 0; }\n'], [rightTree, 'int main(void) { return 1; }\n']]) {
+  mkdirSync(path.join(tree, 'lib'), { recursive: true });
+  writeFileSync(path.join(tree, 'main.c'), body);
+  writeFileSync(path.join(tree, 'lib', 'util.c'), 'void util(void) {}\n');
+}
+writeFileSync(path.join(rightTree, 'lib', 'new.c'), 'void added(void) {}\n');
+const ExcelJS = createRequire(path.join(repositoryRoot, 'web', 'package.json'))('exceljs');
+async function book(name, rows) {
+  const workbook = new ExcelJS.Workbook();
+  const sheet = workbook.addWorksheet('Budget');
+  for (const row of rows) sheet.addRow(row);
+  const target = path.join(folder, name);
+  await workbook.xlsx.writeFile(target);
+  return target;
+}
+const leftBook = await book('budget_2024_quarterly_v1.xlsx', [['id', 'item', 'amount'], [1, 'Rent', 1200], [2, 'Food', 400.5], [3, 'Travel', 132.36]]);
+const rightBook = await book('budget_2024_quarterly_v2.xlsx', [['id', 'item', 'amount'], [1, 'Rent', 1250], [2, 'Food', 400.5], [4, 'Books', 60]]);
 const pairs = {
+  launcher: [null, null, async (driver) => waitFor(driver, () => document.querySelector('.kind-card'))],
+  code: [leftTree, rightTree, async (driver) => waitFor(driver, () => document.querySelector('.ftree-row[data-status="different"]'))],
+  workspace: [leftBook, rightBook, async (driver) => waitFor(driver, () => document.querySelector('.grow'))],
   db: [leftDb, rightDb, async (driver) => {
     await waitFor(driver, () => document.querySelector('#compare-rows:not([disabled])'));
     await driver.executeScript(() => document.querySelector('#tab-rows').click());
@@ -43,18 +67,26 @@ async function waitFor(driver, fn) {
   }
 }
 
+// The zoom is the level the window remembers, read from its data folder at start.
+const zoomedHome = path.join(folder, 'zoomed');
+mkdirSync(path.join(zoomedHome, 'Zentrel'), { recursive: true });
+writeFileSync(path.join(zoomedHome, 'Zentrel', 'zoom'), '2\n');
+
 for (const theme of ['light', 'dark']) {
   for (const [name, [left, right, ready]] of Object.entries(pairs)) {
-    const app = await startZentrel({ args: ['--web-dir', webFolder(), '--left', left, '--right', right], env: theme === 'dark' ? { GTK_THEME: 'Adwaita:dark' } : {} });
-    try {
-      for (const [width, height] of [[1280, 820], [900, 600]]) {
-        await app.driver.manage().window().setRect({ width, height }).catch(() => {});
-        await ready(app.driver);
-        await new Promise((resolve) => setTimeout(resolve, 600));
-        writeFileSync(path.join(output, `${name}-${width}x${height}-${theme}.png`), await app.driver.takeScreenshot(), 'base64');
+    for (const zoomed of [false, true]) {
+      const env = { ...(theme === 'dark' ? { GTK_THEME: 'Adwaita:dark' } : {}), ...(zoomed ? { XDG_DATA_HOME: zoomedHome } : {}) };
+      const app = await startZentrel({ args: ['--web-dir', webFolder(), ...(left ? ['--left', left, '--right', right] : [])], env });
+      try {
+        for (const [width, height] of zoomed ? [[1280, 820]] : [[1280, 820], [900, 600]]) {
+          await app.driver.manage().window().setRect({ width, height }).catch(() => {});
+          await ready(app.driver);
+          await new Promise((resolve) => setTimeout(resolve, 600));
+          writeFileSync(path.join(output, `${name}-${zoomed ? 'zoom200' : `${width}x${height}`}-${theme}.png`), await app.driver.takeScreenshot(), 'base64');
+        }
+      } finally {
+        await app.close();
       }
-    } finally {
-      await app.close();
     }
   }
 }

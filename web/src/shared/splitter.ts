@@ -8,6 +8,7 @@ export interface Splitter {
 }
 
 const kKeyStep = 24;
+const kHeadRoom = 60;
 
 export function createSplitter(panel: HTMLElement, container: HTMLElement, label: string, initialFraction = 0.35): Splitter {
   let height: number | null = null;
@@ -15,7 +16,9 @@ export function createSplitter(panel: HTMLElement, container: HTMLElement, label
   const toggle = h('button', { type: 'button', className: 'ghost icon splitter-toggle', title: `Hide the ${label}`, 'aria-label': `Hide the ${label}` }, '▾');
   const element = h('div', { className: 'splitter', role: 'separator', 'aria-orientation': 'horizontal', 'aria-label': `Resize the ${label}`, tabindex: '0' }, toggle);
 
-  const limit = () => Math.max(0, Math.floor(container.clientHeight / 2));
+  // Half of the container less the headers and bars around the list, so the list itself
+  // keeps at least as much height as the panel.
+  const limit = () => Math.max(0, Math.floor((container.clientHeight - kHeadRoom) / 2));
   function apply(): void {
     const shown = collapsed ? 0 : Math.min(limit(), height ?? Math.round(container.clientHeight * initialFraction));
     panel.style.height = `${shown}px`;
