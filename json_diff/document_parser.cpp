@@ -9,6 +9,7 @@
 
 #include "json_diff/deep_work.h"
 #include "json_diff/json_hash.h"
+#include "json_diff/number_text.h"
 #include "platform/memory_warmer.h"
 
 namespace zt::json {
@@ -18,6 +19,9 @@ namespace ondemand = simdjson::ondemand;
 namespace {
 
 constexpr std::uint64_t kTwoPow53 = 9007199254740992ull;
+// Longest significand the library converts to the nearest double (at 19 digits it gives
+// 0 for most decimals).
+constexpr std::size_t kExactSignificandDigits = 18;
 // Deepest container nesting the library's default allows; enforced here as well, so that
 // the recursion below can never outgrow the stack whatever the library does.
 constexpr int kMaxDepth = 1024;
@@ -321,9 +325,14 @@ class NodeBuilder {
   template <typename ValueLike>
   bool buildNumber(ValueLike& value, std::size_t tokenLength, JsonNode& node) {
     ondemand::number number;
-    if (auto error = value.get_number().get(number)) return fail(error);
+    const simdjson::error_code error = value.get_number().get(number);
     node.kind = NodeKind::Number;
     node.valueEnd = scalarEnd(node.valueStart, tokenLength);
+    const std::string_view numberText(text + node.valueStart, node.valueEnd - node.valueStart);
+    // The library refuses valid numbers beyond 64-bit integers and doubles, and converts
+    // significands of more than 19 digits wrongly; both are read here from the text.
+    if (error == simdjson::NUMBER_ERROR) return buildNumberFromText(numberText, node);
+    if (error) return fail(error);
     double asDouble = 0;
     bool bigInteger = false;
     std::uint64_t integerBits = 0;
@@ -343,11 +352,29 @@ class NodeBuilder {
         break;
       }
       default:
+        if (significandDigits(numberText) > kExactSignificandDigits) return buildNumberFromText(numberText, node);
         asDouble = number.get_double();
         break;
     }
     if (bigInteger) node.flags |= node_flag::kBigInteger;
     node.hash = numberHash(asDouble, bigInteger, integerBits);
+    return true;
+  }
+
+  // A number the library could not read, or not exactly: a valid integer beyond 64 bits or
+  // decimal beyond a double's range is kept as its text; other decimals hash by their value.
+  bool buildNumberFromText(std::string_view numberText, JsonNode& node) {
+    const NumberTextKind kind = classifyNumberText(numberText);
+    if (kind == NumberTextKind::Invalid) return fail(simdjson::NUMBER_ERROR);
+    bool overflows = false;
+    const double value = kind == NumberTextKind::Decimal ? decimalTextValue(numberText, overflows) : 0;
+    if (kind == NumberTextKind::Integer || overflows) {
+      node.flags |= node_flag::kRawNumber;
+      if (kind == NumberTextKind::Integer) node.flags |= node_flag::kBigInteger;
+      node.hash = rawNumberHash(numberText);
+      return true;
+    }
+    node.hash = numberHash(value, false, 0);
     return true;
   }
 

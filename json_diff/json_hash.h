@@ -20,6 +20,7 @@ inline constexpr std::uint64_t kObjectAccSeed = 0x510E527FADE682D1ull;
 inline constexpr std::uint64_t kObjectKeySeed = 0x1F83D9ABFB41BD6Bull;
 inline constexpr std::uint64_t kStreamSeed = 0x243F6A8885A308D3ull;
 inline constexpr std::uint64_t kEmptyStreamHash = 0xE9E0033E3BADAF36ull;
+inline constexpr std::uint64_t kRawNumberSeed = 0x5BE0CD19137E2179ull;
 inline constexpr std::uint64_t kEntrySeed = 0xCBF29CE484222325ull;  // member entries in similarity
 
 // Finaliser; never returns 0. Inline: it runs several times for every value of a document.
@@ -47,6 +48,9 @@ inline std::uint64_t numberHash(double value, bool bigInteger, std::uint64_t int
   if (bigInteger) h = mix64(integerBits ^ h);
   return h;
 }
+// A number held only as its text (beyond 64-bit integers and finite doubles): one text,
+// one value, so the text alone decides.
+inline std::uint64_t rawNumberHash(std::string_view text) { return seededFnv(kRawNumberSeed, text); }
 // The hash of a member key as ObjectHasher mixes it in; the same key always gives the same
 // value, which lets a parser reuse it for keys that repeat.
 inline std::uint64_t objectKeyHash(std::string_view decodedKey) { return seededFnv(kObjectKeySeed, decodedKey); }

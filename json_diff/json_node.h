@@ -20,6 +20,9 @@ inline constexpr std::uint8_t kEscapedString = 2;  // decoded text in decodedStr
 inline constexpr std::uint8_t kEscapedKey = 4;     // keyRef is a decodedStrings index
 inline constexpr std::uint8_t kBigInteger = 8;     // integer of magnitude above 2^53
 inline constexpr std::uint8_t kStreamRoot = 16;    // synthetic root of a stream of records
+// The Number is beyond 64-bit integers or finite doubles: it is held, hashed and compared
+// only as its text (an integer among them also has kBigInteger).
+inline constexpr std::uint8_t kRawNumber = 32;
 }  // namespace node_flag
 
 // Packed: without padding the record is 50 bytes instead of 56, and documents of gigabytes

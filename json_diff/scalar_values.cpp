@@ -38,7 +38,9 @@ bool scalarEqual(const JsonDocument& leftDocument, std::uint32_t leftNode, const
       const std::string_view leftText = leftDocument.rawText(a);
       const std::string_view rightText = rightDocument.rawText(b);
       if (leftText == rightText) return true;
-      if (a.hasFlag(node_flag::kBigInteger) || b.hasFlag(node_flag::kBigInteger)) return false;
+      // Big integers are exact only as texts; numbers beyond a double are held only as them.
+      constexpr std::uint8_t kTextOnly = node_flag::kBigInteger | node_flag::kRawNumber;
+      if (a.hasFlag(kTextOnly) || b.hasFlag(kTextOnly)) return false;
       const double x = numberTextValue(leftText);
       const double y = numberTextValue(rightText);
       return !(x < y) && !(y < x) && !std::isnan(x) && !std::isnan(y);
@@ -58,7 +60,7 @@ std::string valueText(const JsonDocument& document, std::uint32_t node) {
       return std::string(document.rawText(value));
     case NodeKind::Number: {
       const std::string_view text = document.rawText(value);
-      if (!value.hasFlag(node_flag::kBigInteger)) {
+      if (!value.hasFlag(node_flag::kBigInteger) && !value.hasFlag(node_flag::kRawNumber)) {
         const double number = numberTextValue(text);
         if (std::isfinite(number) && std::trunc(number) == number && std::fabs(number) < kTwoPow53) {
           return std::to_string(static_cast<long long>(number));

@@ -151,6 +151,62 @@ TEST(DocumentParser, ValidInvalidAndImplementationDefinedInputs) {
   }
 }
 
+// The number files of the JSON Test Suite (y_ valid, i_ valid but beyond common limits,
+// n_ invalid), as roots, elements and records: every valid number opens with its own
+// text, every invalid one still fails.
+TEST(DocumentParser, EveryValidNumberOpensAndInvalidOnesFail) {
+  const std::string hugeExponent = "0.4e" + std::string(300, '6') + "99999006";
+  const std::vector<std::string> valid = {
+      // y_number_*
+      "123e65", "0e+1", "0e1", "-0.000000000000000000000000000000000000000000000000000000000000000000000000000001",
+      "20e1", "-0", "-123", "-1", "1E22", "1E-2", "1E+2", "123e45", "123.456e78", "1e-2", "1e+2", "123",
+      "123.456789", "0",
+      // i_number_*
+      "123.456e-789", hugeExponent, "-1e+9999", "1.5e+9999", "-123123e100000", "123123e100000", "123e-10000000",
+      "-123123123123123123123123123123", "100000000000000000000",
+      "-237462374673276894279832749832423479823246327846",
+      // the edges of 64 bits and of doubles
+      "9223372036854775807", "-9223372036854775808", "-9223372036854775809", "18446744073709551615",
+      "18446744073709551616", "1.7976931348623157e308", "1.7976931348623159e308", "4.9e-324", "2e-324",
+      std::string(2000, '9'), "-" + std::string(1200, '1') + ".5e-3",
+  };
+  const std::vector<std::string> invalid = {
+      // n_number_*
+      "++1234", "+1", "+Inf", "-01", "-1.0.", "-2.", "-NaN", ".-1", ".2e-3", "0.1.2", "0.3e+", "0.3e", "0.e1",
+      "0E+", "0E", "0e+", "0e", "1.0e+", "1.0e-", "1.0e", "1 000.0", "1eE2", "2.e+3", "2.e-3", "2.e3", "9.e+",
+      "Inf", "NaN", "\xEF\xBC\x91", "1+2", "0x1", "0x42", "Infinity", "0e+-1", "-123.123foo", "123\xE5",
+      "1e1\xE5", "0\xE5", "-Infinity", "-foo", "- 1", "-012", "-.123", "-1x", "1ea", "1e\xE5", "1.", ".123",
+      "1.2a-3", "1.8011670033376514H-308", "012",
+      // beyond the library's ranges and still not numbers
+      "0123456789012345678901", "-00000000000000000000001", "100000000000000000000x", "100000000000000000000.",
+      "1e400.5", "1e400e1", "-" + std::string(30, '1') + "-", "1." + std::string(30, '0') + "e",
+  };
+  simdjson::ondemand::parser parser;
+  for (const std::string& number : valid) {
+    SCOPED_TRACE(number.substr(0, 60));
+    for (const std::string& text : {"[" + number + "]", number, "{\"n\": " + number + "}"}) {
+      JsonDocument document;
+      ASSERT_EQ(parseText(document, parser, text), "") << text.substr(0, 60);
+      const std::uint32_t node = document.nodes[document.root].kind == NodeKind::Number
+                                     ? document.root
+                                     : document.childAt(document.nodes[document.root], 0);
+      EXPECT_EQ(document.nodes[node].kind, NodeKind::Number);
+      EXPECT_EQ(document.rawText(document.nodes[node]), number);
+    }
+    JsonDocument stream;
+    ASSERT_EQ(parseText(stream, parser, number + "\n[" + number + "]\n", true), "");
+    EXPECT_EQ(describe(stream, stream.root), "stream[" + number + ",[" + number + "]]");
+  }
+  for (const std::string& number : invalid) {
+    SCOPED_TRACE(number);
+    JsonDocument document;
+    EXPECT_EQ(parseText(document, parser, "[" + number + "]").rfind("JSON parse error: ", 0), 0u);
+    EXPECT_NE(parseText(document, parser, number), "");
+    EXPECT_EQ(parseText(document, parser, "{\"n\":" + number + "}\n", true).rfind("NDJSON ", 0), 0u);
+    EXPECT_FALSE(document.hasRoot());
+  }
+}
+
 TEST(DocumentParser, OffsetsCountTheByteOrderMarkAndFollowPreOrder) {
   simdjson::ondemand::parser parser;
   JsonDocument document;
@@ -208,6 +264,14 @@ TEST(DocumentParser, StringEscapesAndNumberFlags) {
       {"-9007199254740992", 0, ""},
       {"18446744073709551615", node_flag::kBigInteger, ""},
       {"9007199254740993.0", 0, ""},
+      {"18446744073709551616", node_flag::kBigInteger | node_flag::kRawNumber, ""},
+      {"-9223372036854775809", node_flag::kBigInteger | node_flag::kRawNumber, ""},
+      {"-9223372036854775808", node_flag::kBigInteger, ""},
+      {"1e400", node_flag::kRawNumber, ""},
+      {"-2E308", node_flag::kRawNumber, ""},
+      {"1.7976931348623157e308", 0, ""},
+      {"1e-400", 0, ""},
+      {"123456789012345678901234567890.5", 0, ""},
   };
   simdjson::ondemand::parser parser;
   for (const FlagCase& c : cases) {

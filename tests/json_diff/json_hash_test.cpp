@@ -29,6 +29,8 @@ std::uint64_t num(double value) {
   return mix(bits ^ 0x6A09E667F3BCC908ull);
 }
 std::uint64_t bigInt(std::uint64_t integer) { return mix(integer ^ num(static_cast<double>(integer))); }
+// Numbers beyond 64-bit integers and finite doubles hash by their text alone.
+std::uint64_t rawNumber(const std::string& text) { return fnv(0x5BE0CD19137E2179ull, text); }
 std::uint64_t array(const std::vector<std::uint64_t>& elements) {
   std::uint64_t h = 0x3C6EF372FE94F82Bull;
   for (std::size_t i = 0; i < elements.size(); ++i) h = mix(h ^ mix(i + elements[i] + 1));
@@ -92,6 +94,17 @@ TEST(JsonHash, ParsedNodesHashAsDefined) {
       {"18446744073709551615", false, bigInt(18446744073709551615ull)},
       {"-9007199254740993", false,
        mix(static_cast<std::uint64_t>(-9007199254740993ll) ^ num(-9007199254740992.0))},
+      {"18446744073709551616", false, rawNumber("18446744073709551616")},
+      {"-9223372036854775809", false, rawNumber("-9223372036854775809")},
+      {"1e400", false, rawNumber("1e400")},
+      {"-1.5E+9999", false, rawNumber("-1.5E+9999")},
+      {"123e-10000000", false, num(0)},
+      {"3.14159265358979323846264338327950288", false, num(3.141592653589793)},
+      {"0.1000000000000000000000001", false, num(0.1)},
+      {"100000000000000000000.5", false, num(1e20)},
+      {"69268.14612173509121", false, num(69268.14612173509121)},
+      {"7.806044015012992312e74", false, num(7.806044015012992312e74)},
+      {"-1234567890.123456789e-300", false, num(-1234567890.123456789e-300)},
       {"true", false, kTrue},
       {"false", false, kFalse},
       {"null", false, kNull},
