@@ -57,6 +57,10 @@ int measureOpen(const std::string& left, const std::string& right) {
   const auto start = Clock::now();
   const zt::Json snapshot = engine.open(request, {});
   const double openMs = millisecondsSince(start);
+  if (snapshot.value("code", "") == "OUT_OF_MEMORY") {
+    std::printf("memoryRefused=1\nmessage=%s\n", snapshot.value("error", "").c_str());
+    return 0;
+  }
   if (snapshot.value("kind", "") != "ok") {
     std::fprintf(stderr, "open failed: %s\n", snapshot.dump().c_str());
     return 1;
@@ -101,7 +105,6 @@ int measurePhases(const std::string& left, const std::string& right) {
     const char* which = document == &session.left ? "left" : "right";
     std::printf("parse_%s_ms=%.1f\n", which, millisecondsSince(sideStart));
     std::printf("rss_after_%s=%lld\n", which, residentBytes());
-    std::printf("node_capacity_%s=%zu\n", which, document->nodes.capacity());
   }
   std::printf("nodes=%zu\n", session.left.nodes.size() + session.right.nodes.size());
   std::printf("mappedBytes=%zu\n", session.left.text.length() + session.right.text.length());
@@ -207,22 +210,7 @@ int measureBaseline(const std::string& left, const std::string& right) {
   std::printf("baselineMs=%.1f\n", millisecondsSince(start));
   std::printf("baselineValues=%zu\n", values);
   std::printf("baselinePeakRss=%lld\n", peakResidentBytes());
-
-  // What only writing the node store costs: one record and one child entry per value, in
-  // fresh memory, single-threaded. Any open must at least do this besides the walk.
-  const auto fillStart = Clock::now();
-  std::vector<zt::json::JsonNode> nodes;
-  std::vector<std::uint32_t> childIndex;
-  nodes.reserve(values);
-  childIndex.reserve(values);
-  for (std::size_t i = 0; i < values; ++i) {
-    zt::json::JsonNode node;
-    node.valueStart = i;
-    nodes.push_back(node);
-    childIndex.push_back(static_cast<std::uint32_t>(i));
-  }
-  std::printf("storeFillMs=%.1f\n", millisecondsSince(fillStart));
-  return nodes.size() == childIndex.size() ? 0 : 1;
+  return 0;
 }
 
 }  // namespace
