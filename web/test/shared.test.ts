@@ -4,7 +4,7 @@ import { baseName, extensionOf, formatBytes, formatMs } from '../src/shared/form
 import { comparePageUrl, kindMismatch, kindOfPath } from '../src/shared/kinds';
 import { matches, withKeys } from '../src/shared/keys';
 import { pathsFromQuery } from '../src/shared/launch';
-import { readRecent, rememberRecent } from '../src/shared/recent';
+import { pinRecent, readRecent, rememberRecent, removeRecent } from '../src/shared/recent';
 
 describe('diffLines', () => {
   const cases: { left: string; right: string; expected: string }[] = [
@@ -143,6 +143,23 @@ describe('recent comparisons', () => {
     expect(list).toHaveLength(12);
     expect(list[0].left).toBe('l5');
     expect(list.filter((entry) => entry.left === 'l5')).toHaveLength(1);
+  });
+
+  it('keeps pinned entries first and never drops them for new ones; removes one on request', () => {
+    const storage = new MemoryStorage() as unknown as Storage;
+    const entry = (left: string) => ({ left, right: 'r', page: 'db.html', kind: 'database' });
+    rememberRecent(entry('kept'), storage, 0);
+    pinRecent(entry('kept'), true, storage);
+    for (let i = 0; i < 20; i++) rememberRecent(entry(`l${i}`), storage, i + 1);
+    // Opened again, a pinned entry stays pinned.
+    rememberRecent(entry('kept'), storage, 50);
+    let list = readRecent(storage);
+    expect(list).toHaveLength(12);
+    expect(list[0]).toMatchObject({ left: 'kept', pinned: true });
+    expect(list[1].left).toBe('l19');
+    list = removeRecent(entry('l19'), storage);
+    expect(list.map((known) => known.left)).not.toContain('l19');
+    expect(pinRecent(entry('kept'), false, storage)[0].pinned).toBeUndefined();
   });
 
   it('survives broken stored text', () => {

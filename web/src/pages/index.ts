@@ -7,7 +7,7 @@ import { Banners } from '../shared/banner';
 import { h, replaceChildren } from '../shared/dom';
 import { baseName, formatBytes } from '../shared/format';
 import { comparePageUrl, kindOfPath, pageOfKind, type CompareKind } from '../shared/kinds';
-import { forgetRecent, readRecent, rememberRecent } from '../shared/recent';
+import { forgetRecent, pinRecent, readRecent, rememberRecent, removeRecent } from '../shared/recent';
 import '../shared/theme.css';
 import './index.css';
 
@@ -219,17 +219,51 @@ function renderRecent(): void {
     recentList,
     ...entries.map((entry) => {
       const choice = choices.find((c) => pageOfKind[c.kind] === entry.page);
+      const names = `${baseName(entry.left)} and ${baseName(entry.right)}`;
       return h(
-        'button',
-        {
-          type: 'button',
-          className: 'recent-item',
-          title: `${entry.left}\n${entry.right}`,
-          onclick: () => go(entry.page, entry.left, entry.right, entry.kind),
-        },
-        h('span', { className: 'kind-icon small', 'aria-hidden': 'true' }, choice?.icon ?? '•'),
-        h('span', { className: 'recent-names' }, h('strong', null, baseName(entry.left)), h('span', { className: 'muted' }, ' ↔ '), h('strong', null, baseName(entry.right))),
-        h('span', { className: 'muted recent-when' }, new Date(entry.when).toLocaleString()),
+        'div',
+        { className: `recent-row${entry.pinned ? ' pinned' : ''}` },
+        h(
+          'button',
+          {
+            type: 'button',
+            className: 'recent-item',
+            title: `${entry.left}\n${entry.right}`,
+            onclick: () => go(entry.page, entry.left, entry.right, entry.kind),
+          },
+          h('span', { className: 'kind-icon small', 'aria-hidden': 'true' }, choice?.icon ?? '•'),
+          h('span', { className: 'recent-names' }, h('strong', null, baseName(entry.left)), h('span', { className: 'muted' }, ' ↔ '), h('strong', null, baseName(entry.right))),
+          h('span', { className: 'muted recent-when' }, new Date(entry.when).toLocaleString()),
+        ),
+        h(
+          'button',
+          {
+            type: 'button',
+            className: 'ghost icon recent-pin',
+            title: entry.pinned ? `Unpin ${names}` : `Pin ${names} to the top`,
+            'aria-label': entry.pinned ? `Unpin ${names}` : `Pin ${names}`,
+            'aria-pressed': String(!!entry.pinned),
+            onclick: () => {
+              pinRecent(entry, !entry.pinned);
+              renderRecent();
+            },
+          },
+          entry.pinned ? '★' : '☆',
+        ),
+        h(
+          'button',
+          {
+            type: 'button',
+            className: 'ghost icon recent-remove',
+            title: `Remove ${names} from the list`,
+            'aria-label': `Remove ${names}`,
+            onclick: () => {
+              removeRecent(entry);
+              renderRecent();
+            },
+          },
+          '✕',
+        ),
       );
     }),
   );
