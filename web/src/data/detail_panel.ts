@@ -4,6 +4,7 @@
 import type { SliceResult, TreeRow } from '../api';
 import { h, replaceChildren } from '../shared/dom';
 import { formatBytes } from '../shared/format';
+import { diffLines } from '../shared/line_diff';
 import { badge } from '../shared/page_frame';
 import { matchText, protocolSide, type DataPage, type DocumentSide } from './data_state';
 
@@ -49,7 +50,7 @@ export function createDetailPanel(page: DataPage): DetailPanel {
           h('span', { className: 'spacer' }),
           matchControl(row),
         ),
-        h('div', { className: 'split slices' }, slicePane('left', left, row), slicePane('right', right, row)),
+        h('div', { className: 'split slices' }, ...slicePanes(left, right, row)),
       );
     } catch (error) {
       if (current !== request) return;
@@ -102,13 +103,37 @@ export function createDetailPanel(page: DataPage): DetailPanel {
   };
 }
 
-function slicePane(side: DocumentSide, result: SliceResult | null, row: TreeRow): HTMLElement {
+/** Both values; of a changed object or array read whole, the lines that differ are marked. */
+function slicePanes(left: SliceResult | null, right: SliceResult | null, row: TreeRow): HTMLElement[] {
+  const whole = (result: SliceResult | null) => !!result && result.exists && !result.truncated;
+  let marked: Set<number>[] | null = null;
+  if (row.kind !== 'value' && row.status !== 'same' && whole(left) && whole(right)) {
+    marked = [new Set(), new Set()];
+    let leftLine = 0;
+    let rightLine = 0;
+    for (const op of diffLines(left!.text, right!.text)) {
+      if (op.kind === 'same') {
+        leftLine++;
+        rightLine++;
+      } else if (op.kind === 'leftOnly') marked[0].add(leftLine++);
+      else marked[1].add(rightLine++);
+    }
+  }
+  return [slicePane('left', left, row, marked?.[0] ?? null), slicePane('right', right, row, marked?.[1] ?? null)];
+}
+
+function slicePane(side: DocumentSide, result: SliceResult | null, row: TreeRow, marked: Set<number> | null): HTMLElement {
   const text = h('pre', { className: 'slice-text', tabindex: '0' });
   let note: HTMLElement | null = null;
   if (!result || !result.exists) {
     text.classList.add('gone');
     const onlyOther = side === 'left' ? row.status === 'rightOnly' : row.status === 'leftOnly';
     text.textContent = onlyOther ? `not in the ${side} document` : '';
+  } else if (marked && marked.size > 0) {
+    // The text stays the same characters; only the differing lines get a mark.
+    result.text.split('\n').forEach((line, index, lines) => {
+      text.append(marked.has(index) ? h('span', { className: `line differs ${side}` }, line) : line, index + 1 < lines.length ? '\n' : '');
+    });
   } else {
     text.textContent = result.text;
     if (result.truncated) note = h('div', { className: 'truncated', 'data-role': 'truncated' }, `Showing the first ${formatBytes(result.text.length)} of ${formatBytes(result.totalBytes)}.`);
