@@ -9,8 +9,9 @@ import { statusLook } from '../shared/status';
 import { VirtualList } from '../shared/virtual_list';
 import { FileSides } from '../shared/file_sides';
 import { openPageSession } from '../shared/page_session';
-import { columnName, compareWorkbooks, type RowPair, type SheetComparison, type SheetData } from '../sheet/sheet_diff';
-import { readWorkbook, WorkbookError } from '../sheet/workbook_read';
+import { columnName, type RowPair, type SheetComparison, type SheetData } from '../sheet/sheet_diff';
+import { compareWorkbooksOffThread, readWorkbookOffThread } from '../sheet/read_in_worker';
+import { WorkbookError } from '../sheet/workbook_read';
 import './workspace.css';
 
 const kRowHeight = 26;
@@ -41,7 +42,7 @@ let selected = -1;
 const headerBox = h('input', { type: 'checkbox', id: 'header-row', checked: true });
 headerBox.addEventListener('change', () => {
   header = headerBox.checked;
-  recompare();
+  void recompare();
 });
 const hideSameBox = h('input', { type: 'checkbox', id: 'hide-same-rows' });
 hideSameBox.addEventListener('change', () => {
@@ -53,7 +54,7 @@ keySelect.addEventListener('change', () => {
   const sheet = comparisons[sheetIndex];
   if (!sheet) return;
   keyBySheet[sheet.name] = keySelect.value === '' ? null : Number(keySelect.value);
-  recompare();
+  void recompare();
 });
 const prevButton = h('button', { type: 'button', id: 'prev-diff', className: 'icon', title: withKeys('Previous difference', ['Shift+F7', 'Alt+ArrowUp']), 'aria-label': 'Previous difference' }, '▲');
 const nextButton = h('button', { type: 'button', id: 'next-diff', className: 'icon', title: withKeys('Next difference', ['F7', 'Alt+ArrowDown']), 'aria-label': 'Next difference' }, '▼');
@@ -242,9 +243,23 @@ function renderTabs(): void {
   );
 }
 
-function recompare(): void {
+// Each comparison supersedes the ones before it; only the latest is shown.
+let comparing = 0;
+
+async function recompare(): Promise<void> {
   const started = performance.now();
-  comparisons = compareWorkbooks(leftSheets, rightSheets, { keyColumn: null, header }, keyBySheet);
+  const current = ++comparing;
+  progress.start('Comparing the sheets…');
+  try {
+    const result = await compareWorkbooksOffThread(leftSheets, rightSheets, { keyColumn: null, header }, keyBySheet);
+    if (current !== comparing) return;
+    comparisons = result;
+  } catch (error) {
+    if (current === comparing) banners.error('Could not compare the workbooks', error);
+    return;
+  } finally {
+    if (current === comparing) progress.done();
+  }
   renderTabs();
   showSheet(Math.min(sheetIndex, comparisons.length - 1));
   statusBar.set('elapsed', `Compared in ${formatMs(performance.now() - started)}`);
@@ -275,10 +290,14 @@ async function start(): Promise<void> {
   progress.start('Reading both workbooks…');
   const started = performance.now();
   try {
-    const left = await files.read('left', '');
-    leftSheets = await readWorkbook(session.left.name, left.bytes);
-    const right = await files.read('right', '');
-    rightSheets = await readWorkbook(session.right.name, right.bytes);
+    // Read off the page's thread: the left workbook is the first half of the work, the right the second.
+    const read = async (side: 'left' | 'right', name: string, share: number) => {
+      progress.update(share, `Reading ${name}…`);
+      const file = await files.read(side, '');
+      return readWorkbookOffThread(name, file.bytes, (fraction) => progress.update(share + fraction / 2, `Reading ${name}: ${Math.round((share + fraction / 2) * 100)}%`));
+    };
+    leftSheets = await read('left', session.left.name, 0);
+    rightSheets = await read('right', session.right.name, 0.5);
   } catch (error) {
     progress.done();
     if (error instanceof WorkbookError) banners.show('error', 'This workbook cannot be compared', error.message, { key: 'refused' });
@@ -288,7 +307,7 @@ async function start(): Promise<void> {
   }
   progress.done();
   replaceChildren(content, tabs, gridPane);
-  recompare();
+  await recompare();
   statusBar.set('elapsed', `Read and compared in ${formatMs(performance.now() - started)}`);
   const firstDifferent = comparisons.findIndex((sheet) => sheet.status !== 'same');
   if (firstDifferent > 0) {

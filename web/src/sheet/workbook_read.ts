@@ -64,7 +64,13 @@ export function cellText(value: CellValue): string {
   return String(value);
 }
 
-export async function readWorkbook(fileName: string, bytes: Uint8Array): Promise<SheetData[]> {
+// How often reading reports how far it is, in rows.
+const kProgressRows = 2000;
+// The share of the work that unpacking and parsing the package takes before rows are read.
+const kLoadShare = 0.4;
+
+/** Reads every sheet; onProgress gets the part done (0 to 1) now and then. */
+export async function readWorkbook(fileName: string, bytes: Uint8Array, onProgress?: (fraction: number) => void): Promise<SheetData[]> {
   const refusal = refusalFor(fileName, bytes);
   if (refusal) throw new WorkbookError(refusal);
   const { default: ExcelJS } = await import('exceljs/dist/exceljs.bare.min.js');
@@ -74,6 +80,9 @@ export async function readWorkbook(fileName: string, bytes: Uint8Array): Promise
   } catch (error) {
     throw new WorkbookError(`${fileName} could not be read as an Excel workbook: ${error instanceof Error ? error.message : String(error)}`);
   }
+  onProgress?.(kLoadShare);
+  const totalRows = Math.max(1, workbook.worksheets.reduce((sum, worksheet) => sum + worksheet.rowCount, 0));
+  let rowsRead = 0;
   let cells = 0;
   const sheets: SheetData[] = [];
   for (const worksheet of workbook.worksheets) {
@@ -82,6 +91,7 @@ export async function readWorkbook(fileName: string, bytes: Uint8Array): Promise
     let truncated = false;
     const rowCount = worksheet.rowCount;
     for (let r = 1; r <= rowCount; r++) {
+      if (++rowsRead % kProgressRows === 0) onProgress?.(kLoadShare + ((1 - kLoadShare) * rowsRead) / totalRows);
       const row = worksheet.getRow(r);
       const width = row.cellCount;
       if (cells + width > kMaxCells) {
