@@ -1,6 +1,7 @@
 // The spreadsheet page in the real window reads a formula's cached result whatever it is:
 // a total that fell from 1049.37 to 0, a check that turned false, and a float that the
-// workbook shows as 132.36 all compare as the values a person sees in the workbook.
+// workbook shows as 132.36 all compare as the values a person sees in the workbook, and the
+// old and new values of a selected row show whole under the grid.
 import assert from 'node:assert/strict';
 import { createRequire } from 'node:module';
 import path from 'node:path';
@@ -38,4 +39,8 @@ await runE2e('workspace page: cached formula results of 0 and false are values',
     { status: 'changed', cells: ['balanced', 'TRUE→FALSE'] },
     { status: 'same', cells: ['rate', '132.36'] },
   ]);
+  // A change too long for its cell is shown whole in the line under the grid.
+  await driver.executeScript(() => document.querySelector('.grow[data-status="changed"]').click());
+  const line = await waitInPage(driver, () => (/Changes in row 2/.test(document.querySelector('#row-changes')?.textContent ?? '') ? document.querySelector('#row-changes').textContent : null), 'the changes of the row');
+  assert.match(line, /B: 1049\.37 → 0/);
 });

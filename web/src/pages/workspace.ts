@@ -97,7 +97,9 @@ list.element.addEventListener('scroll', () => {
   }
 });
 const note = h('div', { className: 'sheet-note', hidden: true });
-const gridPane = h('section', { className: 'sheet-pane' }, note, headScroller, list.element);
+// The selected row's changed cells, each old and new value whole (a cell shows them cut).
+const changeLine = h('div', { className: 'sheet-changes', id: 'row-changes', 'aria-live': 'polite' });
+const gridPane = h('section', { className: 'sheet-pane' }, note, headScroller, list.element, changeLine);
 
 function cellsOf(sheet: SheetComparison, pair: RowPair, column: number): HTMLElement {
   const leftText = pair.left !== null ? sheet.left!.rows[pair.left]?.[column] ?? '' : null;
@@ -200,7 +202,26 @@ function differences(): number[] {
   return out;
 }
 
+function renderChangeLine(): void {
+  const sheet = comparisons[sheetIndex];
+  const pair = sheet && selected >= 0 ? sheet.rows[shown[selected]] : undefined;
+  if (!sheet || !pair || pair.status !== 'changed') {
+    replaceChildren(changeLine, h('span', { className: 'muted' }, 'Select a changed row to see its old and new values whole.'));
+    return;
+  }
+  const rowName = `row ${pair.left! + 1}${pair.right !== pair.left ? ` (right ${pair.right! + 1})` : ''}`;
+  replaceChildren(
+    changeLine,
+    h('strong', null, `Changes in ${rowName}: `),
+    ...pair.changed.flatMap((column, index) => [
+      index ? ' · ' : '',
+      h('span', { className: 'change', 'data-column': column }, `${columnName(column)}: `, h('del', null, sheet.left!.rows[pair.left!]?.[column] ?? ''), ' → ', h('ins', null, sheet.right!.rows[pair.right!]?.[column] ?? '')),
+    ]),
+  );
+}
+
 function updateCurrent(): void {
+  renderChangeLine();
   const all = differences();
   const at = all.indexOf(selected);
   statusBar.set('current', all.length ? (at >= 0 ? `Difference ${at + 1} of ${formatCount(all.length)}` : plural(all.length, 'difference')) : 'No differences');
