@@ -11,9 +11,14 @@ endif()
 
 add_library(zt_sqlite3 STATIC ${ZT_SQLITE_DIR}/sqlite3.c)
 target_include_directories(zt_sqlite3 SYSTEM PUBLIC ${ZT_SQLITE_DIR})
+# The full-text modules of every version: compared databases made elsewhere hold FTS3/FTS4
+# tables, and a migration recreates them from their CREATE texts.
 target_compile_definitions(zt_sqlite3 PUBLIC
   SQLITE_THREADSAFE=1
   SQLITE_DQS=0
+  SQLITE_ENABLE_FTS3
+  SQLITE_ENABLE_FTS3_PARENTHESIS
+  SQLITE_ENABLE_FTS4
   SQLITE_ENABLE_FTS5
   SQLITE_ENABLE_RTREE
   SQLITE_ENABLE_COLUMN_METADATA)

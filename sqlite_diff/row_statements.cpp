@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "sqlite_diff/ordered_merge.h"
 #include "sqlite_diff/quote_identifier.h"
 #include "sqlite_diff/sql_literal.h"
 #include "sqlite_diff/value_compare.h"
@@ -83,18 +84,9 @@ bool writeInsertRows(const SqliteConnection& source, const SqliteTable& table, S
   }
 }
 
-namespace {
-
-// Which statements one merge over both tables writes.
-enum class MergePass {
-  All,        // INSERT, UPDATE and DELETE in key order
-  Deletions,  // DELETE of target-only rows and of changed rows
-  Insertions  // INSERT of source-only rows and of changed rows
-};
-
-bool mergeByKey(const SqliteConnection& source, const SqliteConnection& target, const SqliteTable& sourceTable,
-                const SqliteTable& targetTable, ScriptOutput& output, std::uint64_t& statementCount,
-                std::string& error, MergePass pass) {
+bool writeKeyedChanges(const SqliteConnection& source, const SqliteConnection& target, const SqliteTable& sourceTable,
+                       const SqliteTable& targetTable, RowChanges changes, ScriptOutput& output,
+                       std::uint64_t& statementCount, std::string& error) {
   const std::vector<std::string>& keys = sourceTable.primaryKey;
   int keyCount = static_cast<int>(keys.size());
   int columnCount = static_cast<int>(sourceTable.columns.size());
@@ -104,15 +96,20 @@ bool mergeByKey(const SqliteConnection& source, const SqliteConnection& target, 
   std::vector<std::string> quotedColumns;
   for (const std::string& name : names) quotedColumns.push_back(quoteIdentifier(name));
 
-  std::string order = joinQuoted(keys);
-  std::string selected = order;
+  const std::vector<Collation> collations = sharedKeyCollations(sourceTable, targetTable);
+  std::string order = keyOrderTerms(keys, collations);
+  std::string selected = joinQuoted(keys);
   for (const std::string& column : quotedColumns) selected += ", " + column;
-  SqliteStatement sourceRows = SqliteStatement::prepare(
-      source, "SELECT " + selected + " FROM " + quoteIdentifier(sourceTable.name) + " ORDER BY " + order);
-  if (!sourceRows) return readFailure(source, sourceTable.name, error);
-  SqliteStatement targetRows = SqliteStatement::prepare(
-      target, "SELECT " + selected + " FROM " + quoteIdentifier(targetTable.name) + " ORDER BY " + order);
-  if (!targetRows) return readFailure(target, targetTable.name, error);
+  MergeCursor sourceRows(
+      SqliteStatement::prepare(source,
+                               "SELECT " + selected + " FROM " + quoteIdentifier(sourceTable.name) + " ORDER BY " + order),
+      source, 0, "Cannot read rows of table " + sourceTable.name + ": ");
+  if (!sourceRows.row()) return readFailure(source, sourceTable.name, error);
+  MergeCursor targetRows(
+      SqliteStatement::prepare(target,
+                               "SELECT " + selected + " FROM " + quoteIdentifier(targetTable.name) + " ORDER BY " + order),
+      target, 0, "Cannot read rows of table " + targetTable.name + ": ");
+  if (!targetRows.row()) return readFailure(target, targetTable.name, error);
 
   std::string targetName = quoteIdentifier(targetTable.name);
   std::string insertPrefix = "INSERT INTO " + targetName + " (" + joinQuoted(names) + ") VALUES (";
@@ -120,81 +117,57 @@ bool mergeByKey(const SqliteConnection& source, const SqliteConnection& target, 
   auto emit = [&] {
     output.write(line);
     ++statementCount;
+    return !output.failed();  // the caller reports the write failure
   };
   auto writeInsert = [&] {
     line.clear();
-    appendInsert(line, insertPrefix, sourceRows, keyCount, columnCount);
-    emit();
+    appendInsert(line, insertPrefix, sourceRows.row(), keyCount, columnCount);
+    return emit();
   };
+  // The target row's own key values find it under any collation; the source's equal only
+  // under the key's (NOCASE 'Beta' against 'BETA') and the column's may be another.
   auto writeDelete = [&] {
     line = "DELETE FROM " + targetName + " WHERE ";
-    appendKeyCondition(line, quotedKeys, targetRows);
+    appendKeyCondition(line, quotedKeys, targetRows.row());
     line += ";\n";
-    emit();
+    return emit();
   };
-
-  bool hasSource = false;
-  bool hasTarget = false;
-  if (!stepRow(sourceRows, source, sourceTable.name, hasSource, error)) return false;
-  if (!stepRow(targetRows, target, targetTable.name, hasTarget, error)) return false;
-  while ((hasSource || hasTarget) && !output.failed()) {
-    int order = 0;
-    if (!hasTarget) {
-      order = -1;
-    } else if (!hasSource) {
-      order = 1;
-    } else {
-      for (int key = 0; key < keyCount && order == 0; ++key) order = compareValues(sourceRows, key, targetRows, key);
-    }
-    if (order < 0) {
-      if (pass != MergePass::Deletions) writeInsert();
-      if (!stepRow(sourceRows, source, sourceTable.name, hasSource, error)) return false;
-      continue;
-    }
-    if (order > 0) {
-      if (pass != MergePass::Insertions) writeDelete();
-      if (!stepRow(targetRows, target, targetTable.name, hasTarget, error)) return false;
-      continue;
-    }
+  auto visit = [&](MergeRow row) {
+    if (row == MergeRow::LeftOnly) return changes == RowChanges::Deletions || writeInsert();
+    if (row == MergeRow::RightOnly) return changes == RowChanges::Insertions || writeDelete();
     bool anyChanged = false;
     for (int index = 0; index < columnCount; ++index) {
       int cell = keyCount + index;
-      if (valuesEqual(sourceRows, cell, targetRows, cell)) continue;
-      if (anyChanged) {
-        line += ", ";
-      } else {
-        line = "UPDATE " + targetName + " SET ";
-      }
+      if (valuesEqual(sourceRows.row(), cell, targetRows.row(), cell)) continue;
+      line = anyChanged ? line + ", " : "UPDATE " + targetName + " SET ";
       line += quotedColumns[static_cast<std::size_t>(index)] + " = ";
-      appendSqlLiteral(line, sourceRows, cell);
+      appendSqlLiteral(line, sourceRows.row(), cell);
       anyChanged = true;
     }
-    if (anyChanged && pass == MergePass::Deletions) writeDelete();
-    if (anyChanged && pass == MergePass::Insertions) writeInsert();
-    if (anyChanged && pass == MergePass::All) {
-      line += " WHERE ";
-      appendKeyCondition(line, quotedKeys, sourceRows);
-      line += ";\n";
-      emit();
-    }
-    if (!stepRow(sourceRows, source, sourceTable.name, hasSource, error)) return false;
-    if (!stepRow(targetRows, target, targetTable.name, hasTarget, error)) return false;
-  }
-  return true;
+    if (!anyChanged) return true;
+    if (changes == RowChanges::Deletions) return writeDelete();
+    if (changes == RowChanges::Insertions) return writeInsert();
+    line += " WHERE ";
+    appendKeyCondition(line, quotedKeys, targetRows.row());
+    line += ";\n";
+    return emit();
+  };
+  return mergeOrdered(sourceRows, targetRows, collations, visit, error) || (error.empty() && output.failed());
 }
-
-}  // namespace
 
 bool writeDataSync(const SqliteConnection& source, const SqliteConnection& target, const SqliteTable& sourceTable,
                    const SqliteTable& targetTable, ScriptOutput& output, std::uint64_t& statementCount,
                    std::string& error, ChangedRows changedRows) {
   if (changedRows == ChangedRows::Update)
-    return mergeByKey(source, target, sourceTable, targetTable, output, statementCount, error, MergePass::All);
+    return writeKeyedChanges(source, target, sourceTable, targetTable, RowChanges::InPlace, output, statementCount,
+                             error);
   // Every row the target keeps is one the source has, so no unique constraint can clash
   // at any point of the run.
-  return mergeByKey(source, target, sourceTable, targetTable, output, statementCount, error, MergePass::Deletions) &&
+  return writeKeyedChanges(source, target, sourceTable, targetTable, RowChanges::Deletions, output, statementCount,
+                           error) &&
          !output.failed() &&
-         mergeByKey(source, target, sourceTable, targetTable, output, statementCount, error, MergePass::Insertions);
+         writeKeyedChanges(source, target, sourceTable, targetTable, RowChanges::Insertions, output, statementCount,
+                           error);
 }
 
 }  // namespace zt::sqlite

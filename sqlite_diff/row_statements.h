@@ -20,6 +20,21 @@ namespace zt::sqlite {
 bool writeInsertRows(const SqliteConnection& source, const SqliteTable& table, ScriptOutput& output,
                      std::uint64_t& statementCount, std::string& error);
 
+// Which of the statements that bring a target table in line by key one merge writes.
+enum class RowChanges {
+  InPlace,    // INSERT, UPDATE and DELETE in key order
+  Deletions,  // DELETE of target-only rows and of changed rows
+  Insertions  // INSERT of source-only rows and of changed rows
+};
+
+// Merges both tables in primary-key order (keys paired under the key's collation, as the
+// table comparison pairs them) and writes the statements `changes` asks for. Only for a
+// pair with the same primary key (not empty) and the same column names; both queries use
+// the source's columns. UPDATE and DELETE find the target row by its own key values.
+bool writeKeyedChanges(const SqliteConnection& source, const SqliteConnection& target, const SqliteTable& sourceTable,
+                       const SqliteTable& targetTable, RowChanges changes, ScriptOutput& output,
+                       std::uint64_t& statementCount, std::string& error);
+
 // How a row whose key both tables hold but whose values differ is written.
 enum class ChangedRows {
   Update,  // one UPDATE of the differing columns
@@ -28,8 +43,7 @@ enum class ChangedRows {
            // with a value another row gives up only later
 };
 
-// Merges both tables in primary-key order. Only for a pair with the same name, the same
-// primary key (not empty) and the same columns; both queries use the source's columns.
+// writeKeyedChanges in place, or as all deletions followed by all insertions.
 bool writeDataSync(const SqliteConnection& source, const SqliteConnection& target, const SqliteTable& sourceTable,
                    const SqliteTable& targetTable, ScriptOutput& output, std::uint64_t& statementCount,
                    std::string& error, ChangedRows changedRows = ChangedRows::Update);

@@ -1,6 +1,7 @@
 #include "sqlite_diff/schema_loader.h"
 
 #include <algorithm>
+#include <set>
 #include <utility>
 
 #include "sqlite_diff/quote_identifier.h"
@@ -39,14 +40,40 @@ void readColumns(const SqliteConnection& connection, SqliteTable& table) {
   std::stable_sort(keyParts.begin(), keyParts.end(),
                    [](const auto& a, const auto& b) { return a.first < b.first; });
   for (auto& part : keyParts) table.primaryKey.push_back(std::move(part.second));
+  table.keyCollations.assign(table.primaryKey.size(), Collation::Binary);
 }
 
-void markUniqueColumns(const SqliteConnection& connection, SqliteTable& table) {
+Collation collationNamed(const std::string& name) {
+  const std::string folded = foldAscii(name);
+  if (folded == "nocase") return Collation::NoCase;
+  if (folded == "rtrim") return Collation::Rtrim;
+  return Collation::Binary;
+}
+
+// The key's uniqueness holds under the collations of its own index, which can differ
+// from the columns' (PRIMARY KEY(code COLLATE NOCASE)); rows pair under those.
+void readKeyCollations(const SqliteConnection& connection, const std::string& indexName, SqliteTable& table) {
+  SqliteStatement info = SqliteStatement::prepare(connection, "PRAGMA index_xinfo(" + quoteIdentifier(indexName) + ")");
+  while (info && info.step() == SQLITE_ROW) {
+    if (info.columnInt64(5) == 0 || info.isNull(2)) continue;  // a stored column or the rowid, not the key
+    auto key = std::find(table.primaryKey.begin(), table.primaryKey.end(), info.columnText(2));
+    if (key != table.primaryKey.end())
+      table.keyCollations[static_cast<std::size_t>(key - table.primaryKey.begin())] = collationNamed(info.columnText(4));
+  }
+}
+
+// Single-column unique indexes mark their column unique; the primary key's own index
+// gives the key's collations.
+void readIndexes(const SqliteConnection& connection, SqliteTable& table) {
   SqliteStatement indexes = SqliteStatement::prepare(connection, "PRAGMA index_list(" + quoteIdentifier(table.name) + ")");
   if (!indexes) return;
   std::vector<std::string> uniqueNames;
   while (indexes.step() == SQLITE_ROW) {
-    if (indexes.columnInt64(2) == 0 || indexes.columnText(3) == "pk") continue;
+    if (indexes.columnText(3) == "pk") {
+      readKeyCollations(connection, indexes.columnText(1), table);
+      continue;
+    }
+    if (indexes.columnInt64(2) == 0) continue;
     SqliteStatement info =
         SqliteStatement::prepare(connection, "PRAGMA index_info(" + quoteIdentifier(indexes.columnText(1)) + ")");
     if (!info) continue;
@@ -66,6 +93,14 @@ void countRows(const SqliteConnection& connection, SqliteTable& table) {
     return;
   }
   table.rowCount = count.columnInt64(0);
+}
+
+// Folded names of the modules this build of SQLite offers; empty when it cannot say.
+std::set<std::string> availableModules(const SqliteConnection& connection) {
+  std::set<std::string> modules;
+  SqliteStatement list = SqliteStatement::prepare(connection, "SELECT name FROM pragma_module_list");
+  while (list && list.step() == SQLITE_ROW) modules.insert(foldAscii(list.columnText(0)));
+  return modules;
 }
 
 void readObjects(const SqliteConnection& connection, SqliteTable& table) {
@@ -121,11 +156,16 @@ bool loadSchema(const SqliteConnection& connection, std::vector<SqliteTable>& ta
     table.virtualModule = virtualModuleOf(table.sql);
     tables.push_back(std::move(table));
   }
+  const std::set<std::string> modules = availableModules(connection);
   for (SqliteTable& table : tables) {
-    if (table.isVirtual()) continue;
+    if (table.isVirtual()) {
+      table.moduleMissing =
+          !modules.empty() && *table.virtualModule != "virtual" && !modules.count(foldAscii(*table.virtualModule));
+      continue;
+    }
     readColumns(connection, table);
     const bool readable = !table.loadError.has_value();
-    if (table.type == "table" && readable) markUniqueColumns(connection, table);
+    if (table.type == "table" && readable) readIndexes(connection, table);
     if (table.type == "table" && readable)
       table.hasRowid = static_cast<bool>(
           SqliteStatement::prepare(connection, "SELECT _rowid_ FROM " + quoteIdentifier(table.name) + " LIMIT 0"));

@@ -10,6 +10,18 @@
 
 namespace zt::sqlite {
 
+// SQLite's built-in collations; a key declared with any other one is compared as BINARY.
+enum class Collation { Binary, NoCase, Rtrim };
+
+inline const char* collationName(Collation collation) {
+  switch (collation) {
+    case Collation::NoCase: return "NOCASE";
+    case Collation::Rtrim: return "RTRIM";
+    case Collation::Binary: break;
+  }
+  return "BINARY";
+}
+
 struct SqliteColumn {
   std::string name;
   std::string type;  // declared type as written; may be empty
@@ -28,10 +40,12 @@ struct SqliteTable {
   std::string name;  // catalog name; the key of all later requests
   std::string type;  // "table" or "view"
   std::optional<std::string> virtualModule;  // module name, or "virtual" when it cannot be read
+  bool moduleMissing = false;                // a virtual table whose module this build lacks
   std::optional<std::string> loadError;      // SQLite's text when columns or row count failed
   std::optional<std::string> sql;            // CREATE statement; absent when the catalog holds NULL
   std::vector<SqliteColumn> columns;         // declaration order
   std::vector<std::string> primaryKey;       // key order; empty when there is none
+  std::vector<Collation> keyCollations;      // per primary-key column, as the key's index orders it
   std::vector<SchemaObject> objects;         // indexes and triggers, by type then name
   std::int64_t rowCount = 0;                 // 0 for virtual tables
   bool hasRowid = true;                      // readable through _rowid_

@@ -27,6 +27,7 @@ struct TableComparison {
   std::vector<int> leftColumnIndex;        // per merged column: left position or -1
   std::vector<int> rightColumnIndex;       // per merged column: right position or -1
   std::vector<std::string> keyColumns;     // shared primary key; empty when paired by position
+  std::vector<Collation> keyCollations;    // per key column: the collation keys pair under
   bool leftHasRowid = false;
   bool rightHasRowid = false;
   std::unique_ptr<DiffStore> diffStore;  // null while no comparison is active

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "sqlite_diff/cell_json.h"
+#include "sqlite_diff/ordered_merge.h"
 #include "sqlite_diff/quote_identifier.h"
 #include "sqlite_diff/value_compare.h"
 
@@ -16,61 +17,31 @@ constexpr std::uint64_t kRowsPerProgressEvent = 50000;
 
 Json errorResult(const std::string& message) { return Json{{"error", message}}; }
 
-// One side of the merge: its ordered statement, positioned on the current row.
+// One side of the merge: its cursor and where its columns sit in a result row.
 struct MergeSide {
-  SqliteStatement statement;
+  MergeCursor cursor;
   bool hasRowid = false;
-  int keyStart = 0;     // index of the first key value in a result row
   int columnStart = 0;  // index of the table's first own column
-  int stepResult = SQLITE_DONE;
 
-  bool hasRow() const { return stepResult == SQLITE_ROW; }
-  // Stepping errors must not pass for the end of the rows: that would report a wrong
-  // comparison as a success.
-  bool advance(const SqliteConnection& connection, const char* sideName, std::string& error) {
-    stepResult = statement.step();
-    if (stepResult == SQLITE_ROW || stepResult == SQLITE_DONE) return true;
-    error = std::string(sideName) + " query failed: " + connection.errorMessage();
-    return false;
-  }
+  const SqliteStatement& row() const { return cursor.row(); }
 };
 
 class Merge {
  public:
-  Merge(SqliteSession& session, const ProgressSink& progress, std::int64_t total)
-      : session(session), comparison(session.comparison), progress(progress), total(total) {}
+  Merge(TableComparison& comparison, const ProgressSink& progress, std::int64_t total)
+      : comparison(comparison), progress(progress), total(total) {}
 
   bool run(MergeSide& left, MergeSide& right, std::string& error) {
-    const bool byKey = !comparison.keyColumns.empty();
-    const int keyCount = static_cast<int>(comparison.keyColumns.size());
-    if (!left.advance(session.leftDb, "Left", error) || !right.advance(session.rightDb, "Right", error)) return false;
     std::string diffColumns;
-    while (left.hasRow() || right.hasRow()) {
-      int order = 0;
-      if (!left.hasRow()) {
-        order = 1;
-      } else if (!right.hasRow()) {
-        order = -1;
-      } else if (byKey) {
-        for (int index = 0; index < keyCount && order == 0; ++index)
-          order = compareValues(left.statement, left.keyStart + index, right.statement, right.keyStart + index);
-      }
-      if (order < 0) {
-        if (!record("leftOnly", &left, nullptr, nullptr, error)) return false;
-        if (!left.advance(session.leftDb, "Left", error)) return false;
-        continue;
-      }
-      if (order > 0) {
-        if (!record("rightOnly", nullptr, &right, nullptr, error)) return false;
-        if (!right.advance(session.rightDb, "Right", error)) return false;
-        continue;
-      }
-      differingColumns(left, right, diffColumns);
-      if (!record(diffColumns.empty() ? "same" : "changed", &left, &right, &diffColumns, error)) return false;
-      if (!left.advance(session.leftDb, "Left", error) || !right.advance(session.rightDb, "Right", error))
-        return false;
-    }
-    return true;
+    return mergeOrdered(
+        left.cursor, right.cursor, comparison.keyCollations,
+        [&](MergeRow row) {
+          if (row == MergeRow::LeftOnly) return record("leftOnly", &left, nullptr, nullptr, error);
+          if (row == MergeRow::RightOnly) return record("rightOnly", nullptr, &right, nullptr, error);
+          differingColumns(left, right, diffColumns);
+          return record(diffColumns.empty() ? "same" : "changed", &left, &right, &diffColumns, error);
+        },
+        error);
   }
 
  private:
@@ -82,12 +53,11 @@ class Merge {
       const int rightIndex = comparison.rightColumnIndex[merged];
       bool differs = false;
       if (leftIndex >= 0 && rightIndex >= 0)
-        differs = !valuesEqual(left.statement, left.columnStart + leftIndex, right.statement,
-                               right.columnStart + rightIndex);
+        differs = !valuesEqual(left.row(), left.columnStart + leftIndex, right.row(), right.columnStart + rightIndex);
       else if (leftIndex >= 0)
-        differs = !left.statement.isNull(left.columnStart + leftIndex);
+        differs = !left.row().isNull(left.columnStart + leftIndex);
       else
-        differs = !right.statement.isNull(right.columnStart + rightIndex);
+        differs = !right.row().isNull(right.columnStart + rightIndex);
       if (!differs) continue;
       text += text.empty() ? "[" : ",";
       text += std::to_string(merged);
@@ -103,10 +73,10 @@ class Merge {
     std::optional<std::int64_t> rightRowid;
     std::optional<std::string> leftKey;
     std::optional<std::string> rightKey;
-    if (left && left->hasRowid) leftRowid = left->statement.columnInt64(0);
-    if (right && right->hasRowid) rightRowid = right->statement.columnInt64(0);
-    if (left && !left->hasRowid && byKey) leftKey = renderKey(left->statement, left->keyStart, keyCount);
-    if (right && !right->hasRowid && byKey) rightKey = renderKey(right->statement, right->keyStart, keyCount);
+    if (left && left->hasRowid) leftRowid = left->row().columnInt64(0);
+    if (right && right->hasRowid) rightRowid = right->row().columnInt64(0);
+    if (left && !left->hasRowid && byKey) leftKey = renderKey(left->row(), left->cursor.keyStart(), keyCount);
+    if (right && !right->hasRowid && byKey) rightKey = renderKey(right->row(), right->cursor.keyStart(), keyCount);
     DiffStore& store = *comparison.diffStore;
     if (!store.record(status, leftRowid, rightRowid, leftKey ? &*leftKey : nullptr, rightKey ? &*rightKey : nullptr,
                       diffColumns, error))
@@ -123,11 +93,19 @@ class Merge {
     return true;
   }
 
-  SqliteSession& session;
   TableComparison& comparison;
   const ProgressSink& progress;
   std::int64_t total;
 };
+
+// A side's cursor over its ordered SELECT; empty statement when it cannot be prepared.
+MergeSide openSide(const SqliteConnection& connection, const TableComparison& comparison, const SqliteTable& table,
+                   const char* sideName) {
+  const int keyStart = table.hasRowid ? 1 : 0;
+  return MergeSide{MergeCursor(SqliteStatement::prepare(connection, buildOrderedSelect(comparison, table)), connection,
+                               keyStart, std::string(sideName) + " query failed: "),
+                   table.hasRowid, keyStart + static_cast<int>(comparison.keyColumns.size())};
+}
 
 }  // namespace
 
@@ -139,14 +117,8 @@ std::string buildOrderedSelect(const TableComparison& comparison, const SqliteTa
   std::string sql = "SELECT ";
   for (std::size_t index = 0; index < terms.size(); ++index) sql += (index > 0 ? ", " : "") + terms[index];
   sql += " FROM " + quoteIdentifier(table.name);
-  if (!comparison.keyColumns.empty()) {
-    // The merge compares keys bytewise; a key declared with another collation (NOCASE,
-    // RTRIM) must come in that order too, or equal keys would miss each other. For a
-    // binary key the index still serves this order.
-    sql += " ORDER BY ";
-    for (std::size_t index = 0; index < comparison.keyColumns.size(); ++index)
-      sql += (index > 0 ? ", " : "") + quoteIdentifier(comparison.keyColumns[index]) + " COLLATE BINARY";
-  }
+  if (!comparison.keyColumns.empty())
+    sql += " ORDER BY " + keyOrderTerms(comparison.keyColumns, comparison.keyCollations);
   else if (table.hasRowid)
     sql += " ORDER BY _rowid_";
   return sql;
@@ -184,7 +156,10 @@ Json compareTable(SqliteSession& session, const std::string& leftName, const std
     comparison.leftColumnIndex.push_back(-1);
     comparison.rightColumnIndex.push_back(static_cast<int>(index));
   }
-  if (!left->primaryKey.empty() && left->primaryKey == right->primaryKey) comparison.keyColumns = left->primaryKey;
+  if (!left->primaryKey.empty() && left->primaryKey == right->primaryKey) {
+    comparison.keyColumns = left->primaryKey;
+    comparison.keyCollations = sharedKeyCollations(*left, *right);
+  }
 
   // Any failure from here on drops the half-built comparison and its file.
   auto fail = [&session](const std::string& message) {
@@ -201,20 +176,14 @@ Json compareTable(SqliteSession& session, const std::string& leftName, const std
   // to compare and report every row "same"; refuse it like any unreadable query.
   if (left->columns.empty()) return fail("Left query failed: no columns to compare in " + left->name);
   if (right->columns.empty()) return fail("Right query failed: no columns to compare in " + right->name);
-  const int keyCount = static_cast<int>(comparison.keyColumns.size());
-  MergeSide leftSide{SqliteStatement::prepare(session.leftDb, buildOrderedSelect(comparison, *left)), left->hasRowid};
-  if (!leftSide.statement) return fail("Left query failed: " + session.leftDb.errorMessage());
-  MergeSide rightSide{SqliteStatement::prepare(session.rightDb, buildOrderedSelect(comparison, *right)),
-                      right->hasRowid};
-  if (!rightSide.statement) return fail("Right query failed: " + session.rightDb.errorMessage());
-  for (MergeSide* side : {&leftSide, &rightSide}) {
-    side->keyStart = side->hasRowid ? 1 : 0;
-    side->columnStart = side->keyStart + keyCount;
-  }
+  MergeSide leftSide = openSide(session.leftDb, comparison, *left, "Left");
+  if (!leftSide.row()) return fail("Left query failed: " + session.leftDb.errorMessage());
+  MergeSide rightSide = openSide(session.rightDb, comparison, *right, "Right");
+  if (!rightSide.row()) return fail("Right query failed: " + session.rightDb.errorMessage());
   if (!comparison.diffStore->prepareInsert(error)) return fail(error);
   if (!comparison.diffStore->begin(error)) return fail(error);
 
-  Merge merge(session, progress, std::max(left->rowCount, right->rowCount));
+  Merge merge(comparison, progress, std::max(left->rowCount, right->rowCount));
   if (!merge.run(leftSide, rightSide, error)) return fail(error);
   if (!comparison.diffStore->finish(error)) return fail(error);
   const auto elapsed =

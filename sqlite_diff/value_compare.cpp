@@ -18,14 +18,49 @@ int rankOf(int storageClass) {
   }
 }
 
+// Of two texts equal over their common length, the shorter comes first.
+int bySize(std::size_t sizeA, std::size_t sizeB) {
+  if (sizeA == sizeB) return 0;
+  return sizeA < sizeB ? -1 : 1;
+}
+
 int compareBytes(const void* a, std::size_t sizeA, const void* b, std::size_t sizeB) {
   const std::size_t common = std::min(sizeA, sizeB);
   if (common > 0 && a && b) {
     int result = std::memcmp(a, b, common);
     if (result != 0) return result < 0 ? -1 : 1;
   }
-  if (sizeA == sizeB) return 0;
-  return sizeA < sizeB ? -1 : 1;
+  return bySize(sizeA, sizeB);
+}
+
+unsigned char foldedByte(unsigned char byte) {
+  return byte >= 'A' && byte <= 'Z' ? static_cast<unsigned char>(byte - 'A' + 'a') : byte;
+}
+
+int compareFolded(const unsigned char* a, std::size_t sizeA, const unsigned char* b, std::size_t sizeB) {
+  const std::size_t common = std::min(sizeA, sizeB);
+  for (std::size_t index = 0; index < common; ++index) {
+    const unsigned char left = foldedByte(a[index]);
+    const unsigned char right = foldedByte(b[index]);
+    if (left != right) return left < right ? -1 : 1;
+  }
+  return bySize(sizeA, sizeB);
+}
+
+std::size_t withoutTrailingSpaces(const unsigned char* text, std::size_t size) {
+  while (size > 0 && text[size - 1] == ' ') --size;
+  return size;
+}
+
+int compareText(const unsigned char* a, std::size_t sizeA, const unsigned char* b, std::size_t sizeB,
+                Collation collation) {
+  switch (collation) {
+    case Collation::NoCase: return compareFolded(a, sizeA, b, sizeB);
+    case Collation::Rtrim:
+      return compareBytes(a, withoutTrailingSpaces(a, sizeA), b, withoutTrailingSpaces(b, sizeB));
+    case Collation::Binary: break;
+  }
+  return compareBytes(a, sizeA, b, sizeB);
 }
 
 template <typename Number>
@@ -37,7 +72,7 @@ int threeWay(Number a, Number b) {
 
 // The comparison itself, on the cells' value objects (read once per cell: every
 // sqlite3_column_* call repeats the statement checks).
-int compareCells(sqlite3_value* a, int classA, sqlite3_value* b, int classB) {
+int compareCells(sqlite3_value* a, int classA, sqlite3_value* b, int classB, Collation collation) {
   const int rankA = rankOf(classA);
   const int rankB = rankOf(classB);
   if (rankA != rankB) return rankA < rankB ? -1 : 1;
@@ -51,7 +86,7 @@ int compareCells(sqlite3_value* a, int classA, sqlite3_value* b, int classB) {
       const std::size_t sizeA = static_cast<std::size_t>(sqlite3_value_bytes(a));
       const unsigned char* textB = sqlite3_value_text(b);
       const std::size_t sizeB = static_cast<std::size_t>(sqlite3_value_bytes(b));
-      return compareBytes(textA, sizeA, textB, sizeB);
+      return compareText(textA, sizeA, textB, sizeB, collation);
     }
     case 3: {
       const void* blobA = sqlite3_value_blob(a);
@@ -66,10 +101,10 @@ int compareCells(sqlite3_value* a, int classA, sqlite3_value* b, int classB) {
 
 }  // namespace
 
-int compareValues(const SqliteStatement& a, int columnA, const SqliteStatement& b, int columnB) {
+int compareValues(const SqliteStatement& a, int columnA, const SqliteStatement& b, int columnB, Collation collation) {
   sqlite3_value* valueA = sqlite3_column_value(a.get(), columnA);
   sqlite3_value* valueB = sqlite3_column_value(b.get(), columnB);
-  return compareCells(valueA, sqlite3_value_type(valueA), valueB, sqlite3_value_type(valueB));
+  return compareCells(valueA, sqlite3_value_type(valueA), valueB, sqlite3_value_type(valueB), collation);
 }
 
 bool valuesEqual(const SqliteStatement& a, int columnA, const SqliteStatement& b, int columnB) {
@@ -80,7 +115,7 @@ bool valuesEqual(const SqliteStatement& a, int columnA, const SqliteStatement& b
   const bool numericA = classA == SQLITE_INTEGER || classA == SQLITE_FLOAT;
   const bool numericB = classB == SQLITE_INTEGER || classB == SQLITE_FLOAT;
   if (classA != classB && !(numericA && numericB)) return false;
-  return compareCells(valueA, classA, valueB, classB) == 0;
+  return compareCells(valueA, classA, valueB, classB, Collation::Binary) == 0;
 }
 
 }  // namespace zt::sqlite
