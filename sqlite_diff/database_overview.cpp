@@ -6,6 +6,7 @@
 #include <set>
 #include <system_error>
 
+#include "sqlite_diff/ordered_merge.h"
 #include "sqlite_diff/quote_identifier.h"
 #include "sqlite_diff/schema_loader.h"
 #include "sqlite_diff/structure_compare.h"
@@ -90,7 +91,14 @@ Json buildItem(SqliteSession& session, const TablePair& pair) {
   if (!anyVirtual && !anyLoadError) item["records"] = Json::array({countOrNull(a), countOrNull(b)});
   if (anyVirtual) item["virtual"] = true;
 
-  if (!a || !b) {
+  // Nothing of such a table can be read or written here, not even on one side only: the
+  // migration leaves it alone, and the overview says why.
+  const SqliteTable* withoutModule = a && a->moduleMissing ? a : (b && b->moduleMissing ? b : nullptr);
+  if (withoutModule) {
+    item["status"] = "unavailable";
+    item["reason"] = "moduleMissing";
+    item["module"] = *withoutModule->virtualModule;
+  } else if (!a || !b) {
     item["status"] = a ? "leftOnly" : "rightOnly";
   } else if (anyLoadError) {
     item["status"] = "unavailable";
@@ -191,7 +199,8 @@ bool probeDataSame(const SqliteConnection& connectionA, const SqliteTable& a, co
 
   std::string order;
   if (!a.primaryKey.empty() && a.primaryKey == b.primaryKey) {
-    order = joinQuoted(a.primaryKey);
+    // Both sides in one order, even when their keys' collations differ.
+    order = keyOrderTerms(a.primaryKey, sharedKeyCollations(a, b));
   } else {
     for (std::size_t position = 1; position <= common.size(); ++position) {
       if (position > 1) order += ", ";

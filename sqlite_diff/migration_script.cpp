@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "sqlite_diff/database_overview.h"
+#include "sqlite_diff/definition_text.h"
 #include "sqlite_diff/quote_identifier.h"
 #include "sqlite_diff/row_statements.h"
 #include "sqlite_diff/schema_loader.h"
@@ -101,21 +102,6 @@ bool hasRepeatedKey(const SqliteConnection& connection, const SqliteTable& table
   return !probe || probe.step() != SQLITE_DONE;
 }
 
-// Every column with its declared type and kind (PRAGMA table_xinfo: 0 ordinary, 2 and 3
-// generated), sorted by name; generated columns are missing from the ordinary list.
-std::vector<std::string> columnsWithKinds(const SqliteConnection& connection, const std::string& tableName,
-                                          bool& anyGenerated) {
-  std::vector<std::string> columns;
-  SqliteStatement list = SqliteStatement::prepare(connection, "PRAGMA table_xinfo(" + quoteIdentifier(tableName) + ")");
-  while (list && list.step() == SQLITE_ROW) {
-    std::int64_t kind = list.columnInt64(6);
-    anyGenerated = anyGenerated || kind == 2 || kind == 3;
-    columns.push_back(list.columnText(1) + '\0' + foldAscii(list.columnText(2)) + '\0' + std::to_string(kind));
-  }
-  std::sort(columns.begin(), columns.end());
-  return columns;
-}
-
 std::vector<std::string> columnNames(const SqliteTable& table) {
   std::vector<std::string> names;
   for (const SqliteColumn& column : table.columns) names.push_back(column.name);
@@ -145,12 +131,15 @@ class ScriptWriter {
   bool writeObjectCreates(const SqliteTable& table, const SqliteTable* except, bool recreateTriggers);
   bool writeTablePair(const TablePair& pair);
   bool writeInPlace(const SqliteTable& sourceTable, const SqliteTable& targetTable);
+  bool writeDefinitionRebuild(const SqliteTable& sourceTable, const SqliteTable& targetTable);
+  bool writeLeftAlone(const TablePair& pair);
+  bool pairsByKey(const SqliteTable& sourceTable, const SqliteTable& targetTable) const;
+  std::string unusedName(const std::string& base) const;
   bool writeShadowPair(const TablePair& pair);
   bool writeViewPair(const TablePair& pair);
   bool copyRows(const SqliteTable& sourceTable);
   bool writeFullCopy(const SqliteTable& sourceTable, const std::string& targetName);
   bool writeSequenceSync();
-  bool generatedColumnsDiffer(const SqliteTable& sourceTable, const SqliteTable& targetTable) const;
   bool writeSyncBody(const SqliteTable& sourceTable, const SqliteTable& targetTable);
   void statement(const std::string& text) {
     output.write(text);
@@ -167,9 +156,10 @@ class ScriptWriter {
   const SqliteConnection& source;
   const SqliteConnection& target;
   std::set<std::string> shadowNames;
+  std::set<std::string> aloneNames;              // storage of virtual tables whose module is missing
   std::set<std::string> recreatedVirtualTables;  // folded names whose storage starts afresh
   std::vector<std::string> sourceVirtualTables;  // folded names
-  std::set<std::string> rowsWritten;             // folded names of tables given row statements
+  std::uint64_t statementsBeforeTables = 0;
   std::string error;
 };
 
@@ -204,10 +194,7 @@ bool ScriptWriter::writeObjectCreates(const SqliteTable& table, const SqliteTabl
 }
 
 bool ScriptWriter::copyRows(const SqliteTable& sourceTable) {
-  std::uint64_t before = count;
-  bool ok = writeInsertRows(source, sourceTable, output, count, error);
-  if (count != before) rowsWritten.insert(foldAscii(sourceTable.name));
-  return ok;
+  return writeInsertRows(source, sourceTable, output, count, error);
 }
 
 bool ScriptWriter::writeFullCopy(const SqliteTable& sourceTable, const std::string& targetName) {
@@ -215,22 +202,74 @@ bool ScriptWriter::writeFullCopy(const SqliteTable& sourceTable, const std::stri
   return copyRows(sourceTable);
 }
 
+// Rows can be matched by key when both tables have the same name, primary key and column
+// names, and no key is held by two rows.
+bool ScriptWriter::pairsByKey(const SqliteTable& sourceTable, const SqliteTable& targetTable) const {
+  if (sourceTable.primaryKey.empty() || sourceTable.primaryKey != targetTable.primaryKey ||
+      sourceTable.name != targetTable.name)
+    return false;
+  std::vector<std::string> sourceNames = columnNames(sourceTable);
+  std::vector<std::string> targetNames = columnNames(targetTable);
+  std::sort(sourceNames.begin(), sourceNames.end());
+  std::sort(targetNames.begin(), targetNames.end());
+  return sourceNames == targetNames && !hasRepeatedKey(source, sourceTable) && !hasRepeatedKey(target, targetTable);
+}
+
 bool ScriptWriter::writeSyncBody(const SqliteTable& sourceTable, const SqliteTable& targetTable) {
-  bool keyed = !sourceTable.primaryKey.empty() && sourceTable.primaryKey == targetTable.primaryKey &&
-               sourceTable.name == targetTable.name && [&] {
-                 std::vector<std::string> sourceNames = columnNames(sourceTable);
-                 std::vector<std::string> targetNames = columnNames(targetTable);
-                 std::sort(sourceNames.begin(), sourceNames.end());
-                 std::sort(targetNames.begin(), targetNames.end());
-                 return sourceNames == targetNames;
-               }();
-  if (!keyed || hasRepeatedKey(source, sourceTable) || hasRepeatedKey(target, targetTable))
-    return writeFullCopy(sourceTable, targetTable.name);
-  std::uint64_t before = count;
+  if (!pairsByKey(sourceTable, targetTable)) return writeFullCopy(sourceTable, targetTable.name);
   ChangedRows changedRows = hasUniqueIndex(target, targetTable.name) ? ChangedRows::Replace : ChangedRows::Update;
-  bool ok = writeDataSync(source, target, sourceTable, targetTable, output, count, error, changedRows);
-  if (count != before) rowsWritten.insert(foldAscii(sourceTable.name));
-  return ok;
+  return writeDataSync(source, target, sourceTable, targetTable, output, count, error, changedRows);
+}
+
+// A name for a scratch table that no table, view, index or trigger of either side has.
+std::string ScriptWriter::unusedName(const std::string& base) const {
+  std::set<std::string> taken;
+  for (const std::vector<SqliteTable>* tables : {&session.leftTables, &session.rightTables})
+    for (const SqliteTable& table : *tables) {
+      taken.insert(foldAscii(table.name));
+      for (const SchemaObject& object : table.objects) taken.insert(foldAscii(object.name));
+    }
+  std::string name = base;
+  for (int suffix = 1; taken.count(foldAscii(name)); ++suffix) name = base + "_" + std::to_string(suffix);
+  return name;
+}
+
+// A table whose columns stay but whose definition changed (a constraint, a collation, a
+// reference, WITHOUT ROWID, the column order) is made anew from the source's CREATE text,
+// and the rows the source shares with it are copied inside the database rather than
+// written out. Only rows equal to source rows are kept, and they go in before the source's
+// new and changed rows, so no constraint of the new definition can refuse any of them.
+// The old table is renamed out of the way in legacy mode, which leaves every reference to
+// its name (foreign keys, views, triggers of other tables) as it is.
+bool ScriptWriter::writeDefinitionRebuild(const SqliteTable& sourceTable, const SqliteTable& targetTable) {
+  const std::string name = quoteIdentifier(targetTable.name);
+  const std::string old = quoteIdentifier(unusedName("__zt_old_" + targetTable.name));
+  const std::string columns = joinQuoted(columnNames(sourceTable));
+  output.write("-- Rebuild table " + commentText(sourceTable.name) + " (definition changed)\n");
+  for (const SchemaObject& object : targetTable.objects)
+    if (object.type == "trigger") statement("DROP TRIGGER IF EXISTS " + quoteIdentifier(object.name) + ";\n");
+  if (!writeKeyedChanges(source, target, sourceTable, targetTable, RowChanges::Deletions, output, count, error))
+    return false;
+  output.write("PRAGMA legacy_alter_table = ON;\n");
+  statement("ALTER TABLE " + name + " RENAME TO " + old + ";\n");
+  output.write("PRAGMA legacy_alter_table = OFF;\n");
+  if (!writeCreate(sourceTable.name, *sourceTable.sql)) return false;
+  statement("INSERT INTO " + name + " (" + columns + ") SELECT " + columns + " FROM " + old + ";\n");
+  statement("DROP TABLE " + old + ";\n");
+  if (!writeKeyedChanges(source, target, sourceTable, targetTable, RowChanges::Insertions, output, count, error) ||
+      !writeObjectCreates(sourceTable, nullptr, false))
+    return false;
+  output.write("PRAGMA foreign_key_check(" + name + ");\n\n");
+  return true;
+}
+
+// A virtual table whose module this build lacks can be neither read, created nor dropped
+// here; the script says so and goes on with the rest.
+bool ScriptWriter::writeLeftAlone(const TablePair& pair) {
+  const SqliteTable& table = pair.source && pair.source->moduleMissing ? *pair.source : *pair.target;
+  output.write("-- Virtual table " + commentText(table.name) + " left alone: module " +
+               commentText(table.virtualModule.value_or("virtual")) + " is not available\n\n");
+  return true;
 }
 
 bool ScriptWriter::writeInPlace(const SqliteTable& sourceTable, const SqliteTable& targetTable) {
@@ -255,6 +294,8 @@ bool ScriptWriter::writeInPlace(const SqliteTable& sourceTable, const SqliteTabl
 bool ScriptWriter::writeTablePair(const TablePair& pair) {
   const SqliteTable* sourceTable = pair.source;
   const SqliteTable* targetTable = pair.target;
+  if ((sourceTable && sourceTable->moduleMissing) || (targetTable && targetTable->moduleMissing))
+    return writeLeftAlone(pair);
   if (sourceTable && sourceTable->loadError && !sourceTable->isVirtual()) {
     // Its columns are unknown, so its rows could not be copied: a script without them
     // would drop or empty the target's table and put nothing back.
@@ -298,13 +339,15 @@ bool ScriptWriter::writeTablePair(const TablePair& pair) {
   const SqliteTable& left = rightToLeft ? *targetTable : *sourceTable;
   const SqliteTable& right = rightToLeft ? *sourceTable : *targetTable;
   Json structure = compareStructure(session, left.name, right.name);
-  bool inPlace = sourceTable->name == targetTable->name && sourceTable->primaryKey == targetTable->primaryKey &&
-                 structure.is_object();
-  if (inPlace)
+  bool sameColumns = sourceTable->name == targetTable->name && sourceTable->primaryKey == targetTable->primaryKey &&
+                     structure.is_object();
+  if (sameColumns)
     for (const Json& column : structure["columns"])
-      if (column.value("status", "") != "same") inPlace = false;
-  if (inPlace && generatedColumnsDiffer(*sourceTable, *targetTable)) inPlace = false;
-  if (inPlace) return writeInPlace(*sourceTable, *targetTable);
+      if (column.value("status", "") != "same") sameColumns = false;
+  if (sameColumns && !definitionsDiffer(sourceTable->sql, targetTable->sql))
+    return writeInPlace(*sourceTable, *targetTable);
+  if (sameColumns && sourceTable->sql && pairsByKey(*sourceTable, *targetTable))
+    return writeDefinitionRebuild(*sourceTable, *targetTable);
   output.write("-- Rebuild table " + commentText(sourceTable->name) + " (schema changed)\n");
   statement(dropStatement(*targetTable));
   if (sourceTable->sql && !writeCreate(sourceTable->name, *sourceTable->sql)) return false;
@@ -330,7 +373,7 @@ std::string ScriptWriter::ownerOf(const std::string& shadowName) const {
 // with their virtual table.
 bool ScriptWriter::writeShadowPair(const TablePair& pair) {
   const SqliteTable* sourceTable = pair.source;
-  if (!sourceTable) return true;
+  if (!sourceTable || aloneNames.count(sourceTable->name)) return true;
   if (sourceTable->loadError) {
     error = "Cannot read table " + sourceTable->name + ": " + *sourceTable->loadError;
     return false;
@@ -384,8 +427,9 @@ bool ScriptWriter::writeViewPair(const TablePair& pair) {
 }
 
 // The AUTOINCREMENT counters are rows of sqlite_sequence, which the catalog lists never
-// show. Row statements move the target's counters, and the source's may stand above its
-// largest key, so the counters are copied whenever they differ or rows were written.
+// show. Table statements move the target's counters, and the source's may stand above its
+// largest key, so the counters are copied whenever they differ or a table was written;
+// the target then holds exactly the source's (name, seq) rows, none for a table gone.
 bool ScriptWriter::writeSequenceSync() {
   const std::string select = "SELECT name, seq FROM sqlite_sequence ORDER BY rowid";
   auto readCounters = [&](const SqliteConnection& connection, std::vector<std::pair<std::string, std::string>>& rows,
@@ -406,10 +450,10 @@ bool ScriptWriter::writeSequenceSync() {
   bool targetHas = false;
   if (!readCounters(source, sourceCounters, sourceHas) || !readCounters(target, targetCounters, targetHas))
     return false;
-  if (sourceCounters.empty()) return true;
-  bool touched = false;
-  for (const SqliteTable& table : rightToLeft ? session.rightTables : session.leftTables)
-    if (rowsWritten.count(foldAscii(table.name))) touched = true;
+  if (sourceCounters.empty() && !targetHas) return true;
+  // Any statement on a table may have moved a counter: a DROP takes its row away, a
+  // rebuild starts it at the largest key copied, an INSERT raises it.
+  bool touched = count != statementsBeforeTables;
   if (!touched && sourceCounters == targetCounters) return true;
   output.write("-- Sync data for table sqlite_sequence\n");
   statement("DELETE FROM \"sqlite_sequence\";\n");
@@ -419,23 +463,15 @@ bool ScriptWriter::writeSequenceSync() {
   return true;
 }
 
-// Generated columns never take row statements: their values follow from the definition,
-// so a difference in their presence or expression (visible only in the CREATE text)
-// needs the table rebuilt.
-bool ScriptWriter::generatedColumnsDiffer(const SqliteTable& sourceTable, const SqliteTable& targetTable) const {
-  bool anyGenerated = false;
-  std::vector<std::string> sourceColumns = columnsWithKinds(source, sourceTable.name, anyGenerated);
-  std::vector<std::string> targetColumns = columnsWithKinds(target, targetTable.name, anyGenerated);
-  return sourceColumns != targetColumns || (anyGenerated && sourceTable.sql != targetTable.sql);
-}
-
 std::string ScriptWriter::run() {
   const std::vector<SqliteTable>& sourceTables = rightToLeft ? session.rightTables : session.leftTables;
   const std::vector<SqliteTable>& targetTables = rightToLeft ? session.leftTables : session.rightTables;
   const std::string& sourcePath = rightToLeft ? session.rightPath : session.leftPath;
   const std::string& targetPath = rightToLeft ? session.leftPath : session.rightPath;
-  shadowNames = shadowTableNames(source);
-  shadowNames.merge(shadowTableNames(target));
+  shadowNames = shadowTableNames(source, sourceTables);
+  shadowNames.merge(shadowTableNames(target, targetTables));
+  aloneNames = storageOfMissingModules(sourceTables);
+  aloneNames.merge(storageOfMissingModules(targetTables));
   for (const SqliteTable& table : sourceTables)
     if (table.isVirtual()) sourceVirtualTables.push_back(foldAscii(table.name));
 
@@ -447,6 +483,7 @@ std::string ScriptWriter::run() {
   output.write("BEGIN TRANSACTION;\n\n");
 
   std::vector<TablePair> pairs = pairTables(sourceTables, targetTables);
+  statementsBeforeTables = count;
   // Target-only tables and views go first: their indexes, triggers and names would
   // otherwise still be taken when the source's objects of the same names are created.
   for (const TablePair& pair : pairs) {
@@ -481,8 +518,21 @@ std::string ScriptWriter::run() {
 
 }  // namespace
 
-std::set<std::string> shadowTableNames(const SqliteConnection& connection) {
+std::set<std::string> storageOfMissingModules(const std::vector<SqliteTable>& tables) {
   std::set<std::string> names;
+  for (const SqliteTable& owner : tables) {
+    if (!owner.moduleMissing) continue;
+    const std::string prefix = foldAscii(owner.name) + "_";
+    for (const SqliteTable& table : tables)
+      if (table.type == "table" && !table.isVirtual() && table.name.size() > prefix.size() &&
+          foldAscii(table.name).compare(0, prefix.size(), prefix) == 0)
+        names.insert(table.name);
+  }
+  return names;
+}
+
+std::set<std::string> shadowTableNames(const SqliteConnection& connection, const std::vector<SqliteTable>& tables) {
+  std::set<std::string> names = storageOfMissingModules(tables);
   SqliteStatement list = SqliteStatement::prepare(connection, "PRAGMA main.table_list");
   while (list && list.step() == SQLITE_ROW)
     if (list.columnText(2) == "shadow") names.insert(list.columnText(1));

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "protocol/protocol.h"
 #include "sqlite_diff/script_output.h"
@@ -24,9 +25,14 @@ Json buildMigrationScript(SqliteSession& session, const std::string& direction, 
 std::string writeMigrationScript(SqliteSession& session, bool rightToLeft, bool includeDrops, ScriptOutput& output,
                                  std::uint64_t& statementCount);
 
-// The tables SQLite itself reports as storage of a virtual table (PRAGMA table_list
-// type "shadow"); a name prefix alone would also catch real tables such as docs_archive.
-std::set<std::string> shadowTableNames(const SqliteConnection& connection);
+// The storage tables of virtual tables among `tables`, read from `connection`: those
+// SQLite itself reports (PRAGMA table_list type "shadow"; a name prefix alone would also
+// catch real tables such as docs_archive), and, for a virtual table whose module this
+// build lacks and so cannot report them, every table named after it plus "_".
+std::set<std::string> shadowTableNames(const SqliteConnection& connection, const std::vector<SqliteTable>& tables);
+
+// Only the second kind: the storage of virtual tables whose module is missing.
+std::set<std::string> storageOfMissingModules(const std::vector<SqliteTable>& tables);
 
 // True when `name` is one of `shadowNames`.
 bool isShadowTable(const std::string& name, const std::set<std::string>& shadowNames);

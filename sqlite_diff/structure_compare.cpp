@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "sqlite_diff/definition_text.h"
 #include "sqlite_diff/schema_loader.h"
 
 namespace zt::sqlite {
@@ -86,6 +87,16 @@ Json compareStructure(const SqliteSession& session, const std::string& leftName,
                    [](const auto& a, const auto& b) { return a.second < b.second; });
   bool objectsDiffer = false;
   Json objects = Json::array();
+  // A table is defined by its whole CREATE text (CHECK, FOREIGN KEY, COLLATE, WITHOUT
+  // ROWID, column order, generated columns), most of which no column list shows.
+  if (left->type == "table" && right->type == "table" && definitionsDiffer(left->sql, right->sql)) {
+    objects.push_back(Json{{"kind", "definition"},
+                           {"name", left->name},
+                           {"status", "different"},
+                           {"left", optionalText(left->sql)},
+                           {"right", optionalText(right->sql)}});
+    objectsDiffer = true;
+  }
   for (const auto& [type, name] : identities) {
     const SchemaObject* leftObject = findObject(*left, type, name);
     const SchemaObject* rightObject = findObject(*right, type, name);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "sqlite_diff/migration_script.h"
+#include "sqlite_diff/schema_loader.h"
 #include "sqlite_diff/sqlite_engine.h"
 #include "tests/sqlite_diff/migration_fixture.h"
 
@@ -61,9 +62,37 @@ TEST(MigrationScript, SectionsForEachKindOfDifference) {
        "-- Rebuild table Users (schema changed)\nDROP TABLE IF EXISTS \"users\";\n"
        "CREATE TABLE Users(id INTEGER PRIMARY KEY);\n\n",
        2},
-      {"columns in another order are no rebuild",
+      {"columns in another order rebuild, the rows copied inside the database",
        "CREATE TABLE t(id INTEGER PRIMARY KEY, a, b); INSERT INTO t VALUES(1,'x','y');",
-       "CREATE TABLE t(id INTEGER PRIMARY KEY, b, a); INSERT INTO t VALUES(1,'y','x');", "", 0},
+       "CREATE TABLE t(id INTEGER PRIMARY KEY, b, a); INSERT INTO t VALUES(1,'y','x');",
+       "-- Rebuild table t (definition changed)\nPRAGMA legacy_alter_table = ON;\n"
+       "ALTER TABLE \"t\" RENAME TO \"__zt_old_t\";\nPRAGMA legacy_alter_table = OFF;\n"
+       "CREATE TABLE t(id INTEGER PRIMARY KEY, a, b);\n"
+       "INSERT INTO \"t\" (\"id\", \"a\", \"b\") SELECT \"id\", \"a\", \"b\" FROM \"__zt_old_t\";\n"
+       "DROP TABLE \"__zt_old_t\";\nPRAGMA foreign_key_check(\"t\");\n\n",
+       4},
+      {"a CHECK added: rows the source lacks go before the copy, its own come after",
+       "CREATE TABLE t(id INTEGER PRIMARY KEY, v CHECK (v <> 'bad')); INSERT INTO t VALUES(1,'a'),(2,'b'),(3,'c');",
+       "CREATE TABLE t(id INTEGER PRIMARY KEY, v); CREATE TRIGGER tr AFTER DELETE ON t BEGIN SELECT 1; END;"
+       "INSERT INTO t VALUES(1,'a'),(2,'bad'),(4,'d');",
+       "-- Rebuild table t (definition changed)\nDROP TRIGGER IF EXISTS \"tr\";\n"
+       "DELETE FROM \"t\" WHERE \"id\" = 2;\nDELETE FROM \"t\" WHERE \"id\" = 4;\n"
+       "PRAGMA legacy_alter_table = ON;\nALTER TABLE \"t\" RENAME TO \"__zt_old_t\";\n"
+       "PRAGMA legacy_alter_table = OFF;\nCREATE TABLE t(id INTEGER PRIMARY KEY, v CHECK (v <> 'bad'));\n"
+       "INSERT INTO \"t\" (\"id\", \"v\") SELECT \"id\", \"v\" FROM \"__zt_old_t\";\n"
+       "DROP TABLE \"__zt_old_t\";\nINSERT INTO \"t\" (\"id\", \"v\") VALUES (2, 'b');\n"
+       "INSERT INTO \"t\" (\"id\", \"v\") VALUES (3, 'c');\nPRAGMA foreign_key_check(\"t\");\n\n",
+       9},
+      {"white space and quoting alone are no definition change",
+       "CREATE TABLE t(id INTEGER PRIMARY KEY, v); INSERT INTO t VALUES(1,'x');",
+       "CREATE TABLE \"t\" ( [id] INTEGER PRIMARY KEY,\n  `v` ); INSERT INTO t VALUES(1,'x');", "", 0},
+      {"a key changed only in case is an UPDATE of the row matched under NOCASE",
+       "CREATE TABLE c(code TEXT COLLATE NOCASE PRIMARY KEY, n); INSERT INTO c VALUES('Beta',1),('d',2),('e',3);",
+       "CREATE TABLE c(code TEXT COLLATE NOCASE PRIMARY KEY, n); INSERT INTO c VALUES('BETA',1),('D',9),('E',3);",
+       "-- Sync data for table c\nUPDATE \"c\" SET \"code\" = 'Beta' WHERE \"code\" = 'BETA';\n"
+       "UPDATE \"c\" SET \"code\" = 'd', \"n\" = 2 WHERE \"code\" = 'D';\n"
+       "UPDATE \"c\" SET \"code\" = 'e' WHERE \"code\" = 'E';\n\n",
+       3},
       {"one changed row is one UPDATE",
        "CREATE TABLE t(id INTEGER PRIMARY KEY, v, w); INSERT INTO t VALUES(1,'a',1),(2,'b',2),(3,'c',3);",
        "CREATE TABLE t(id INTEGER PRIMARY KEY, v, w); INSERT INTO t VALUES(1,'a',1),(2,'x',9),(3,'c',3);",
@@ -277,13 +306,24 @@ TEST(MigrationScript, LineBreaksInNamesStayInsideComments) {
 
 TEST(MigrationScript, ShadowTablesAsSqliteReportsThem) {
   ScratchFolder folder;
+  // "gone" uses a module this build lacks, so SQLite cannot name its storage; tables
+  // named after it plus "_" count as its storage then.
   makeDatabase(folder.path("d.db"), "CREATE VIRTUAL TABLE docs USING fts5(body); CREATE TABLE docs_archive(x);"
-                                    "CREATE VIRTUAL TABLE rt USING rtree(id, a, b);");
+                                    "CREATE VIRTUAL TABLE rt USING rtree(id, a, b);"
+                                    "CREATE VIRTUAL TABLE old USING fts4(body);"
+                                    "CREATE TABLE gone_data(x); CREATE TABLE Gone_Index(y); CREATE TABLE gone(z);"
+                                    "CREATE TABLE gonee_x(z); PRAGMA writable_schema = ON;"
+                                    "UPDATE sqlite_master SET sql = 'CREATE VIRTUAL TABLE gone USING zt_absent(z)',"
+                                    " rootpage = 0 WHERE name = 'gone';");
   std::string error;
   SqliteConnection db = SqliteConnection::open(folder.path("d.db"), SQLITE_OPEN_READONLY, error, "");
-  std::set<std::string> shadows = shadowTableNames(db);
-  EXPECT_EQ(shadows, (std::set<std::string>{"docs_config", "docs_content", "docs_data", "docs_docsize", "docs_idx",
-                                             "rt_node", "rt_parent", "rt_rowid"}));
+  std::vector<SqliteTable> tables;
+  ASSERT_TRUE(loadSchema(db, tables, error)) << error;
+  std::set<std::string> shadows = shadowTableNames(db, tables);
+  EXPECT_EQ(shadows, (std::set<std::string>{"Gone_Index", "docs_config", "docs_content", "docs_data", "docs_docsize",
+                                             "docs_idx", "gone_data", "old_content", "old_docsize", "old_segdir",
+                                             "old_segments", "old_stat", "rt_node", "rt_parent", "rt_rowid"}));
+  EXPECT_EQ(storageOfMissingModules(tables), (std::set<std::string>{"Gone_Index", "gone_data"}));
   EXPECT_TRUE(isShadowTable("docs_data", shadows));
   EXPECT_FALSE(isShadowTable("docs_archive", shadows));
   EXPECT_FALSE(isShadowTable("docs", shadows));

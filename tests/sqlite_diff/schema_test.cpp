@@ -66,6 +66,39 @@ TEST(Schema, LoadsColumnsKeysUniquesObjectsAndRowid) {
   EXPECT_EQ(tables[2].rowCount, 2);
 }
 
+TEST(Schema, KeyCollationsAndMissingModules) {
+  ScratchFolder folder;
+  makeDatabase(folder.path("s.db"), R"j(
+    CREATE TABLE a(k TEXT COLLATE NOCASE PRIMARY KEY, v);
+    CREATE TABLE b(k TEXT, j, PRIMARY KEY(j, k COLLATE RTRIM));
+    CREATE TABLE c(id INTEGER PRIMARY KEY, v TEXT COLLATE NOCASE);
+    CREATE TABLE d(k TEXT COLLATE NOCASE, PRIMARY KEY(k COLLATE BINARY)) WITHOUT ROWID;
+    CREATE TABLE e(k TEXT COLLATE rtrim PRIMARY KEY) WITHOUT ROWID;
+    CREATE VIRTUAL TABLE f USING fts4(body);
+    CREATE TABLE g(x); PRAGMA writable_schema = ON;
+    UPDATE sqlite_master SET sql = 'CREATE VIRTUAL TABLE g USING zt_absent(x)', rootpage = 0 WHERE name = 'g';)j");
+  std::string error;
+  SqliteConnection connection = SqliteConnection::open(folder.path("s.db"), SQLITE_OPEN_READONLY, error, "");
+  std::vector<SqliteTable> tables;
+  ASSERT_TRUE(loadSchema(connection, tables, error)) << error;
+  const std::vector<std::pair<std::string, std::vector<Collation>>> keys = {
+      {"a", {Collation::NoCase}},
+      {"b", {Collation::Binary, Collation::Rtrim}},
+      {"c", {Collation::Binary}},
+      {"d", {Collation::Binary}},
+      {"e", {Collation::Rtrim}},
+  };
+  for (const auto& [name, collations] : keys) {
+    auto table = std::find_if(tables.begin(), tables.end(), [&](const SqliteTable& t) { return t.name == name; });
+    ASSERT_NE(table, tables.end()) << name;
+    EXPECT_EQ(table->keyCollations, collations) << name;
+  }
+  std::vector<std::string> missing;
+  for (const SqliteTable& table : tables)
+    if (table.moduleMissing) missing.push_back(table.name);
+  EXPECT_EQ(missing, std::vector<std::string>{"g"});
+}
+
 struct StructureCase {
   std::string name;
   std::string leftSql;
@@ -96,7 +129,9 @@ TEST(Structure, CompareStructure) {
        Json::parse(R"j([{"name":"a","status":"different","diff":["type"],
                         "leftDef":{"name":"a","type":"INT","notNull":false,"unique":false,"default":null},
                         "rightDef":{"name":"a","type":"INTEGER","notNull":false,"unique":false,"default":null}}])j"),
-       Json::array(), true, true},
+       Json::parse(R"j([{"kind":"definition","name":"t","status":"different","left":"CREATE TABLE t(a INT)",
+                        "right":"CREATE TABLE t(a INTEGER)"}])j"),
+       true, true},
       {"default and not null", "CREATE TABLE t(a NOT NULL DEFAULT 0);", "CREATE TABLE t(a);", "t", "t",
        Json::parse(R"j([{"name":"a","status":"different","diff":["notnull","default"],
                         "leftDef":{"name":"a","type":"","notNull":true,"unique":false,"default":"0"},
@@ -123,7 +158,9 @@ TEST(Structure, CompareStructure) {
          {"name":"age","status":"same","orderDiffers":true,
           "leftDef":{"name":"age","type":"","notNull":false,"unique":false,"default":null},
           "rightDef":{"name":"age","type":"","notNull":false,"unique":false,"default":null}}])j"),
-       Json::array(), true, false},
+       Json::parse(R"j([{"kind":"definition","name":"t","status":"different","left":"CREATE TABLE t(id, name, age)",
+                        "right":"CREATE TABLE t(id, age, name)"}])j"),
+       true, true},
       {"column on one side each", "CREATE TABLE t(a, gone);", "CREATE TABLE t(a, added REAL);", "t", "t",
        Json::parse(R"j([
          {"name":"a","status":"same","leftDef":{"name":"a","type":"","notNull":false,"unique":false,"default":null},
@@ -140,7 +177,19 @@ TEST(Structure, CompareStructure) {
       {"primary key order", "CREATE TABLE t(a, b, PRIMARY KEY(a, b));", "CREATE TABLE t(a, b, PRIMARY KEY(b, a));", "t",
        "t", nullptr, nullptr, true, true},
       {"CHECK constraint only", "CREATE TABLE t(a CHECK (a > 0));", "CREATE TABLE t(a);", "t", "t", nullptr,
-       Json::array(), true, false},
+       Json::parse(R"j([{"kind":"definition","name":"t","status":"different","left":"CREATE TABLE t(a CHECK (a > 0))",
+                        "right":"CREATE TABLE t(a)"}])j"),
+       true, true},
+      {"definition item first, before indexes",
+       "CREATE TABLE t(a PRIMARY KEY, b) WITHOUT ROWID; CREATE INDEX a_i ON t(a);",
+       "CREATE TABLE t(a PRIMARY KEY, b); CREATE INDEX a_i ON t(a);", "t", "t", nullptr,
+       Json::parse(R"j([{"kind":"definition","name":"t","status":"different",
+                        "left":"CREATE TABLE t(a PRIMARY KEY, b) WITHOUT ROWID","right":"CREATE TABLE t(a PRIMARY KEY, b)"},
+                       {"kind":"index","name":"a_i","status":"same","left":"CREATE INDEX a_i ON t(a)",
+                        "right":"CREATE INDEX a_i ON t(a)"}])j"),
+       true, true},
+      {"only spacing and quoting", "CREATE TABLE t(a TEXT, b REFERENCES p(id));",
+       "CREATE TABLE \"t\" ( [a] TEXT ,\n b REFERENCES \"p\"(`id`) );", "t", "t", nullptr, Json::array(), true, false},
       {"views with other text", "CREATE VIEW v AS SELECT 1 AS x;", "CREATE VIEW v AS SELECT 2 AS x;", "v", "v",
        nullptr, nullptr, true, true},
       {"case-paired names", "CREATE TABLE Users(a);", "CREATE TABLE users(a);", "Users", "users", nullptr, nullptr,

@@ -30,10 +30,12 @@ TEST(SyncApply, FailingStatementLeavesTargetByteIdentical) {
   ScratchFolder folder;
   std::string left = folder.path("l.db");
   std::string right = folder.path("r.db");
-  // "a" syncs first and succeeds; "z" then breaks the target's CHECK constraint, which is
-  // no structure difference, so the failure comes in the middle of the run.
+  // "a" syncs first and succeeds; "z" then breaks the CHECK constraint both sides declare
+  // (the source's row was written with checks ignored), so the failure comes in the
+  // middle of the run.
   makeDatabase(left, "CREATE TABLE a(id INTEGER PRIMARY KEY, v); INSERT INTO a VALUES(1,'new'),(2,'added');"
-                     "CREATE TABLE z(id INTEGER PRIMARY KEY, v); INSERT INTO z VALUES(1, 20);");
+                     "CREATE TABLE z(id INTEGER PRIMARY KEY, v CHECK (v < 10));"
+                     "PRAGMA ignore_check_constraints = ON; INSERT INTO z VALUES(1, 20);");
   makeDatabase(right, "CREATE TABLE a(id INTEGER PRIMARY KEY, v); INSERT INTO a VALUES(1,'old');"
                       "CREATE TABLE z(id INTEGER PRIMARY KEY, v CHECK (v < 10)); INSERT INTO z VALUES(1, 1);");
   FileSnapshot before = FileSnapshot::of(right);

@@ -43,8 +43,11 @@ TEST(SyncProtocol, CommandsAnswerWithTheirTypesAndCodes) {
   makeDatabase(left, "CREATE TABLE t(id INTEGER PRIMARY KEY, v); INSERT INTO t VALUES(1,'a');");
   makeDatabase(right, "CREATE TABLE t(id INTEGER PRIMARY KEY, v); INSERT INTO t VALUES(1,'b');"
                       "CREATE TABLE z(id INTEGER PRIMARY KEY, v CHECK (v < 10)); INSERT INTO z VALUES(1, 1);");
+  // z.db's own row breaks the CHECK both files declare (written with checks ignored), so
+  // copying it fails on the target.
   makeDatabase(folder.path("z.db"), "CREATE TABLE t(id INTEGER PRIMARY KEY, v); INSERT INTO t VALUES(1,'a');"
-                                    "CREATE TABLE z(id INTEGER PRIMARY KEY, v); INSERT INTO z VALUES(1, 50);");
+                                    "CREATE TABLE z(id INTEGER PRIMARY KEY, v CHECK (v < 10));"
+                                    "PRAGMA ignore_check_constraints = ON; INSERT INTO z VALUES(1, 50);");
   std::vector<Json> replies = exchange(
       folder, {
                   {{"type", "db.migrationSql"}, {"id", 1}},
