@@ -8,9 +8,11 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -57,10 +59,25 @@ inline CommandResult runShellScript(const std::string& database, const std::stri
   return runCommand("sqlite3 -bail " + shellQuote(database) + " < " + shellQuote(scriptPath));
 }
 
-// The catalog (type, name, CREATE text) and every ordinary table's rows, shadow tables
-// included, each row as its cells' storage classes and exact bytes, rows sorted: equal
-// dumps mean equal schema and content, whatever the rowids. Unlike sqldiff this also
-// matches rows whose key is NULL.
+// A CREATE text without its white space and identifier quotes (outside '...' literals),
+// so that texts that differ only in layout or quoting compare equal.
+inline std::string layoutFree(const std::string& sql) {
+  std::string result;
+  bool inLiteral = false;
+  for (char character : sql) {
+    if (character == '\'') inLiteral = !inLiteral;
+    if (!inLiteral && (std::isspace(static_cast<unsigned char>(character)) || character == '"' || character == '[' ||
+                       character == ']' || character == '`'))
+      continue;
+    result += character;
+  }
+  return result;
+}
+
+// The catalog (type, name, CREATE text without layout and quoting) and every ordinary
+// table's rows, shadow tables included, each row as its cells' storage classes and exact
+// bytes, rows sorted: equal dumps mean equal schema and content, whatever the rowids.
+// Unlike sqldiff this also matches rows whose key is NULL.
 inline std::string contentDump(const std::string& path) {
   sqlite3* db = nullptr;
   std::string dump;
@@ -104,7 +121,7 @@ inline std::string contentDump(const std::string& path) {
     return rows;
   };
   for (const std::string& entry : rowsOf("SELECT type, name, sql FROM sqlite_master ORDER BY type, name"))
-    dump += entry + "\n";
+    dump += layoutFree(entry) + "\n";
   for (const std::string& entry :
        rowsOf("SELECT name FROM sqlite_master WHERE type = 'table' AND sql NOT LIKE 'CREATE VIRTUAL%' ORDER BY name")) {
     std::string name = entry.substr(2, entry.size() - 3);  // "3:" + name + "|"
@@ -118,6 +135,41 @@ inline std::string contentDump(const std::string& path) {
   }
   sqlite3_close(db);
   return dump;
+}
+
+// The rows of a checking PRAGMA ("integrity_check", "foreign_key_check"), one per line.
+inline std::string pragmaRows(const std::string& path, const std::string& pragma) {
+  sqlite3* db = nullptr;
+  std::string rows;
+  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db, ("PRAGMA " + pragma).c_str(), -1, &statement, nullptr) == SQLITE_OK) {
+      while (sqlite3_step(statement) == SQLITE_ROW) {
+        for (int column = 0; column < sqlite3_column_count(statement); ++column) {
+          const unsigned char* text = sqlite3_column_text(statement, column);
+          rows += (column > 0 ? "|" : "") + std::string(text ? reinterpret_cast<const char*>(text) : "NULL");
+        }
+        rows += "\n";
+      }
+    } else {
+      rows = std::string("cannot run: ") + sqlite3_errmsg(db);
+    }
+    sqlite3_finalize(statement);
+  } else {
+    rows = "cannot open " + path;
+  }
+  sqlite3_close(db);
+  return rows;
+}
+
+// The target passes the integrity and foreign-key checks wherever the source does.
+inline void expectChecksPassLikeSource(const std::string& target, const std::string& source) {
+  if (pragmaRows(source, "integrity_check") == "ok\n") {
+    EXPECT_EQ(pragmaRows(target, "integrity_check"), "ok\n");
+  }
+  if (pragmaRows(source, "foreign_key_check").empty()) {
+    EXPECT_EQ(pragmaRows(target, "foreign_key_check"), "");
+  }
 }
 
 // Points the system temporary folder (TMPDIR) at another folder for the object's life.
@@ -144,13 +196,82 @@ class TemporaryFolderOverride {
   bool hadPrevious = false;
 };
 
-// Items of an open result whose status is not "same".
+// Items of an open result whose status is not "same", apart from virtual tables whose
+// module this build lacks: those can never be read, so never be "same".
 inline Json itemsNotSame(const Json& openResult) {
   Json different = Json::array();
   if (!openResult.contains("items")) return openResult;
   for (const Json& item : openResult["items"])
-    if (item.value("status", "") != "same") different.push_back(item);
+    if (item.value("status", "") != "same" && item.value("reason", "") != "moduleMissing") different.push_back(item);
   return different;
+}
+
+// One pair of databases given as SQL text.
+struct PairCase {
+  std::string name;
+  std::string leftSql;
+  std::string rightSql;
+  // sqldiff matches keys with "=", so it never pairs rows whose key is NULL.
+  bool sqldiffPairsAllRows = true;
+};
+
+// Makes the pair, then migrates a copy of the target with the db.migrationSql text run
+// by the sqlite3 shell, and the target itself with db.applySync; each must end equal to
+// the source by sqldiff, by the content dump (schema text and rows), by the integrity
+// and foreign-key checks, and by a fresh db.open. The backup must hold the old target.
+inline void expectScriptEqualizes(const PairCase& pair, const std::string& direction) {
+  SCOPED_TRACE(pair.name + " " + direction);
+  ScratchFolder folder;
+  std::string left = folder.path("left.db");
+  std::string right = folder.path("right.db");
+  // One transaction each: a commit per row would make the fixtures slow to build.
+  makeDatabase(left, "BEGIN;" + pair.leftSql + "COMMIT;");
+  makeDatabase(right, "BEGIN;" + pair.rightSql + "COMMIT;");
+  bool rightToLeft = direction == "rightToLeft";
+  std::string source = rightToLeft ? right : left;
+  std::string target = rightToLeft ? left : right;
+
+  // The script text, run by the sqlite3 shell on a copy of the target.
+  std::string shellTarget = folder.path("shell_target.db");
+  std::filesystem::copy_file(target, shellTarget);
+  std::string scriptPath = folder.path("script.sql");
+  {
+    SqliteEngine engine;
+    ASSERT_EQ(engine.open(left, right).value("kind", ""), "ok");
+    Json script = engine.migrationSql(direction, scriptPath, true);
+    ASSERT_TRUE(script.value("ok", false)) << script.dump();
+  }
+  CommandResult shell = runShellScript(shellTarget, scriptPath);
+  ASSERT_EQ(shell.exitCode, 0) << shell.output << "\n" << readBytes(scriptPath);
+  if (pair.sqldiffPairsAllRows) {
+    EXPECT_EQ(sqldiffOf(shellTarget, source), "") << readBytes(scriptPath);
+  }
+  EXPECT_EQ(contentDump(shellTarget), contentDump(source)) << readBytes(scriptPath);
+  expectChecksPassLikeSource(shellTarget, source);
+  {
+    SqliteEngine engine;
+    Json reopened = rightToLeft ? engine.open(shellTarget, right) : engine.open(left, shellTarget);
+    EXPECT_EQ(itemsNotSame(reopened), Json::array()) << readBytes(scriptPath);
+  }
+
+  // The same migration applied by db.applySync on the target itself.
+  std::string original = folder.path("original_target.db");
+  std::filesystem::copy_file(target, original);
+  SqliteEngine engine;
+  ASSERT_EQ(engine.open(left, right).value("kind", ""), "ok");
+  Json applied = engine.applySync(direction, true);
+  ASSERT_TRUE(applied.value("ok", false)) << applied.dump();
+  EXPECT_EQ(applied["targetPath"], target);
+  EXPECT_EQ(itemsNotSame(applied["overview"]), Json::array());
+  if (pair.sqldiffPairsAllRows) {
+    EXPECT_EQ(sqldiffOf(target, source), "");
+  }
+  EXPECT_EQ(contentDump(target), contentDump(source));
+  expectChecksPassLikeSource(target, source);
+  // The backup holds the target as it was.
+  std::string backup = applied.value("backupPath", "");
+  EXPECT_EQ(backup.rfind(target + ".bak_", 0), 0u) << backup;
+  EXPECT_EQ(contentDump(backup), contentDump(original));
 }
 
 }  // namespace zt::sqlite::testing

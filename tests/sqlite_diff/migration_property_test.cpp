@@ -17,75 +17,8 @@
 namespace zt::sqlite {
 namespace {
 
-using testing::ScratchFolder;
-using testing::itemsNotSame;
-using testing::makeDatabase;
-using testing::runShellScript;
-using testing::sqldiffOf;
-
-struct PairCase {
-  std::string name;
-  std::string leftSql;
-  std::string rightSql;
-  // sqldiff matches keys with "=", so it never pairs rows whose key is NULL.
-  bool sqldiffPairsAllRows = true;
-};
-
-using testing::contentDump;
-
-// Checks one pair in one direction; returns "" or what went wrong.
-void expectScriptEqualizes(const PairCase& pair, const std::string& direction) {
-  SCOPED_TRACE(pair.name + " " + direction);
-  ScratchFolder folder;
-  std::string left = folder.path("left.db");
-  std::string right = folder.path("right.db");
-  // One transaction each: a commit per row would make the fixtures slow to build.
-  makeDatabase(left, "BEGIN;" + pair.leftSql + "COMMIT;");
-  makeDatabase(right, "BEGIN;" + pair.rightSql + "COMMIT;");
-  bool rightToLeft = direction == "rightToLeft";
-  std::string source = rightToLeft ? right : left;
-  std::string target = rightToLeft ? left : right;
-
-  // The script text, run by the sqlite3 shell on a copy of the target.
-  std::string shellTarget = folder.path("shell_target.db");
-  std::filesystem::copy_file(target, shellTarget);
-  std::string scriptPath = folder.path("script.sql");
-  {
-    SqliteEngine engine;
-    ASSERT_EQ(engine.open(left, right).value("kind", ""), "ok");
-    Json script = engine.migrationSql(direction, scriptPath, true);
-    ASSERT_TRUE(script.value("ok", false)) << script.dump();
-  }
-  testing::CommandResult shell = runShellScript(shellTarget, scriptPath);
-  ASSERT_EQ(shell.exitCode, 0) << shell.output << "\n" << testing::readBytes(scriptPath);
-  if (pair.sqldiffPairsAllRows) {
-    EXPECT_EQ(sqldiffOf(shellTarget, source), "") << testing::readBytes(scriptPath);
-  }
-  EXPECT_EQ(contentDump(shellTarget), contentDump(source)) << testing::readBytes(scriptPath);
-  {
-    SqliteEngine engine;
-    Json reopened = rightToLeft ? engine.open(shellTarget, right) : engine.open(left, shellTarget);
-    EXPECT_EQ(itemsNotSame(reopened), Json::array()) << testing::readBytes(scriptPath);
-  }
-
-  // The same migration applied by db.applySync on the target itself.
-  std::string original = folder.path("original_target.db");
-  std::filesystem::copy_file(target, original);
-  SqliteEngine engine;
-  ASSERT_EQ(engine.open(left, right).value("kind", ""), "ok");
-  Json applied = engine.applySync(direction, true);
-  ASSERT_TRUE(applied.value("ok", false)) << applied.dump();
-  EXPECT_EQ(applied["targetPath"], target);
-  EXPECT_EQ(itemsNotSame(applied["overview"]), Json::array());
-  if (pair.sqldiffPairsAllRows) {
-    EXPECT_EQ(sqldiffOf(target, source), "");
-  }
-  EXPECT_EQ(contentDump(target), contentDump(source));
-  // The backup holds the target as it was.
-  std::string backup = applied.value("backupPath", "");
-  EXPECT_EQ(backup.rfind(target + ".bak_", 0), 0u) << backup;
-  EXPECT_EQ(contentDump(backup), contentDump(original));
-}
+using testing::PairCase;
+using testing::expectScriptEqualizes;
 
 const std::string kValuesTable =
     "CREATE TABLE vals(id INTEGER PRIMARY KEY, v);"
