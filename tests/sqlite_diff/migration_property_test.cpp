@@ -6,7 +6,9 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <random>
 #include <sstream>
@@ -184,7 +186,11 @@ TEST(MigrationProperty, FixturePairsBecomeEqual) {
   }
 }
 
-// Small random pairs: a few tables whose schemas, keys, objects and rows drift apart.
+// Small random pairs: a few tables whose schemas, keys, objects and rows drift apart;
+// keys with collations whose values change only in case or trailing spaces; definitions
+// that change without a column change (WITHOUT ROWID, column order, CHECK, COLLATE); a
+// parent table renamed under its foreign key; full-text tables of both versions; and a
+// virtual table whose module this build lacks.
 class PairGenerator {
  public:
   explicit PairGenerator(unsigned seed) : random(seed) {}
@@ -194,76 +200,128 @@ class PairGenerator {
     pair.name = "random";
     int tableCount = pick(1, 3);
     for (int table = 0; table < tableCount; ++table) addTable(pair, "t" + std::to_string(table));
+    if (chance(0.15)) addRenamedParent(pair);
     if (chance(0.3)) addFts(pair);
+    if (chance(0.1)) addMissingModule(pair);
     return pair;
   }
 
  private:
   int pick(int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); }
   bool chance(double probability) { return std::bernoulli_distribution(probability)(random); }
+  template <typename Item>
+  const Item& oneOf(const std::vector<Item>& items) {
+    return items[static_cast<std::size_t>(pick(0, static_cast<int>(items.size()) - 1))];
+  }
 
   std::string value() {
     static const std::vector<std::string> values = {
         "NULL", "0", "1", "-7", "9223372036854775807", "-9223372036854775807 - 1", "0.1", "2.5", "1e-7",
         "9e999", "-9e999", "1.0000000000000002", "''", "'a'", "'O''Brien'", "'zz'", "CAST(X'610062' AS TEXT)",
         "X'00FF'", "X''", "'line\nbreak'"};
-    return values[static_cast<std::size_t>(pick(0, static_cast<int>(values.size()) - 1))];
+    return oneOf(values);
   }
 
-  struct Schema {
-    std::string keyKind;  // "int", "text", "composite", "none", "norowid"
-    std::vector<std::string> columns;  // "name type"
+  struct Column {
+    std::string name;
+    std::string type;  // "" or " INTEGER" and so on
+    bool nocase = false;
+    bool withDefault = false;
   };
+
+  struct Schema {
+    std::string keyKind;  // "int", "text", "nocase", "rtrim", "composite", "none"
+    bool withoutRowid = false;
+    bool checkNoBlob = false;  // CHECK(typeof(c0) <> 'blob')
+    std::vector<Column> columns;
+  };
+
+  static bool textKey(const std::string& kind) { return kind == "text" || kind == "nocase" || kind == "rtrim"; }
 
   std::string createText(const std::string& name, const Schema& schema) {
     std::string sql = "CREATE TABLE " + name + "(";
     if (schema.keyKind == "int") sql += "id INTEGER PRIMARY KEY";
-    if (schema.keyKind == "text" || schema.keyKind == "norowid") sql += "id TEXT PRIMARY KEY";
+    if (schema.keyKind == "text") sql += "id TEXT PRIMARY KEY";
+    if (schema.keyKind == "nocase") sql += "id TEXT COLLATE NOCASE PRIMARY KEY";
+    if (schema.keyKind == "rtrim") sql += "id TEXT COLLATE RTRIM PRIMARY KEY";
     if (schema.keyKind == "composite") sql += "id INTEGER, id2 TEXT";
     if (schema.keyKind == "none") sql += "id INTEGER";
-    for (const std::string& column : schema.columns) sql += ", " + column;
+    for (const Column& column : schema.columns) {
+      sql += ", " + column.name + column.type;
+      if (column.nocase) sql += " COLLATE NOCASE";
+      if (column.withDefault) sql += " DEFAULT 'd'";
+    }
     if (schema.keyKind == "composite") sql += ", PRIMARY KEY(id, id2)";
+    if (schema.checkNoBlob) sql += ", CHECK(typeof(c0) <> 'blob')";
     sql += ")";
-    if (schema.keyKind == "norowid") sql += " WITHOUT ROWID";
+    if (schema.withoutRowid) sql += " WITHOUT ROWID";
     return sql + ";";
   }
 
   // Key cells of row `ordinal`; tables without a key hold the ordinal in their first
-  // column, so no mix-up of rows can look like a mere reordering.
-  std::string keyCells(const Schema& schema, int ordinal) {
-    if (schema.keyKind == "text" || schema.keyKind == "norowid") return "'k" + std::to_string(ordinal) + "'";
+  // column, so no mix-up of rows can look like a mere reordering. `spelling` 1 writes a
+  // text key in upper case, 2 with trailing spaces: the same row under NOCASE or RTRIM.
+  std::string keyCells(const Schema& schema, int ordinal, int spelling) {
+    if (textKey(schema.keyKind)) {
+      std::string key = (spelling == 1 ? "K" : "k") + std::to_string(ordinal) + (spelling == 2 ? "  " : "");
+      return "'" + key + "'";
+    }
     if (schema.keyKind == "composite") return std::to_string(ordinal % 3) + ", 'c" + std::to_string(ordinal) + "'";
     return std::to_string(ordinal);
   }
 
-  std::string rowsFor(const std::string& name, const Schema& schema, const std::vector<int>& ordinals,
-                      const std::vector<std::vector<std::string>>& cells) {
+  std::string keyNames(const Schema& schema) { return schema.keyKind == "composite" ? "id, id2" : "id"; }
+
+  struct Row {
+    int ordinal = 0;
+    int spelling = 0;
+    std::map<std::string, std::string> cells;  // by column name
+  };
+
+  std::string rowsFor(const std::string& name, const Schema& schema, const std::vector<Row>& rows) {
     std::string sql;
-    for (std::size_t row = 0; row < ordinals.size(); ++row) {
-      sql += "INSERT INTO " + name + " VALUES(" + keyCells(schema, ordinals[row]);
-      for (const std::string& cell : cells[row]) sql += ", " + cell;
-      sql += ");";
+    for (const Row& row : rows) {
+      std::string names = keyNames(schema);
+      std::string values = keyCells(schema, row.ordinal, row.spelling);
+      for (const Column& column : schema.columns) {
+        std::string cell = row.cells.count(column.name) ? row.cells.at(column.name) : "NULL";
+        // The side that declares the CHECK holds no blob in c0.
+        if (schema.checkNoBlob && column.name == "c0" && cell.rfind("X'", 0) == 0) cell = "'b'";
+        names += ", " + column.name;
+        values += ", " + cell;
+      }
+      sql += "INSERT INTO " + name + "(" + names + ") VALUES(" + values + ");";
     }
     return sql;
   }
 
+  void drift(Schema& right) {
+    static const std::vector<std::string> kinds = {"int", "text", "nocase", "rtrim", "composite", "none"};
+    static const std::vector<std::string> types = {"", " INTEGER", " TEXT", " REAL", " BLOB", " NUMERIC"};
+    switch (pick(0, 7)) {
+      case 0: right.columns.push_back(Column{"extra", oneOf(types)}); break;
+      case 1: if (right.columns.size() > 1) right.columns.pop_back(); break;
+      case 2: right.columns[0].withDefault = !right.columns[0].withDefault; break;
+      case 3: right.keyKind = oneOf(kinds); break;
+      case 4: right.withoutRowid = !right.withoutRowid; break;
+      case 5: std::reverse(right.columns.begin(), right.columns.end()); break;
+      case 6: right.checkNoBlob = !right.checkNoBlob; break;
+      default: right.columns[0].nocase = !right.columns[0].nocase; break;
+    }
+    if (right.keyKind == "none") right.withoutRowid = false;
+  }
+
   void addTable(PairCase& pair, const std::string& name) {
-    static const std::vector<std::string> kinds = {"int", "text", "composite", "none", "norowid"};
+    static const std::vector<std::string> kinds = {"int", "text", "nocase", "rtrim", "composite", "none"};
     static const std::vector<std::string> types = {"", " INTEGER", " TEXT", " REAL", " BLOB", " NUMERIC"};
     Schema left;
-    left.keyKind = kinds[static_cast<std::size_t>(pick(0, 4))];
+    left.keyKind = oneOf(kinds);
+    left.withoutRowid = left.keyKind != "none" && chance(0.2);
     int columnCount = pick(1, 3);
     for (int column = 0; column < columnCount; ++column)
-      left.columns.push_back("c" + std::to_string(column) + types[static_cast<std::size_t>(pick(0, 5))]);
+      left.columns.push_back(Column{"c" + std::to_string(column), oneOf(types)});
     Schema right = left;
-    if (chance(0.3)) {
-      switch (pick(0, 3)) {
-        case 0: right.columns.push_back("extra" + types[static_cast<std::size_t>(pick(0, 5))]); break;
-        case 1: if (right.columns.size() > 1) right.columns.pop_back(); break;
-        case 2: right.columns[0] = "c0 TEXT DEFAULT 'd'"; break;
-        default: right.keyKind = kinds[static_cast<std::size_t>(pick(0, 4))]; break;
-      }
-    }
+    if (chance(0.4)) drift(right);
     std::string rightName = chance(0.1) ? std::string(1, static_cast<char>(std::toupper(name[0]))) + name.substr(1)
                                         : name;
     if (chance(0.1)) {
@@ -271,34 +329,28 @@ class PairGenerator {
       (chance(0.5) ? pair.leftSql : pair.rightSql) += createText(name, left);
       return;
     }
-    int rowCount = pick(0, 6);
-    std::vector<int> leftOrdinals;
-    std::vector<std::vector<std::string>> leftCells;
-    for (int row = 0; row < rowCount; ++row) {
-      leftOrdinals.push_back(row + 1);
-      std::vector<std::string> cells;
-      for (std::size_t column = 0; column < left.columns.size(); ++column) cells.push_back(value());
-      leftCells.push_back(cells);
+    std::vector<Row> leftRows;
+    for (int ordinal = 1, count = pick(0, 6); ordinal <= count; ++ordinal) {
+      Row row{ordinal, 0, {}};
+      for (const Column& column : left.columns) row.cells[column.name] = value();
+      leftRows.push_back(row);
     }
-    std::vector<int> rightOrdinals;
-    std::vector<std::vector<std::string>> rightCells;
-    for (std::size_t row = 0; row < leftOrdinals.size(); ++row) {
+    std::vector<Row> rightRows;
+    for (const Row& leftRow : leftRows) {
       if (chance(0.15)) continue;  // deleted on the right
-      std::vector<std::string> cells = leftCells[row];
-      cells.resize(right.columns.size(), "NULL");
-      for (std::string& cell : cells)
-        if (chance(0.15)) cell = value();
-      rightOrdinals.push_back(leftOrdinals[row]);
-      rightCells.push_back(cells);
+      Row row = leftRow;
+      if (chance(0.2)) row.spelling = pick(1, 2);
+      for (const Column& column : right.columns)
+        if (!row.cells.count(column.name) || chance(0.15)) row.cells[column.name] = value();
+      rightRows.push_back(row);
     }
     for (int extra = pick(0, 2); extra > 0; --extra) {
-      rightOrdinals.push_back(100 + extra);
-      std::vector<std::string> cells;
-      for (std::size_t column = 0; column < right.columns.size(); ++column) cells.push_back(value());
-      rightCells.push_back(cells);
+      Row row{100 + extra, 0, {}};
+      for (const Column& column : right.columns) row.cells[column.name] = value();
+      rightRows.push_back(row);
     }
-    pair.leftSql += createText(name, left) + rowsFor(name, left, leftOrdinals, leftCells);
-    pair.rightSql += createText(rightName, right) + rowsFor(rightName, right, rightOrdinals, rightCells);
+    pair.leftSql += createText(name, left) + rowsFor(name, left, leftRows);
+    pair.rightSql += createText(rightName, right) + rowsFor(rightName, right, rightRows);
     if (chance(0.4)) pair.leftSql += "CREATE INDEX " + name + "_i ON " + name + "(c0);";
     if (chance(0.4)) pair.rightSql += "CREATE INDEX " + name + "_i ON " + rightName + "(id);";
     if (chance(0.3)) pair.leftSql += "CREATE VIEW " + name + "_v AS SELECT c0 FROM " + name + ";";
@@ -310,15 +362,51 @@ class PairGenerator {
     }
   }
 
+  // A parent and a child that references it; one side has since renamed the parent,
+  // which rewrote the child's REFERENCES clause. Every reference holds on both sides.
+  void addRenamedParent(PairCase& pair) {
+    std::string* sides[] = {&pair.leftSql, &pair.rightSql};
+    int renamedSide = pick(0, 1);
+    for (int side = 0; side < 2; ++side) {
+      std::string& sql = *sides[side];
+      sql += "CREATE TABLE p(id INTEGER PRIMARY KEY, n); INSERT INTO p VALUES(1,'one'),(2,'two'),(3,'three');"
+             "CREATE TABLE ch(id INTEGER PRIMARY KEY, pid INTEGER REFERENCES p(id), note);";
+      for (int row = 1, count = pick(0, 4); row <= count; ++row)
+        sql += "INSERT INTO ch VALUES(" + std::to_string(row) + ", " + (chance(0.2) ? "NULL" : std::to_string(pick(1, 3))) +
+               ", " + value() + ");";
+      if (side == renamedSide) sql += "ALTER TABLE p RENAME TO parent;";
+    }
+  }
+
   void addFts(PairCase& pair) {
-    bool sameColumns = chance(0.5);
-    pair.leftSql += "CREATE VIRTUAL TABLE f USING fts5(body);";
-    pair.rightSql += sameColumns ? "CREATE VIRTUAL TABLE f USING fts5(body);" : "CREATE VIRTUAL TABLE f USING fts5(x, y);";
-    for (int row = pick(0, 3); row > 0; --row)
-      pair.leftSql += "INSERT INTO f(rowid, body) VALUES(" + std::to_string(row) + ", 'word" + std::to_string(pick(0, 9)) + "');";
-    for (int row = pick(0, 2); row > 0; --row)
-      pair.rightSql += std::string("INSERT INTO f(rowid, ") + (sameColumns ? "body" : "x") + ") VALUES(" +
-                       std::to_string(row * 2) + ", 'word" + std::to_string(pick(0, 9)) + "');";
+    std::string module = chance(0.5) ? "fts4" : "fts5";
+    int placement = pick(0, 2);  // 0 both sides, 1 left only, 2 right only
+    bool sameColumns = placement != 0 || chance(0.5);
+    if (placement != 2) {
+      pair.leftSql += "CREATE VIRTUAL TABLE f USING " + module + "(body);";
+      for (int row = pick(0, 3); row > 0; --row)
+        pair.leftSql += "INSERT INTO f(rowid, body) VALUES(" + std::to_string(row) + ", 'word" +
+                        std::to_string(pick(0, 9)) + "');";
+    }
+    if (placement != 1) {
+      pair.rightSql += "CREATE VIRTUAL TABLE f USING " + module + (sameColumns ? "(body);" : "(x, y);");
+      for (int row = pick(0, 2); row > 0; --row)
+        pair.rightSql += std::string("INSERT INTO f(rowid, ") + (sameColumns ? "body" : "x") + ") VALUES(" +
+                         std::to_string(row * 2) + ", 'word" + std::to_string(pick(0, 9)) + "');";
+    }
+  }
+
+  // The same virtual table over a module this build lacks on both sides, with its
+  // storage table: the migration must leave both alone and sync everything else.
+  void addMissingModule(PairCase& pair) {
+    std::string sql = "CREATE TABLE m(x); CREATE TABLE m_data(id INTEGER PRIMARY KEY, block);"
+                      "INSERT INTO m_data VALUES(1, X'0102'),(2, 'two');"
+                      "PRAGMA writable_schema = ON;"
+                      "UPDATE sqlite_master SET sql = 'CREATE VIRTUAL TABLE m USING zt_absent(x)', rootpage = 0"
+                      " WHERE name = 'm';"
+                      "PRAGMA writable_schema = OFF;";
+    pair.leftSql += sql;
+    pair.rightSql += sql;
   }
 
   std::mt19937 random;
