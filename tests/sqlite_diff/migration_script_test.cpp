@@ -12,18 +12,7 @@ namespace {
 
 using testing::ScratchFolder;
 using testing::makeDatabase;
-
-// The part of a script between its transaction lines.
-std::string scriptBody(const std::string& script) {
-  const std::string begin = "BEGIN TRANSACTION;\n\n";
-  const std::string end = "COMMIT;\nPRAGMA foreign_keys = ON;\n";
-  std::size_t start = script.find(begin);
-  if (start == std::string::npos || script.size() < end.size() ||
-      script.compare(script.size() - end.size(), end.size(), end) != 0)
-    return "malformed script: " + script;
-  start += begin.size();
-  return script.substr(start, script.size() - end.size() - start);
-}
+using testing::scriptBody;
 
 struct ScriptCase {
   std::string name;

@@ -16,16 +16,18 @@ using testing::PairCase;
 using testing::ScratchFolder;
 using testing::expectScriptEqualizes;
 using testing::makeDatabase;
+using testing::scriptBody;
 
-// The part of a script between its transaction lines.
-std::string scriptBody(const std::string& script) {
-  const std::string begin = "BEGIN TRANSACTION;\n\n";
-  const std::string end = "COMMIT;\nPRAGMA foreign_keys = ON;\n";
-  std::size_t start = script.find(begin);
-  if (start == std::string::npos || script.size() < start + begin.size() + end.size()) return "malformed: " + script;
-  start += begin.size();
-  return script.substr(start, script.size() - end.size() - start);
-}
+// Two databases made from SQL text, in a scratch folder of their own.
+struct DatabasePair {
+  DatabasePair(const std::string& leftSql, const std::string& rightSql) {
+    makeDatabase(left, leftSql);
+    makeDatabase(right, rightSql);
+  }
+  ScratchFolder folder;
+  std::string left = folder.path("l.db");
+  std::string right = folder.path("r.db");
+};
 
 std::size_t occurrences(const std::string& text, const std::string& part) {
   std::size_t count = 0;
@@ -53,11 +55,9 @@ const char* const kCodesRight =
     "INSERT INTO Codes VALUES('Beta','B2'),('gamma','G'),('Delta','D'),('epsilon','E'),('Zeta','Z'),('apple','P');";
 
 TEST(SchemaEvolution, KeysWithACollation) {
-  ScratchFolder folder;
-  std::string left = folder.path("l.db");
-  std::string right = folder.path("r.db");
-  makeDatabase(left, kCodesLeft);
-  makeDatabase(right, kCodesRight);
+  DatabasePair pair(kCodesLeft, kCodesRight);
+  const std::string& left = pair.left;
+  const std::string& right = pair.right;
   SqliteEngine engine;
   ASSERT_EQ(engine.open(left, right).value("kind", ""), "ok");
   Json summary = engine.compareTable("Codes", "Codes", {});
@@ -71,9 +71,9 @@ TEST(SchemaEvolution, KeysWithACollation) {
             "DELETE FROM \"Codes\" WHERE \"code\" = 'Zeta';\n\n");
 
   // Run without -bail, as a user might: nothing fails, and Beta and Delta stay.
-  std::string scriptPath = folder.path("script.sql");
+  std::string scriptPath = pair.folder.path("script.sql");
   testing::writeBytes(scriptPath, script.value("sql", ""));
-  std::string shellTarget = folder.path("shell.db");
+  std::string shellTarget = pair.folder.path("shell.db");
   std::filesystem::copy_file(right, shellTarget);
   testing::CommandResult shell =
       testing::runCommand("sqlite3 " + testing::shellQuote(shellTarget) + " < " + testing::shellQuote(scriptPath));
@@ -111,11 +111,10 @@ const char* const kMissingModule =
     "PRAGMA writable_schema = OFF;";
 
 TEST(SchemaEvolution, FullTextTables) {
-  ScratchFolder folder;
-  std::string left = folder.path("l.db");
-  std::string right = folder.path("r.db");
-  makeDatabase(left, "CREATE VIRTUAL TABLE f USING fts4(body); INSERT INTO f VALUES('hello world'),('more text');");
-  makeDatabase(right, "CREATE TABLE other(x);");
+  DatabasePair pair("CREATE VIRTUAL TABLE f USING fts4(body); INSERT INTO f VALUES('hello world'),('more text');",
+                    "CREATE TABLE other(x);");
+  const std::string& left = pair.left;
+  const std::string& right = pair.right;
   SqliteEngine engine;
   ASSERT_EQ(engine.open(left, right).value("kind", ""), "ok");
   std::string body = scriptBody(engine.migrationSql("leftToRight", "", true).value("sql", ""));
@@ -143,11 +142,10 @@ TEST(SchemaEvolution, FullTextTables) {
 }
 
 TEST(SchemaEvolution, MissingModuleIsUnavailableAndLeftAlone) {
-  ScratchFolder folder;
-  std::string left = folder.path("l.db");
-  std::string right = folder.path("r.db");
-  makeDatabase(left, std::string(kMissingModule) + "CREATE TABLE t(v); INSERT INTO t VALUES('source');");
-  makeDatabase(right, "CREATE TABLE t(v); INSERT INTO t VALUES('target');");
+  DatabasePair pair(std::string(kMissingModule) + "CREATE TABLE t(v); INSERT INTO t VALUES('source');",
+                    "CREATE TABLE t(v); INSERT INTO t VALUES('target');");
+  const std::string& left = pair.left;
+  const std::string& right = pair.right;
   SqliteEngine engine;
   Json opened = engine.open(left, right);
   EXPECT_EQ(testing::itemNamed(opened, "gone"),
@@ -174,11 +172,9 @@ TEST(SchemaEvolution, DefinitionsThatChangeWithoutAColumnChange) {
                             "INSERT INTO Genre VALUES(1,'Rock'),(2,'Jazz');"
                             "INSERT INTO Track VALUES(1,'One',1),(2,'Two',2),(3,'Three',1);";
   const std::string renamed = music + "ALTER TABLE Genre RENAME TO Genres; UPDATE Track SET Name = 'Uno' WHERE TrackId = 1;";
-  ScratchFolder folder;
-  std::string left = folder.path("l.db");
-  std::string right = folder.path("r.db");
-  makeDatabase(left, music);
-  makeDatabase(right, renamed);
+  DatabasePair pair(music, renamed);
+  const std::string& left = pair.left;
+  const std::string& right = pair.right;
   SqliteEngine engine;
   Json opened = engine.open(left, right);
   Json track = testing::itemNamed(opened, "Track");
@@ -231,11 +227,9 @@ TEST(SchemaEvolution, DefinitionsThatChangeWithoutAColumnChange) {
        "INSERT INTO t VALUES(1,'y'); CREATE TRIGGER tt AFTER DELETE ON t BEGIN SELECT 2; END;"},
   };
   for (const PairCase& change : changes) {
-    ScratchFolder pairFolder;
-    makeDatabase(pairFolder.path("l.db"), change.leftSql);
-    makeDatabase(pairFolder.path("r.db"), change.rightSql);
+    DatabasePair changed(change.leftSql, change.rightSql);
     SqliteEngine pairEngine;
-    Json item = testing::itemNamed(pairEngine.open(pairFolder.path("l.db"), pairFolder.path("r.db")),
+    Json item = testing::itemNamed(pairEngine.open(changed.left, changed.right),
                                    change.name == "FOREIGN KEY clause" ? "c" : "t");
     EXPECT_EQ(item["structure"], true) << change.name << ": " << item.dump();
     expectBothDirections(change);
@@ -243,12 +237,7 @@ TEST(SchemaEvolution, DefinitionsThatChangeWithoutAColumnChange) {
 }
 
 TEST(SchemaEvolution, AutoincrementCountersFollowTheSource) {
-  struct CounterCase {
-    std::string name;
-    std::string leftSql;
-    std::string rightSql;
-  };
-  const std::vector<CounterCase> cases = {
+  const std::vector<PairCase> cases = {
       {"a rebuilt table keeps the source's counter above its largest key",
        "CREATE TABLE t(id INTEGER PRIMARY KEY AUTOINCREMENT, v CHECK (v <> ''));"
        "INSERT INTO t(v) VALUES('a'),('b'),('c'),('d'); DELETE FROM t WHERE id > 2;",
@@ -266,19 +255,15 @@ TEST(SchemaEvolution, AutoincrementCountersFollowTheSource) {
        "CREATE TABLE t(id INTEGER PRIMARY KEY AUTOINCREMENT, v); INSERT INTO t(v) VALUES(1);"},
   };
   const std::string counters = "SELECT name, seq FROM sqlite_sequence ORDER BY name";
-  for (const CounterCase& testCase : cases) {
+  for (const PairCase& testCase : cases) {
     SCOPED_TRACE(testCase.name);
-    ScratchFolder folder;
-    std::string left = folder.path("l.db");
-    std::string right = folder.path("r.db");
-    makeDatabase(left, testCase.leftSql);
-    makeDatabase(right, testCase.rightSql);
+    DatabasePair pair(testCase.leftSql, testCase.rightSql);
     SqliteEngine engine;
-    ASSERT_EQ(engine.open(left, right).value("kind", ""), "ok");
+    ASSERT_EQ(engine.open(pair.left, pair.right).value("kind", ""), "ok");
     Json applied = engine.applySync("leftToRight", true);
     ASSERT_TRUE(applied.value("ok", false)) << applied.dump();
-    EXPECT_EQ(query(right, counters), query(left, counters));
-    expectScriptEqualizes({testCase.name, testCase.leftSql, testCase.rightSql}, "rightToLeft");
+    EXPECT_EQ(query(pair.right, counters), query(pair.left, counters));
+    expectScriptEqualizes(testCase, "rightToLeft");
   }
 }
 
