@@ -18,8 +18,10 @@ std::vector<std::string> columnNames(const SqliteTable& table) {
   return names;
 }
 
+std::string readFailurePrefix(const std::string& tableName) { return "Cannot read rows of table " + tableName + ": "; }
+
 bool readFailure(const SqliteConnection& connection, const std::string& tableName, std::string& error) {
-  error = "Cannot read rows of table " + tableName + ": " + connection.errorMessage();
+  error = readFailurePrefix(tableName) + connection.errorMessage();
   return false;
 }
 
@@ -103,12 +105,12 @@ bool writeKeyedChanges(const SqliteConnection& source, const SqliteConnection& t
   MergeCursor sourceRows(
       SqliteStatement::prepare(source,
                                "SELECT " + selected + " FROM " + quoteIdentifier(sourceTable.name) + " ORDER BY " + order),
-      source, 0, "Cannot read rows of table " + sourceTable.name + ": ");
+      source, 0, readFailurePrefix(sourceTable.name));
   if (!sourceRows.row()) return readFailure(source, sourceTable.name, error);
   MergeCursor targetRows(
       SqliteStatement::prepare(target,
                                "SELECT " + selected + " FROM " + quoteIdentifier(targetTable.name) + " ORDER BY " + order),
-      target, 0, "Cannot read rows of table " + targetTable.name + ": ");
+      target, 0, readFailurePrefix(targetTable.name));
   if (!targetRows.row()) return readFailure(target, targetTable.name, error);
 
   std::string targetName = quoteIdentifier(targetTable.name);
@@ -139,14 +141,18 @@ bool writeKeyedChanges(const SqliteConnection& source, const SqliteConnection& t
     for (int index = 0; index < columnCount; ++index) {
       int cell = keyCount + index;
       if (valuesEqual(sourceRows.row(), cell, targetRows.row(), cell)) continue;
-      line = anyChanged ? line + ", " : "UPDATE " + targetName + " SET ";
+      if (changes == RowChanges::Deletions) return writeDelete();
+      if (changes == RowChanges::Insertions) return writeInsert();
+      if (anyChanged) {
+        line += ", ";
+      } else {
+        line = "UPDATE " + targetName + " SET ";
+      }
       line += quotedColumns[static_cast<std::size_t>(index)] + " = ";
       appendSqlLiteral(line, sourceRows.row(), cell);
       anyChanged = true;
     }
     if (!anyChanged) return true;
-    if (changes == RowChanges::Deletions) return writeDelete();
-    if (changes == RowChanges::Insertions) return writeInsert();
     line += " WHERE ";
     appendKeyCondition(line, quotedKeys, targetRows.row());
     line += ";\n";
