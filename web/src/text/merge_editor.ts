@@ -276,20 +276,20 @@ export class MergeEditor {
     const view = this.view;
     if (!view || view.chunks.length === 0) return;
     const chunks = view.chunks;
-    const focused = view.a.hasFocus ? 'a' : 'b';
-    const editor = focused === 'a' ? view.a : view.b;
+    const focused: EditorSide = view.a.hasFocus ? 'left' : 'right';
+    const editor = focused === 'left' ? view.a : view.b;
     const cursor = editor.state.selection.main.head;
     let target: number;
     if (this.current >= 0 && this.current < chunks.length && this.cursorInChunk(this.current, focused, cursor)) {
       target = this.current + delta;
     } else if (delta > 0) {
-      target = chunks.findIndex((chunk) => (focused === 'a' ? chunk.fromA : chunk.fromB) > cursor);
+      target = chunks.findIndex((chunk) => (focused === 'left' ? chunk.fromA : chunk.fromB) > cursor);
       if (target < 0) target = chunks.length;
       if (this.current < 0 && cursor === 0) target = 0;
     } else {
       let found = -1;
       chunks.forEach((chunk, index) => {
-        if ((focused === 'a' ? chunk.endA : chunk.endB) < cursor) found = index;
+        if ((focused === 'left' ? chunk.endA : chunk.endB) < cursor) found = index;
       });
       target = found;
     }
@@ -297,9 +297,10 @@ export class MergeEditor {
     this.goTo(target);
   }
 
-  private cursorInChunk(index: number, side: 'a' | 'b', cursor: number): boolean {
+  /** CodeMirror's merge view names the left document a and the right one b. */
+  private cursorInChunk(index: number, side: EditorSide, cursor: number): boolean {
     const chunk = this.view!.chunks[index];
-    const [from, to] = side === 'a' ? [chunk.fromA, chunk.endA] : [chunk.fromB, chunk.endB];
+    const [from, to] = side === 'left' ? [chunk.fromA, chunk.endA] : [chunk.fromB, chunk.endB];
     return cursor >= from && cursor <= Math.max(from, to);
   }
 
@@ -323,7 +324,7 @@ export class MergeEditor {
     if (index < 0) {
       const source = from === 'left' ? view.a : view.b;
       const cursor = source.state.selection.main.head;
-      index = view.chunks.findIndex((_, i) => this.cursorInChunk(i, from === 'left' ? 'a' : 'b', cursor));
+      index = view.chunks.findIndex((_, i) => this.cursorInChunk(i, from, cursor));
     }
     if (index < 0) return false;
     const chunk = view.chunks[index];
