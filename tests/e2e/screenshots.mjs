@@ -62,7 +62,7 @@ const pairs = {
 async function waitFor(driver, fn) {
   const deadline = Date.now() + 30000;
   while (Date.now() < deadline) {
-    if (await driver.executeScript(fn).catch(() => false)) return;
+    if (await driver.executeScript(`return !!(${fn})()`).catch(() => false)) return;
     await new Promise((resolve) => setTimeout(resolve, 150));
   }
 }

@@ -17,7 +17,7 @@ writeFileSync(right, '{"a": 10, "b": 20, "c": 30}\n');
 const segment = (driver, name) => textOf(driver, `.status-bar [data-segment="${name}"]`);
 
 await runE2e('data page: counters and banners after copy and save', { args: ['--web-dir', webFolder(), '--left', left, '--right', right] }, async ({ driver }) => {
-  await waitInPage(driver, () => document.querySelector('.tree-row[data-id="$.a"]'), 'the outline');
+  await waitInPage(driver, () => !!document.querySelector('.tree-row[data-id="$.a"]'), 'the outline');
   await driver.executeScript(() => document.querySelector('.outline').focus());
   await pressKeys(driver, Key.F7);
   await waitInPage(driver, () => /Difference 1 of 3/.test(document.querySelector('.status-bar [data-segment="current"]')?.textContent ?? ''), 'the first of three');

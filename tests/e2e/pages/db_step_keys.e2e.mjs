@@ -46,11 +46,11 @@ async function fivePresses(driver, what) {
 }
 
 await runE2e('database page: every quick F7 counts', { args: ['--web-dir', webFolder(), '--left', leftDb, '--right', rightDb] }, async ({ driver }) => {
-  await waitInPage(driver, () => document.querySelector('#overview tbody tr[data-left="orders"]'), 'the overview');
+  await waitInPage(driver, () => !!document.querySelector('#overview tbody tr[data-left="orders"]'), 'the overview');
   await fivePresses(driver, 'the SQLite pair');
   const csvPage = new URL('db.html', await driver.getCurrentUrl());
   csvPage.search = new URLSearchParams({ left: leftFile, right: rightFile }).toString();
   await driver.get(csvPage.href);
-  await waitInPage(driver, () => document.querySelector('#overview tbody tr.status-different'), 'the CSV overview');
+  await waitInPage(driver, () => !!document.querySelector('#overview tbody tr.status-different'), 'the CSV overview');
   await fivePresses(driver, 'the CSV pair');
 });

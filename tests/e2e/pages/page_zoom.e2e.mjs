@@ -17,7 +17,7 @@ function pressKeys(display, keys) {
 
 await runE2e('page zoom: keys, layout width and the remembered level', { args: ['--web-dir', webFolder()] }, async ({ driver, dataHome, display }) => {
   if (!findProgram('xdotool')) throw new SkipError('xdotool is not installed');
-  await waitInPage(driver, () => document.querySelector('.kind-card'), 'the launcher');
+  await waitInPage(driver, () => !!document.querySelector('.kind-card'), 'the launcher');
   const start = await driver.executeScript(() => window.innerWidth);
   pressKeys(display, ['ctrl+equal', 'ctrl+plus', 'ctrl+KP_Add', 'ctrl+equal', 'ctrl+equal']);
   const zoomed = await waitInPage(driver, (start) => (window.innerWidth < start * 0.6 ? window.innerWidth : null), 'the page laid out at 200%', undefined, start);

@@ -17,7 +17,7 @@ writeFileSync(right, rightText);
 
 await runE2e('data page: closing the window with a copy not saved asks first', { args: ['--web-dir', webFolder(), '--left', left, '--right', right] }, async ({ driver, display }) => {
   const wm = windowManager(display);
-  await waitInPage(driver, () => document.querySelector('.tree-row[data-id="$.city"]'), 'the outline');
+  await waitInPage(driver, () => !!document.querySelector('.tree-row[data-id="$.city"]'), 'the outline');
   await driver.executeScript(() => document.querySelector('.outline').focus());
   await pressKeys(driver, Key.F7);
   await waitInPage(driver, () => document.querySelector('.tree-row[aria-selected="true"]')?.dataset.id === '$.city', 'the difference');

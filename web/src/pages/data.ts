@@ -9,6 +9,7 @@ import { toolButton } from '../shared/controls';
 import { h, replaceChildren } from '../shared/dom';
 import { inOrder } from '../shared/in_order';
 import { baseName, formatBytes, formatCount, formatMs, plural } from '../shared/format';
+import { FileSides, folderAgainstFile } from '../shared/file_sides';
 import { isTextOnlyData, kindMismatch } from '../shared/kinds';
 import { Shortcuts, withKeys } from '../shared/keys';
 import { resolveLaunchPaths } from '../shared/launch';
@@ -150,6 +151,14 @@ async function openDocuments(): Promise<void> {
     progress.done();
     const side = error instanceof Error && 'detail' in error ? (error as { detail: Record<string, unknown> }).detail.side : undefined;
     const title = side === 'a' ? 'The left document could not be read' : side === 'b' ? 'The right document could not be read' : 'Could not open the documents';
+    // A folder launched against a file reads as a missing file to the JSON engine.
+    const files = new FileSides(bridge);
+    const session = await files.session().catch(() => null);
+    const mismatch = session && session.left.path === paths.left && session.right.path === paths.right ? await folderAgainstFile(files).catch(() => null) : null;
+    if (mismatch) {
+      showEmpty('A folder and a file', mismatch);
+      return;
+    }
     banners.error(title, error, [{ label: 'Try again', run: () => openDocuments() }]);
     showEmpty(title, error instanceof Error ? error.message : String(error), true);
   }

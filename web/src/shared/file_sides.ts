@@ -116,3 +116,14 @@ export async function openRoots(files: FileSides, search: string): Promise<FsSes
   if (left && right) return files.ensureRoots(left, right);
   return files.session();
 }
+
+/**
+ * "The left side is a folder and the right side a file: …" when the session's two roots
+ * are one of each, else null. The session reports them as files, as it does two files.
+ */
+export async function folderAgainstFile(files: FileSides): Promise<string | null> {
+  const [left, right] = await Promise.all([files.stat('left', ''), files.stat('right', '')]);
+  if (!left || !right || left.dir === right.dir) return null;
+  const [folder, file] = left.dir ? ['left', 'right'] : ['right', 'left'];
+  return `The ${folder} side is a folder and the ${file} side a file: choose two files or two folders.`;
+}

@@ -1,7 +1,7 @@
 // The start of a page that works on the file bridge: its two roots from the address (the
 // launcher) or the launch files. When there are none, or they cannot be opened, the page
 // shows its empty state and gets null.
-import { FileSides, openRoots, type FsSession } from './file_sides';
+import { FileSides, folderAgainstFile, openRoots, type FsSession } from './file_sides';
 import { showEmptyPage, type PageFrame } from './page_frame';
 
 export interface SessionTexts {
@@ -24,6 +24,14 @@ export async function openPageSession(frame: PageFrame, files: FileSides, texts:
     showEmptyPage(frame, ...texts.failed, texts.choose);
     return null;
   }
-  if (!session) showEmptyPage(frame, ...texts.none, texts.choose);
+  if (!session) {
+    showEmptyPage(frame, ...texts.none, texts.choose);
+    return null;
+  }
+  const mismatch = session.kind === 'files' ? await folderAgainstFile(files).catch(() => null) : null;
+  if (mismatch) {
+    showEmptyPage(frame, 'A folder and a file', mismatch, texts.choose);
+    return null;
+  }
   return session;
 }
