@@ -10,9 +10,9 @@ import { h, replaceChildren } from '../shared/dom';
 import { inOrder } from '../shared/in_order';
 import { baseName, formatBytes, formatCount, formatMs, plural } from '../shared/format';
 import { FileSides, folderAgainstFile } from '../shared/file_sides';
-import { isTextOnlyData, kindMismatch } from '../shared/kinds';
+import { isTextOnlyData } from '../shared/kinds';
 import { Shortcuts, withKeys } from '../shared/keys';
-import { resolveLaunchPaths } from '../shared/launch';
+import { openLaunchPaths } from '../shared/page_session';
 import { buildFrame, fillEmptyState, legend } from '../shared/page_frame';
 import { rememberRecent } from '../shared/recent';
 import { createSplitter } from '../shared/splitter';
@@ -88,23 +88,10 @@ function focusRow(index: number, align: 'nearest' | 'center' = 'nearest'): void 
 // ---- opening and snapshots ------------------------------------------------------------
 
 async function start(): Promise<void> {
-  try {
-    state.paths = await resolveLaunchPaths(api);
-  } catch (error) {
-    banners.error('Could not read the launch files', error);
-  }
-  const paths = state.paths;
-  if (!paths) {
-    showEmpty('No documents chosen', 'Choose two JSON or NDJSON files in the launcher.');
-    return;
-  }
+  const paths = await openLaunchPaths(frame, ['No documents chosen', 'Choose two JSON or NDJSON files in the launcher.'], (title, text) => showEmpty(title, text));
+  state.paths = paths;
+  if (!paths) return;
   rememberRecent({ left: paths.left, right: paths.right, page: 'data.html', kind: 'data' });
-  const mismatch = kindMismatch(paths.left, paths.right);
-  if (mismatch) {
-    topBar.setSides({ name: baseName(paths.left), path: paths.left, size: paths.leftSize }, { name: baseName(paths.right), path: paths.right, size: paths.rightSize });
-    showEmpty('These files are of different kinds', mismatch);
-    return;
-  }
   if (isTextOnlyData(paths.left) || isTextOnlyData(paths.right)) {
     document.body.classList.add('text-mode');
     topBar.setSides({ name: baseName(paths.left), path: paths.left, size: paths.leftSize }, { name: baseName(paths.right), path: paths.right, size: paths.rightSize });

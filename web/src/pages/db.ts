@@ -6,9 +6,9 @@ import type { Overview, OverviewItem } from '../api';
 import { CommandError } from '../bridge';
 import { h, replaceChildren } from '../shared/dom';
 import { baseName, formatCount, formatMs, plural } from '../shared/format';
-import { comparePageUrl, isColumnar, kindMismatch } from '../shared/kinds';
+import { comparePageUrl, isColumnar } from '../shared/kinds';
 import { Shortcuts } from '../shared/keys';
-import { resolveLaunchPaths } from '../shared/launch';
+import { openLaunchPaths } from '../shared/page_session';
 import { badge, buildFrame, fillEmptyState, legend } from '../shared/page_frame';
 import { rememberRecent } from '../shared/recent';
 import { canCompareRows, createDbState, type DbPage, type Tab } from '../db/db_state';
@@ -103,22 +103,9 @@ bridge.onBusyChange((busyState) => {
 // ---- opening -----------------------------------------------------------------------------
 
 async function start(): Promise<void> {
-  try {
-    state.paths = await resolveLaunchPaths(api);
-  } catch (error) {
-    banners.error('Could not read the launch files', error);
-  }
-  const paths = state.paths;
-  if (!paths) {
-    showEmpty('No databases chosen', 'Choose two database or data files in the launcher.');
-    return;
-  }
-  const mismatch = kindMismatch(paths.left, paths.right);
-  if (mismatch) {
-    setSides();
-    showEmpty('These files are of different kinds', mismatch);
-    return;
-  }
+  const paths = await openLaunchPaths(frame, ['No databases chosen', 'Choose two database or data files in the launcher.'], (title, text) => showEmpty(title, text));
+  state.paths = paths;
+  if (!paths) return;
   state.columnar = isColumnar(paths.left) && isColumnar(paths.right);
   document.body.classList.toggle('columnar', state.columnar);
   tabButtons.get('migration')!.hidden = state.columnar;

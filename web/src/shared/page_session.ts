@@ -1,8 +1,36 @@
-// The start of a page that works on the file bridge: its two roots from the address (the
-// launcher) or the launch files. When there are none, or they cannot be opened, the page
-// shows its empty state and gets null.
+// The start of a compare page: its two paths from the address (the launcher) or the launch
+// files, for the pages of the engines, or the file bridge's two roots, for the pages that
+// read files themselves. When there are none, or they cannot be compared, the page shows
+// its empty state and gets null.
 import { FileSides, folderAgainstFile, openRoots, type FsSession } from './file_sides';
+import { baseName } from './format';
+import { kindMismatch } from './kinds';
+import { resolveLaunchPaths, type LaunchPaths } from './launch';
 import { showEmptyPage, type PageFrame } from './page_frame';
+
+/**
+ * The paths of a page of the engines, or null once `showEmpty` has said why there are none:
+ * nothing chosen (`none`), or two files of kinds that cannot be compared.
+ */
+export async function openLaunchPaths(frame: PageFrame, none: [string, string], showEmpty: (title: string, text: string) => void): Promise<LaunchPaths | null> {
+  let paths: LaunchPaths | null = null;
+  try {
+    paths = await resolveLaunchPaths(frame.api);
+  } catch (error) {
+    frame.banners.error('Could not read the launch files', error);
+  }
+  if (!paths) {
+    showEmpty(...none);
+    return null;
+  }
+  const mismatch = kindMismatch(paths.left, paths.right);
+  if (mismatch) {
+    frame.topBar.setSides({ name: baseName(paths.left), path: paths.left, size: paths.leftSize }, { name: baseName(paths.right), path: paths.right, size: paths.rightSize });
+    showEmpty('These files are of different kinds', mismatch);
+    return null;
+  }
+  return paths;
+}
 
 export interface SessionTexts {
   /** The banner title when the paths could not be opened, then the empty state's title and text. */
