@@ -244,10 +244,8 @@ class Aligner {
 std::uint64_t textHash(std::string_view text) { return seededFnv(kEntrySeed, text); }
 
 std::uint32_t scalarMember(const JsonDocument& document, std::uint32_t element, std::string_view field) {
-  const JsonNode& object = document.nodes[element];
-  if (object.kind != NodeKind::Object) return kNoIndex;
-  for (std::uint32_t i = 0; i < object.childCount; ++i) {
-    const std::uint32_t member = document.childAt(object, i);
+  if (document.nodes[element].kind != NodeKind::Object) return kNoIndex;
+  for (const std::uint32_t member : document.children(element)) {
     const JsonNode& node = document.nodes[member];
     if (!node.isContainer() && document.keyText(node) == field) return member;
   }
@@ -321,15 +319,14 @@ MemberTable memberTable(const JsonDocument& document, const ElementList& element
   table.combined.assign(elements.size() * width, 0);
   std::unordered_map<std::string_view, std::size_t> keyIndex;
   for (std::size_t k = 0; k < width; ++k) keyIndex.emplace(keys[k], k);
-  // Rows of the table are independent: ranges of elements are filled at once.
+  // Rows of the table are independent: ranges of elements are filled at once. The store is
+  // only read here: the elements of an array in the store always have their members there.
   forEachChunk(elements.size(), [&](std::size_t begin, std::size_t end) {
     for (std::size_t e = begin; e < end; ++e) {
       if (e + kPrefetchDistance < end) prefetchNode(document, elements[e + kPrefetchDistance]);
-      const JsonNode& object = document.nodes[elements[e]];
       std::uint32_t* row = table.members.data() + e * width;
       std::uint64_t* hashes = table.combined.data() + e * width;
-      for (std::uint32_t i = 0; i < object.childCount; ++i) {
-        const std::uint32_t member = document.childAt(object, i);
+      for (const std::uint32_t member : document.children(elements[e])) {
         const JsonNode& node = document.nodes[member];
         if (node.isContainer()) continue;
         const std::string_view key = document.keyText(node);
@@ -386,10 +383,9 @@ std::vector<std::string> keyCandidates(const JsonDocument& leftDocument, const E
   if (!isObjectWithMembers(firstDocument, first)) return {};
   if (!allObjects(leftDocument, left) || !allObjects(rightDocument, right)) return {};
 
-  const JsonNode& object = firstDocument.nodes[first];
   std::vector<std::string> keys;
-  for (std::uint32_t i = 0; i < object.childCount; ++i) {
-    const JsonNode& member = firstDocument.nodes[firstDocument.childAt(object, i)];
+  for (const std::uint32_t memberIndex : firstDocument.children(first)) {
+    const JsonNode& member = firstDocument.nodes[memberIndex];
     std::string_view key = firstDocument.keyText(member);
     if (member.isContainer() || key.empty()) continue;
     keys.emplace_back(key);
@@ -481,15 +477,19 @@ double similarity(const JsonDocument& leftDocument, std::uint32_t leftNode, cons
 
   const std::uint32_t leftTaken = std::min(kSimilarityChildren, a.childCount);
   const std::uint32_t rightTaken = std::min(kSimilarityChildren, b.childCount);
-  auto entryHash = [](const JsonDocument& document, const JsonNode& parent, std::uint32_t i) {
-    const JsonNode& child = document.nodes[document.childAt(parent, i)];
-    if (parent.kind == NodeKind::Array) return child.hash;
+  auto entryHash = [](const JsonDocument& document, NodeKind kind, std::uint32_t childIndex) {
+    const JsonNode& child = document.nodes[childIndex];
+    if (kind == NodeKind::Array) return child.hash;
     return mix64(seededFnv(kEntrySeed, document.keyText(child)) ^ child.hash);
   };
   std::unordered_set<std::uint64_t> leftHashes;
-  for (std::uint32_t i = 0; i < leftTaken; ++i) leftHashes.insert(entryHash(leftDocument, a, i));
+  const std::span<const std::uint32_t> leftChildren = leftDocument.children(leftNode);
+  for (std::uint32_t i = 0; i < leftTaken; ++i) leftHashes.insert(entryHash(leftDocument, a.kind, leftChildren[i]));
   std::uint32_t hits = 0;
-  for (std::uint32_t i = 0; i < rightTaken; ++i) hits += leftHashes.count(entryHash(rightDocument, b, i)) ? 1 : 0;
+  const std::span<const std::uint32_t> rightChildren = rightDocument.children(rightNode);
+  for (std::uint32_t i = 0; i < rightTaken; ++i) {
+    hits += leftHashes.count(entryHash(rightDocument, b.kind, rightChildren[i])) ? 1 : 0;
+  }
   return 2.0 * hits / static_cast<double>(leftTaken + rightTaken);
 }
 

@@ -149,12 +149,8 @@ class GroupPlanner {
       }
     }
 
-    const JsonNode& targetParentNode = targetDocument.nodes[targetParent];
-    const JsonNode& sourceParentNode = sourceDocument.nodes[sourceParent];
-    targetList.clear();
-    for (std::uint32_t i = 0; i < targetParentNode.childCount; ++i) {
-      targetList.push_back(targetDocument.childAt(targetParentNode, i));
-    }
+    const std::span<const std::uint32_t> targetChildren = targetDocument.children(targetParent);
+    targetList.assign(targetChildren.begin(), targetChildren.end());
     std::stable_sort(targetList.begin(), targetList.end(), [this](std::uint32_t left, std::uint32_t right) {
       return targetDocument.nodes[left].entryStart < targetDocument.nodes[right].entryStart;
     });
@@ -164,8 +160,7 @@ class GroupPlanner {
     std::vector<std::uint32_t> leading;
     std::map<std::size_t, std::vector<std::uint32_t>> insertsAfter;
     std::size_t lastAnchor = kNone;
-    for (std::uint32_t i = 0; i < sourceParentNode.childCount; ++i) {
-      const std::uint32_t child = sourceDocument.childAt(sourceParentNode, i);
+    for (const std::uint32_t child : sourceDocument.children(sourceParent)) {
       if (auto anchor = anchorMap.find(child); anchor != anchorMap.end()) {
         if (auto position = positionOf.find(anchor->second); position != positionOf.end()) lastAnchor = position->second;
       }
@@ -181,7 +176,8 @@ class GroupPlanner {
     if (streamMode) {
       planStream(leading, insertsAfter, kept, deleteSet, replaceMap);
     } else {
-      planContainer(sourceParentNode, targetParentNode, leading, insertsAfter, kept, replaceMap);
+      planContainer(sourceDocument.nodes[sourceParent], targetDocument.nodes[targetParent], leading, insertsAfter, kept,
+                    replaceMap);
     }
   }
 
@@ -246,7 +242,7 @@ class GroupPlanner {
     const std::uint64_t innerStart = targetParentNode.valueStart + 1;
     const std::uint64_t innerEnd = targetParentNode.valueEnd - 1;
     const std::size_t count = targetList.size();
-    auto target = [this](std::size_t k) -> const JsonNode& { return targetDocument.nodes[targetList[k]]; };
+    auto target = [this](std::size_t k) { return targetDocument.nodes[targetList[k]]; };
     auto contains = [](std::string_view text, std::uint64_t start, std::uint64_t end) {
       start = std::min<std::uint64_t>(start, text.size());
       end = std::min<std::uint64_t>(std::max(start, end), text.size());

@@ -7,13 +7,17 @@ namespace zt::json {
 std::size_t DecodedStrings::append(std::string_view text) {
   char* at = nullptr;
   if (text.size() > kBlockSize / 4) {
-    // A long text gets a block of its own, so the shared block is not abandoned half-used.
-    blocks.push_back(std::make_unique_for_overwrite<char[]>(text.size()));
-    at = blocks.back().get();
+    // A long text gets a block of its own; short texts after it start a new shared block,
+    // which keeps the blocks in the order of their texts (the rest of the old one was never
+    // touched, so it costs no memory).
+    blocks.push_back({std::make_unique_for_overwrite<char[]>(text.size()), text.size(), false});
+    at = blocks.back().bytes.get();
+    free = nullptr;
+    freeBytes = 0;
   } else {
-    if (text.size() > freeBytes) {
-      blocks.push_back(std::make_unique_for_overwrite<char[]>(kBlockSize));
-      free = blocks.back().get();
+    if (text.size() > freeBytes || free == nullptr) {
+      blocks.push_back({std::make_unique_for_overwrite<char[]>(kBlockSize), kBlockSize, true});
+      free = blocks.back().bytes.get();
       freeBytes = kBlockSize;
     }
     at = free;
@@ -25,8 +29,24 @@ std::size_t DecodedStrings::append(std::string_view text) {
   return entries.size() - 1;
 }
 
+void DecodedStrings::truncate(std::size_t count) {
+  if (count >= entries.size()) return;
+  const char* cut = entries[count].data();
+  entries.resize(count);
+  while (!blocks.empty() && !blocks.back().holds(cut)) blocks.pop_back();
+  if (blocks.empty() || !blocks.back().shared) {
+    if (!blocks.empty()) blocks.pop_back();
+    free = nullptr;
+    freeBytes = 0;
+    return;
+  }
+  Block& last = blocks.back();
+  free = const_cast<char*>(cut);
+  freeBytes = last.size - static_cast<std::size_t>(cut - last.bytes.get());
+}
+
 void DecodedStrings::clear() {
-  std::vector<std::unique_ptr<char[]>>().swap(blocks);
+  std::vector<Block>().swap(blocks);
   std::vector<std::string_view>().swap(entries);
   free = nullptr;
   freeBytes = 0;

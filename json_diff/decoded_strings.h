@@ -1,7 +1,7 @@
 // The decoded forms of the keys and strings of a document that contained escape sequences.
-// Append-only: texts are copied into large blocks that never move, so every view handed out
-// stays valid until clear(), however many texts follow. One small entry per text and no
-// allocation per text, which matters for documents with millions of escaped strings.
+// Texts are copied into large blocks that never move, so every view handed out stays valid
+// however many texts follow, until the text is truncated away or clear(). One small entry per
+// text and no allocation per text, which matters for documents with millions of them.
 #pragma once
 
 #include <cstddef>
@@ -26,13 +26,24 @@ class DecodedStrings {
   std::size_t size() const { return entries.size(); }
   bool empty() const { return entries.empty(); }
   void reserve(std::size_t count) { entries.reserve(count); }
+  // Drops the texts from `count` on; their bytes are reused by the next ones.
+  void truncate(std::size_t count);
   // Releases every text and block.
   void clear();
 
  private:
   static constexpr std::size_t kBlockSize = 1 << 20;
 
-  std::vector<std::unique_ptr<char[]>> blocks;
+  struct Block {
+    std::unique_ptr<char[]> bytes;
+    std::size_t size;
+    bool shared;  // holds short texts; a long text has a block of its own
+    bool holds(const char* text) const { return text >= bytes.get() && text <= bytes.get() + size; }
+  };
+
+  // In the order the texts were appended: every text lies in the block of the text before
+  // it or in a later one, so a truncation drops whole blocks from the end.
+  std::vector<Block> blocks;
   char* free = nullptr;       // next unused byte of the newest shared block
   std::size_t freeBytes = 0;  // bytes left there
   std::vector<std::string_view> entries;

@@ -6,10 +6,12 @@
 #include <limits>
 #include <memory>
 #include <new>
+#include <stdexcept>
 
 #include "json_diff/deep_work.h"
 #include "json_diff/json_hash.h"
 #include "json_diff/number_text.h"
+#include "json_diff/string_escapes.h"
 #include "platform/memory_warmer.h"
 
 namespace zt::json {
@@ -121,29 +123,42 @@ constexpr std::size_t kWarmedStoreBytes = 8u << 20;
 constexpr std::size_t kWarmerLead = 4u << 20;
 constexpr std::uint32_t kWarmerReportEvery = 16384;
 
-template <typename Store>
-std::unique_ptr<platform::MemoryWarmer> warmerFor(Store& store) {
-  const std::size_t bytes = store.capacity() * sizeof(typename Store::value_type);
+std::unique_ptr<platform::MemoryWarmer> warmerFor(void* data, std::size_t bytes) {
   if (bytes < kWarmedStoreBytes) return nullptr;
-  return std::make_unique<platform::MemoryWarmer>(store.data(), bytes, kWarmerLead);
+  return std::make_unique<platform::MemoryWarmer>(data, bytes, kWarmerLead);
 }
+
+// The key of the member whose value is being built, as the node records it.
+struct MemberKey {
+  std::uint64_t entryStart = 0;  // the key's opening quote
+  std::uint32_t keyRef = 0;      // first byte of the key, or its decodedStrings index
+  std::uint32_t keyLength = 0;   // 0 for an escaped key
+  bool escaped = false;
+};
 
 class NodeBuilder {
  public:
-  // The stores must be reserved already: their memory is warmed from here on.
-  NodeBuilder(JsonDocument& document, const char* text, std::size_t length)
+  // Containers the shape collapses keep only their own record. With `warm`, the stores must
+  // be reserved already: their memory is faulted in ahead from here on.
+  NodeBuilder(JsonDocument& document, const char* text, std::size_t length, const StoreShape& shape, bool warm)
       : document(document),
         text(text),
         length(length),
-        nodesWarmer(warmerFor(document.nodes)),
-        childIndexWarmer(warmerFor(document.childIndex)) {}
+        collapse(shape.collapses(length)),
+        collapseUpTo(shape.collapseUpToBytes) {
+    if (!warm) return;
+    nodesWarmer = warmerFor(document.nodes.data(), document.nodes.capacity() * NodeStore::kRecordBytes);
+    childIndexWarmer = warmerFor(document.childIndex.data(), document.childIndex.capacity() * sizeof(std::uint32_t));
+  }
 
   // Builds one value (document root, stream record or member/element value) whose first
   // byte is at `start`; returns its node index through `built`. tokenLength: the length of
   // the parser's raw token for the value (up to the next structural byte), or 0 when not
-  // known; it bounds the search for the end of a scalar.
+  // known; it bounds the search for the end of a scalar. inArray: the value is an element
+  // (or a record); key: the member's key, or null. The node as stored comes back in `node`.
   template <typename ValueLike>
-  bool build(ValueLike& value, std::uint64_t start, std::size_t tokenLength, int depth, std::uint32_t& built) {
+  bool build(ValueLike& value, std::uint64_t start, std::size_t tokenLength, int depth, bool inArray,
+             const MemberKey* key, std::uint32_t& built, JsonNode& node) {
     if (depth > kMaxDepth) return fail(simdjson::DEPTH_ERROR);
     if (start >= length) return fail(simdjson::INCORRECT_TYPE);
     if (document.nodes.size() > kMaxIndex - 1) {
@@ -155,10 +170,16 @@ class NodeBuilder {
       growStore(document.nodes);
     }
     if (index % kWarmerReportEvery == 0) reportProgress();
-    document.nodes.emplace_back();
-    JsonNode node;
+    document.nodes.append();
+    node = JsonNode();
     node.valueStart = start;
     node.entryStart = start;
+    if (key != nullptr) {
+      node.entryStart = key->entryStart;
+      node.keyRef = static_cast<std::int32_t>(key->keyRef);
+      node.keyLength = key->keyLength;
+      if (key->escaped) node.flags |= node_flag::kEscapedKey;
+    }
     const char first = text[start];
     bool ok = true;
     switch (first) {
@@ -166,19 +187,28 @@ class NodeBuilder {
         ok = buildString(value, index, tokenLength, node);
         break;
       case '[':
+      case '{': {
         if (depth >= kMaxDepth) return fail(simdjson::DEPTH_ERROR);
-        ok = buildArray(value, depth, node);
+        const Marks marks = currentMarks();
+        ok = first == '[' ? buildArray(value, depth, node) : buildObject(value, depth, node);
+        if (ok && collapses(node, depth, inArray)) {
+          // Only the container's own record stays: its subtree is read again from the text
+          // if it is ever opened. Its memory is written again by the next values.
+          dropSince(marks, index + 1);
+          node.firstChild = -1;
+          document.nodes.store(index, node);
+          document.nodes.setCollapsed(index, true);
+          built = index;
+          return true;
+        }
         break;
-      case '{':
-        if (depth >= kMaxDepth) return fail(simdjson::DEPTH_ERROR);
-        ok = buildObject(value, depth, node);
-        break;
+      }
       case 't':
       case 'f': {
         bool truth = false;
         if (auto error = value.get_bool().get(truth)) return fail(error);
         node.kind = NodeKind::Boolean;
-        node.flags = truth ? node_flag::kTrue : 0;
+        if (truth) node.flags |= node_flag::kTrue;
         node.hash = truth ? kTrueHash : kFalseHash;
         node.valueEnd = scalarEnd(start, tokenLength);
         break;
@@ -200,29 +230,62 @@ class NodeBuilder {
         }
     }
     if (!ok) return false;
-    document.nodes[index] = node;
+    document.nodes.store(index, node);
     built = index;
     return true;
   }
 
+  // Builds the children of a collapsed container whose record is `node` (read again from
+  // its text); sets node.firstChild. The store keeps the whole subtree.
+  template <typename ValueLike>
+  bool buildChildren(ValueLike& value, JsonNode& node) {
+    return node.kind == NodeKind::Array ? buildArray(value, 0, node) : buildObject(value, 0, node);
+  }
+
   // The stores are complete: the warmers stop and hand back what they faulted in beyond
-  // the used part. Only while the stores are still allocated.
-  void finishStores() {
-    if (nodesWarmer) nodesWarmer->finish(document.nodes.size() * sizeof(JsonNode));
+  // the used part, and the escaped strings kept are entered in their map. Only while the
+  // stores are still allocated.
+  void finish() {
+    if (nodesWarmer) nodesWarmer->finish(document.nodes.size() * NodeStore::kRecordBytes);
     if (childIndexWarmer) childIndexWarmer->finish(document.childIndex.size() * sizeof(std::uint32_t));
     nodesWarmer.reset();
     childIndexWarmer.reset();
+    document.escapedStrings.reserve(document.escapedStrings.size() + escapedStrings.size());
+    for (const auto& [node, decoded] : escapedStrings) document.escapedStrings.emplace(node, decoded);
+    escapedStrings.clear();
   }
 
   BuildFailure failure;
 
  private:
+  // Sizes of the stores before a container's subtree, to drop it again.
+  struct Marks {
+    std::size_t childIndex;
+    std::size_t decoded;
+    std::size_t escaped;
+  };
+  Marks currentMarks() const { return {document.childIndex.size(), document.decodedStrings.size(), escapedStrings.size()}; }
+  void dropSince(const Marks& marks, std::size_t nodeCount) {
+    document.nodes.truncate(nodeCount);
+    document.childIndex.resize(marks.childIndex);
+    document.decodedStrings.truncate(marks.decoded);
+    escapedStrings.resize(marks.escaped);
+  }
+
+  // Whether a finished container keeps only its own record. Never the root, nor an object
+  // that is an element: matching arrays by key reads the members of their elements.
+  bool collapses(const JsonNode& node, int depth, bool inArray) const {
+    if (!collapse || depth == 0 || node.childCount == 0) return false;
+    if (inArray && node.kind == NodeKind::Object) return false;
+    return node.valueEnd - node.valueStart <= collapseUpTo;
+  }
+
   bool fail(simdjson::error_code code) {
     failure.code = code;
     return false;
   }
   void reportProgress() {
-    if (nodesWarmer) nodesWarmer->advance(document.nodes.size() * sizeof(JsonNode));
+    if (nodesWarmer) nodesWarmer->advance(document.nodes.size() * NodeStore::kRecordBytes);
     if (childIndexWarmer) childIndexWarmer->advance(document.childIndex.size() * sizeof(std::uint32_t));
   }
   bool failLimit(std::string message) {
@@ -287,7 +350,14 @@ class NodeBuilder {
 
   std::uint64_t offsetOf(const char* pointer) const { return static_cast<std::uint64_t>(pointer - text); }
 
-  bool storeDecoded(std::string_view decoded, std::uint32_t& decodedIndex) {
+  // Decodes the escapes of raw text into `decoded`; false (the library's string error)
+  // when one is invalid.
+  bool decode(std::string_view raw) {
+    if (decodeEscapes(raw, decoded)) return true;
+    return fail(simdjson::STRING_ERROR);
+  }
+
+  bool storeDecoded(std::uint32_t& decodedIndex) {
     if (document.decodedStrings.size() > kMaxIndex) {
       return failLimit("Document too large: more than 4294967295 escaped texts.");
     }
@@ -296,26 +366,26 @@ class NodeBuilder {
   }
 
   template <typename ValueLike>
-  bool buildString(ValueLike& value, std::uint32_t index, std::size_t tokenLength, JsonNode& node) {
+  bool buildString(ValueLike&, std::uint32_t index, std::size_t tokenLength, JsonNode& node) {
     node.kind = NodeKind::String;
     // The parser's token ends at the structural byte after the closing quote, so the quote
     // is its last byte before white space; scanning is left for roots and odd bytes.
     const std::uint64_t closing = tokenLast(node.valueStart, tokenLength, '"');
     node.valueEnd = closing != kNoEnd ? closing + 1 : stringEnd(node.valueStart);
     const std::uint64_t rawLength = node.valueEnd >= node.valueStart + 2 ? node.valueEnd - node.valueStart - 2 : 0;
+    const std::string_view raw(text + node.valueStart + 1, rawLength);
     bool escaped = false;
-    node.hash = rawFnv(kStringSeed, std::string_view(text + node.valueStart + 1, rawLength), escaped);
+    node.hash = rawFnv(kStringSeed, raw, escaped);
     if (!escaped) {
       // Without escapes the raw bytes are the decoded text; the parser's indexing pass has
       // already checked their encoding and control characters, so nothing needs copying.
       return true;
     }
-    std::string_view decoded;
-    if (auto error = value.get_string().get(decoded)) return fail(error);
+    if (!decode(raw)) return false;
     if (decoded.size() != rawLength) {
       std::uint32_t decodedIndex = 0;
-      if (!storeDecoded(decoded, decodedIndex)) return false;
-      document.escapedStrings.emplace(index, decodedIndex);
+      if (!storeDecoded(decodedIndex)) return false;
+      escapedStrings.emplace_back(index, decodedIndex);
       node.flags |= node_flag::kEscapedString;
     }
     node.hash = stringHash(decoded);
@@ -414,12 +484,12 @@ class NodeBuilder {
       if (auto error = std::move(elementResult).get(element)) return fail(error);
       const std::string_view token = element.raw_json_token();
       std::uint32_t child = 0;
-      if (!build(element, offsetOf(token.data()), token.size(), depth + 1, child)) return false;
+      JsonNode built;
+      if (!build(element, offsetOf(token.data()), token.size(), depth + 1, true, nullptr, child, built)) return false;
       if (pending.size() - mark >= std::numeric_limits<std::uint32_t>::max()) {
         return failLimit("Document too large: an array has more than 4294967295 elements.");
       }
       pending.push_back(child);
-      const JsonNode& built = document.nodes[child];
       hasher.add(built.hash);
       lastEnd = built.valueEnd;
     }
@@ -447,29 +517,25 @@ class NodeBuilder {
       std::uint64_t keyEnd = keyCloseBefore(valueStart, keyStart);  // the closing quote
       if (keyEnd == kNoEnd) keyEnd = stringEnd(keyStart - 1) - 1;
       const std::string_view rawKey(keyFirst, keyEnd - keyStart);
-      bool escaped = false;
-      std::uint64_t keyHash = keyHashes.hash(rawKey.data(), rawKey.size(), escaped);
-      std::uint32_t keyRef = 0;
-      if (escaped) {
-        std::string_view decodedKey;
-        if (auto error = field.unescaped_key().get(decodedKey)) return fail(error);
-        if (!storeDecoded(decodedKey, keyRef)) return false;
-        keyHash = objectKeyHash(decodedKey);
+      MemberKey key;
+      key.entryStart = keyStart - 1;
+      std::uint64_t keyHash = keyHashes.hash(rawKey.data(), rawKey.size(), key.escaped);
+      if (key.escaped) {
+        if (!decode(rawKey)) return false;
+        if (!storeDecoded(key.keyRef)) return false;
+        keyHash = objectKeyHash(decoded);
       } else {
         // Key offsets are 32-bit: a key beyond the first 4 GiB cannot be recorded.
         if (keyStart > kMaxIndex || rawKey.size() > kMaxIndex) {
           return failLimit("Document too large: a key starts beyond the first 4 GiB, at byte " +
                            std::to_string(keyStart) + ".");
         }
-        keyRef = static_cast<std::uint32_t>(keyStart);
+        key.keyRef = static_cast<std::uint32_t>(keyStart);
+        key.keyLength = static_cast<std::uint32_t>(rawKey.size());
       }
       std::uint32_t child = 0;
-      if (!build(memberValue, valueStart, token.size(), depth + 1, child)) return false;
-      JsonNode& member = document.nodes[child];
-      member.entryStart = keyStart - 1;
-      member.keyRef = static_cast<std::int32_t>(keyRef);
-      member.keyLength = escaped ? 0 : static_cast<std::uint32_t>(rawKey.size());
-      if (escaped) member.flags |= node_flag::kEscapedKey;
+      JsonNode member;
+      if (!build(memberValue, valueStart, token.size(), depth + 1, false, &key, child, member)) return false;
       if (pending.size() - mark >= std::numeric_limits<std::uint32_t>::max()) {
         return failLimit("Document too large: an object has more than 4294967295 members.");
       }
@@ -485,7 +551,13 @@ class NodeBuilder {
   JsonDocument& document;
   const char* text;
   std::size_t length;
+  const bool collapse;
+  const std::uint64_t collapseUpTo;
   std::vector<std::uint32_t> pending;  // children of the open containers, innermost last
+  // Escaped strings kept so far (node, decodedStrings index), entered in the document's map
+  // by finish(): until then a collapsed subtree can still drop its own.
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> escapedStrings;
+  std::string decoded;  // the last text decoded
   KeyHashCache keyHashes;
   std::unique_ptr<platform::MemoryWarmer> nodesWarmer;
   std::unique_ptr<platform::MemoryWarmer> childIndexWarmer;
@@ -548,8 +620,6 @@ void reserveStore(JsonDocument& document, std::string_view parsedText, bool asSt
     document.nodes.reserve(std::min(entries, modest));
     document.childIndex.reserve(std::min(entries, modest));
   }
-  // The bucket array is allocated and cleared at once, so it is kept moderate.
-  document.escapedStrings.reserve(std::min<std::size_t>({estimate.escapes, entries / 2, 4'000'000}));
   document.decodedStrings.reserve(std::min<std::size_t>({estimate.escapes, entries / 2, 4'000'000}));
 }
 
@@ -559,12 +629,12 @@ void makeEmptyStream(JsonDocument& document, std::size_t textLength) {
   root.flags = node_flag::kStreamRoot;
   root.valueEnd = textLength;
   root.hash = kEmptyStreamHash;
-  document.nodes.push_back(root);
+  document.nodes.store(document.nodes.append(), root);
   document.root = 0;
   document.isNdjson = true;
 }
 
-std::optional<std::string> readStream(JsonDocument& document, ondemand::parser& parser) {
+std::optional<std::string> readStream(JsonDocument& document, ondemand::parser& parser, const StoreShape& shape) {
   const std::string_view all = document.bytes();
   const std::size_t bom = document.text.bomLength();
   const char* text = all.data();
@@ -591,9 +661,9 @@ std::optional<std::string> readStream(JsonDocument& document, ondemand::parser& 
   rootNode.kind = NodeKind::Array;
   rootNode.flags = node_flag::kStreamRoot;
   rootNode.valueEnd = length;
-  document.nodes.push_back(rootNode);
+  document.nodes.store(document.nodes.append(), rootNode);
 
-  NodeBuilder builder(document, text, length);
+  NodeBuilder builder(document, text, length, shape, true);
   std::optional<ondemand::parser> scalarParser;
   std::vector<std::uint32_t> records;
   StreamHasher hasher;
@@ -612,12 +682,13 @@ std::optional<std::string> readStream(JsonDocument& document, ondemand::parser& 
       }
       ondemand::document& recordDocument = reference;
       std::uint32_t built = 0;
+      JsonNode builtNode;
       std::uint64_t start = bom + offset;
       while (start < length && isJsonSpace(text[start])) ++start;
       bool builtOk = false;
       const char first = start < length ? text[start] : '\0';
       if (first == '{' || first == '[' || first == '"') {
-        builtOk = builder.build(recordDocument, start, 0, 1, built);
+        builtOk = builder.build(recordDocument, start, 0, 1, true, nullptr, built, builtNode);
       } else {
         // The stream reader misreads number, true, false and null records; such a record
         // is read again on its own.
@@ -630,7 +701,7 @@ std::optional<std::string> readStream(JsonDocument& document, ondemand::parser& 
           document.clearNodeStore();
           return "NDJSON value error at byte " + std::to_string(offset) + ": " + simdjson::error_message(error);
         }
-        builtOk = builder.build(scalarDocument, start, 0, 1, built);
+        builtOk = builder.build(scalarDocument, start, 0, 1, true, nullptr, built, builtNode);
       }
       if (!builtOk) {
         std::string message = builder.failure.message();
@@ -642,14 +713,14 @@ std::optional<std::string> readStream(JsonDocument& document, ondemand::parser& 
         return "Document too large: more than 4294967294 records.";
       }
       records.push_back(built);
-      hasher.add(document.nodes[built].hash);
+      hasher.add(builtNode.hash);
     }
     if (stream.truncated_bytes() != 0) {
       document.clearNodeStore();
       return "NDJSON trailing error: " + std::string(simdjson::error_message(simdjson::INCOMPLETE_ARRAY_OR_OBJECT));
     }
   }
-  JsonNode& root = document.nodes[0];
+  JsonNode root = document.nodes[0];
   root.childCount = static_cast<std::uint32_t>(records.size());
   if (!records.empty()) {
     if (document.childIndex.size() + records.size() > kMaxIndex) {
@@ -659,8 +730,9 @@ std::optional<std::string> readStream(JsonDocument& document, ondemand::parser& 
     root.firstChild = static_cast<std::int32_t>(static_cast<std::uint32_t>(document.childIndex.size()));
     document.childIndex.insert(document.childIndex.end(), records.begin(), records.end());
   }
-  builder.finishStores();
+  builder.finish();
   root.hash = hasher.finish();
+  document.nodes.store(0, root);
   document.root = 0;
   document.isNdjson = true;
   return std::nullopt;
@@ -670,7 +742,8 @@ std::optional<std::string> readStream(JsonDocument& document, ondemand::parser& 
 
 namespace {
 
-std::optional<std::string> parseOnThisStack(JsonDocument& document, ondemand::parser& parser, bool asStream) {
+std::optional<std::string> parseOnThisStack(JsonDocument& document, ondemand::parser& parser, bool asStream,
+                                            const StoreShape& shape) {
   document.clearNodeStore();
   const std::string_view all = document.bytes();
   const std::size_t bom = document.text.bomLength();
@@ -683,7 +756,7 @@ std::optional<std::string> parseOnThisStack(JsonDocument& document, ondemand::pa
     return std::nullopt;
   }
   reserveStore(document, all.substr(bom), asStream);
-  if (asStream) return readStream(document, parser);
+  if (asStream) return readStream(document, parser, shape);
 
   const std::size_t capacity = document.text.paddedCapacity() - bom;
   bool fallBack = false;
@@ -692,9 +765,10 @@ std::optional<std::string> parseOnThisStack(JsonDocument& document, ondemand::pa
     const simdjson::padded_string_view input(all.data() + bom, parsedLength, capacity);
     auto error = parser.iterate(input).get(root);
     if (error == simdjson::SUCCESS) {
-      NodeBuilder builder(document, all.data(), all.size());
+      NodeBuilder builder(document, all.data(), all.size(), shape, true);
       std::uint32_t built = 0;
-      if (!builder.build(root, first, 0, 0, built)) {
+      JsonNode builtNode;
+      if (!builder.build(root, first, 0, 0, false, nullptr, built, builtNode)) {
         if (builder.failure.code != simdjson::TRAILING_CONTENT) {
           std::string message = builder.failure.limitMessage.empty()
                                     ? "JSON parse error: " + builder.failure.message()
@@ -704,8 +778,8 @@ std::optional<std::string> parseOnThisStack(JsonDocument& document, ondemand::pa
         }
         fallBack = true;
       } else {
-        builder.finishStores();
-        std::uint64_t after = document.nodes[built].valueEnd;
+        builder.finish();
+        std::uint64_t after = builtNode.valueEnd;
         while (after < all.size() && isJsonSpace(all[after])) ++after;
         fallBack = after < all.size();
       }
@@ -719,7 +793,7 @@ std::optional<std::string> parseOnThisStack(JsonDocument& document, ondemand::pa
   if (fallBack) {
     document.clearNodeStore();
     reserveStore(document, all.substr(bom), true);
-    return readStream(document, parser);
+    return readStream(document, parser, shape);
   }
   document.root = 0;
   document.isNdjson = false;
@@ -728,9 +802,10 @@ std::optional<std::string> parseOnThisStack(JsonDocument& document, ondemand::pa
 
 }  // namespace
 
-std::optional<std::string> parseDocument(JsonDocument& document, ondemand::parser& parser, bool asStream) {
+std::optional<std::string> parseDocument(JsonDocument& document, ondemand::parser& parser, bool asStream,
+                                         const StoreShape& shape) {
   std::optional<std::string> result;
-  runDeepWork([&] { result = parseOnThisStack(document, parser, asStream); });
+  runDeepWork([&] { result = parseOnThisStack(document, parser, asStream, shape); });
   // The node store holds everything later work needs; the buffers would only stay resident.
   [[maybe_unused]] const simdjson::error_code released = parser.allocate(0);
   return result;
@@ -747,9 +822,36 @@ void wrapAsStream(JsonDocument& document) {
   root.childCount = 1;
   root.hash = wrappedRootHash(document.nodes[oldRoot].hash);
   document.childIndex.push_back(oldRoot);
-  document.root = static_cast<std::uint32_t>(document.nodes.size());
-  document.nodes.push_back(root);
+  document.root = document.nodes.append();
+  document.nodes.store(document.root, root);
   document.isNdjson = true;
+}
+
+void materializeChildren(JsonDocument& document, std::uint32_t container) {
+  if (!document.nodes.isCollapsed(container)) return;
+  runDeepWork([&] {
+    JsonNode node = document.nodes[container];
+    const std::string_view all = document.bytes();
+    if (!document.subtreeParser) document.subtreeParser = std::make_unique<ondemand::parser>();
+    // The container's bytes are read in place: the rest of the text and its padding follow.
+    const simdjson::padded_string_view input(all.data() + node.valueStart, node.valueEnd - node.valueStart,
+                                             document.text.paddedCapacity() - node.valueStart);
+    ondemand::document value;
+    const std::uint64_t storedHash = node.hash;
+    const std::uint32_t storedCount = node.childCount;
+    NodeBuilder builder(document, all.data(), all.size(), StoreShape::whole(), false);
+    const bool built = document.subtreeParser->iterate(input).get(value) == simdjson::SUCCESS &&
+                       builder.buildChildren(value, node);
+    // The same bytes were read once already; anything else means the text is not the one
+    // the store was built from.
+    if (!built || node.hash != storedHash || node.childCount != storedCount) {
+      throw std::runtime_error("the text of a stored value no longer reads as it did (node " +
+                               std::to_string(container) + ")");
+    }
+    builder.finish();
+    document.nodes.setFirstChild(container, node.firstChild);
+    document.nodes.setCollapsed(container, false);
+  });
 }
 
 }  // namespace zt::json

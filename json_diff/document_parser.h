@@ -4,6 +4,7 @@
 // parser's buffers, which grow to the size of the text, are released afterwards. Failures return the message and leave the store empty.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -13,10 +14,26 @@
 
 namespace zt::json {
 
+// How much of a document the node store keeps. In a text of at least wholeBelowBytes, a
+// container of at most collapseUpToBytes keeps only its own record and its subtree is read
+// again from the text when asked for; the root and objects that are array elements always
+// keep their children (key matching reads them). Shorter texts are kept whole.
+struct StoreShape {
+  std::uint64_t wholeBelowBytes = 16u << 20;
+  std::uint64_t collapseUpToBytes = 4096;
+
+  bool collapses(std::uint64_t textLength) const { return collapseUpToBytes > 0 && textLength >= wholeBelowBytes; }
+  static StoreShape whole() { return {~std::uint64_t{0}, 0}; }
+};
+
 // Parses the document's text into its node store; asStream reads it as NDJSON records.
 // A JSON text followed by more values falls back to the stream reader.
 std::optional<std::string> parseDocument(JsonDocument& document, simdjson::ondemand::parser& parser,
-                                         bool asStream);
+                                         bool asStream, const StoreShape& shape = StoreShape());
+
+// Reads the children of a collapsed container again from the text into the store (the
+// whole subtree); no-op for other nodes. Throws when the text no longer reads as it did.
+void materializeChildren(JsonDocument& document, std::uint32_t container);
 
 // Turns a parsed, non-stream document with a root into a one-record stream.
 void wrapAsStream(JsonDocument& document);

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 
+#include "json_diff/document_parser.h"
+
 namespace zt::json {
 
 void JsonDocument::clearNodeStore() {
-  std::vector<JsonNode>().swap(nodes);
+  nodes.clear();
   std::vector<std::uint32_t>().swap(childIndex);
   decodedStrings.clear();
   escapedStrings.clear();
@@ -16,7 +18,17 @@ void JsonDocument::clearNodeStore() {
 void JsonDocument::clear() {
   clearNodeStore();
   text.release();
+  subtreeParser.reset();
   dirty = false;
+}
+
+std::span<const std::uint32_t> JsonDocument::children(std::uint32_t container) const {
+  // Reading a collapsed subtree again only fills in what the store left out: the
+  // document's values do not change, so this is allowed on a const document.
+  if (nodes.isCollapsed(container)) materializeChildren(const_cast<JsonDocument&>(*this), container);
+  const JsonNode node = nodes[container];
+  if (node.childCount == 0) return {};
+  return {childIndex.data() + node.firstChildPosition(), node.childCount};
 }
 
 std::string_view JsonDocument::keyText(const JsonNode& node) const {

@@ -49,13 +49,15 @@ void setIdentity(JsonDocument& document, const std::string& pathText) {
 
 }  // namespace
 
-JsonEngine::JsonEngine() = default;
+JsonEngine::JsonEngine() : storeShape(std::make_unique<StoreShape>()) {}
+JsonEngine::JsonEngine(const StoreShape& shape) : storeShape(std::make_unique<StoreShape>(shape)) {}
 JsonEngine::~JsonEngine() = default;
 
 Json JsonEngine::open(const Json& request, const ProgressSink& progress) {
   const auto startTime = std::chrono::steady_clock::now();
   if (!session) session = std::make_unique<JsonSession>();
   session->reset();
+  session->storeShape = *storeShape;
   const char* side = "a";  // the side being read, for failures raised while reading it
   try {
     const std::string leftText = request.value("leftPath", std::string());
@@ -88,12 +90,12 @@ Json JsonEngine::open(const Json& request, const ProgressSink& progress) {
     std::optional<std::string> rightError;
     std::exception_ptr rightFailure;
     std::optional<std::string> leftError;
-    runTogether({[&] { leftError = parseDocument(session->left, session->parser, asStream); },
+    runTogether({[&] { leftError = parseDocument(session->left, session->parser, asStream, *storeShape); },
                  [&] {
                    if (rightMapError) return;
                    // Held until side a has been judged: a failure here is side b's.
                    try {
-                     rightError = parseDocument(session->right, rightParser, asStream);
+                     rightError = parseDocument(session->right, rightParser, asStream, *storeShape);
                    } catch (...) {
                      rightFailure = std::current_exception();
                    }
@@ -112,7 +114,7 @@ Json JsonEngine::open(const Json& request, const ProgressSink& progress) {
     if (rightFailure) std::rethrow_exception(rightFailure);
     if (!asStream && session->left.isNdjson && (rightError || !session->right.isNdjson)) {
       // Side a turned out to be a stream of records, so side b must be read as one too.
-      rightError = parseDocument(session->right, session->parser, true);
+      rightError = parseDocument(session->right, session->parser, true, *storeShape);
     }
     if (rightError) {
       session->reset();

@@ -11,10 +11,13 @@ namespace zt::json {
 
 class JsonSession;      // the open comparison: documents, node stores, merged rows
 class JsonEditHistory;  // undo/redo steps and the saved point of each side
+struct StoreShape;      // how much of each document the node stores keep
 
 class JsonEngine {
  public:
   JsonEngine();
+  // With node stores of another shape than the usual one (the answers are the same).
+  explicit JsonEngine(const StoreShape& shape);
   ~JsonEngine();
   JsonEngine(const JsonEngine&) = delete;
   JsonEngine& operator=(const JsonEngine&) = delete;
@@ -34,6 +37,7 @@ class JsonEngine {
  private:
   std::unique_ptr<JsonSession> session;      // made by the first json.open; open while sessionOpen
   std::unique_ptr<JsonEditHistory> history;  // replaced whenever a new session opens
+  std::unique_ptr<StoreShape> storeShape;
 };
 
 }  // namespace zt::json

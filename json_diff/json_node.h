@@ -1,6 +1,7 @@
-// One value of a parsed document: a fixed-size record of byte offsets into the document's
-// text plus a structural hash. Records live in JsonDocument::nodes in pre-order; indices
-// are 32-bit, kNoIndex (0xFFFFFFFF, the -1 of the signed fields) marks "none".
+// One value of a parsed document: byte offsets into the document's text plus a structural
+// hash, as JsonDocument::nodes hands it out (the store keeps it in a compact form). Nodes
+// are created in pre-order; indices are 32-bit, kNoIndex (0xFFFFFFFF, the -1 of the signed
+// fields) marks "none".
 #pragma once
 
 #include <cstdint>
@@ -25,9 +26,7 @@ inline constexpr std::uint8_t kStreamRoot = 16;    // synthetic root of a stream
 inline constexpr std::uint8_t kRawNumber = 32;
 }  // namespace node_flag
 
-// Packed: without padding the record is 50 bytes instead of 56, and documents of gigabytes
-// hold tens of millions of them. x86-64 and AArch64 read unaligned fields directly.
-struct __attribute__((packed)) JsonNode {
+struct JsonNode {
   std::uint64_t hash = 0;        // never 0 once built
   std::uint64_t valueStart = 0;  // first byte of the value
   std::uint64_t valueEnd = 0;    // one past its last byte
@@ -47,6 +46,5 @@ struct __attribute__((packed)) JsonNode {
   bool isContainer() const { return zt::json::isContainer(kind); }
   bool hasFlag(std::uint8_t flag) const { return (flags & flag) != 0; }
 };
-static_assert(sizeof(JsonNode) == 50, "JsonNode is a packed record of its fields");
 
 }  // namespace zt::json

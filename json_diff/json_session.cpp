@@ -24,7 +24,7 @@ std::uint32_t JsonSession::findRow(const std::string& id) const {
 std::optional<std::string> JsonSession::reparseAndRematch(Side side) {
   const bool asStream = isStream();
   JsonDocument& changed = document(side);
-  if (auto error = parseDocument(changed, parser, asStream)) {
+  if (auto error = parseDocument(changed, parser, asStream, storeShape)) {
     rows.clear();
     childRows.clear();
     arrayMatches.clear();

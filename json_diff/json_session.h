@@ -13,6 +13,7 @@
 
 #include "json_diff/deep_work.h"
 #include "json_diff/diff_row.h"
+#include "json_diff/document_parser.h"
 #include "json_diff/json_document.h"
 #include "json_diff/row_id_index.h"
 
@@ -26,6 +27,7 @@ class JsonSession {
   simdjson::ondemand::parser parser;
   JsonDocument left;   // side "a"
   JsonDocument right;  // side "b"
+  StoreShape storeShape;  // how much of each document the node stores keep
   std::map<std::string, std::string> overrides;  // row id -> "position", "order" or a field
 
   std::vector<DiffRow> rows;

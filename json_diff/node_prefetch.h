@@ -15,7 +15,7 @@ inline constexpr std::size_t kPrefetchDistance = 16;
 
 // Starts loading the record of a node (kNoIndex: nothing).
 inline void prefetchNode(const JsonDocument& document, std::uint32_t node) {
-  if (node < document.nodes.size()) __builtin_prefetch(&document.nodes[node]);
+  document.nodes.prefetch(node);
 }
 
 // Starts loading the bytes of the text at an offset.

@@ -1,6 +1,8 @@
 #include "json_diff/tree_matcher.h"
 
 #include <algorithm>
+#include <optional>
+#include <span>
 #include <string_view>
 #include <unordered_map>
 
@@ -29,12 +31,9 @@ struct ChildPlan {
 std::string indexLabel(std::size_t position) { return "[" + std::to_string(position) + "]"; }
 
 ElementList elementsOf(const JsonDocument& document, std::uint32_t node) {
-  ElementList elements;
-  if (node == kNoIndex) return elements;
-  const JsonNode& container = document.nodes[node];
-  elements.reserve(container.childCount);
-  for (std::uint32_t i = 0; i < container.childCount; ++i) elements.push_back(document.childAt(container, i));
-  return elements;
+  if (node == kNoIndex) return {};
+  const std::span<const std::uint32_t> children = document.children(node);
+  return ElementList(children.begin(), children.end());
 }
 
 class TreeMatcher {
@@ -67,14 +66,16 @@ class TreeMatcher {
     row.leftNode = leftNode;
     row.rightNode = rightNode;
 
-    const JsonNode* left = leftNode == kNoIndex ? nullptr : &session.left.nodes[leftNode];
-    const JsonNode* right = rightNode == kNoIndex ? nullptr : &session.right.nodes[rightNode];
-    if (left == nullptr || right == nullptr) {
-      const JsonNode& present = left != nullptr ? *left : *right;
+    const std::optional<JsonNode> left =
+        leftNode == kNoIndex ? std::nullopt : std::optional<JsonNode>(session.left.nodes[leftNode]);
+    const std::optional<JsonNode> right =
+        rightNode == kNoIndex ? std::nullopt : std::optional<JsonNode>(session.right.nodes[rightNode]);
+    if (!left || !right) {
+      const JsonNode& present = left ? *left : *right;
       row.kind = present.kind;
-      row.status = left == nullptr ? RowStatus::RightOnly : RowStatus::LeftOnly;
-      row.added = right != nullptr ? 1 : 0;
-      row.removed = left != nullptr ? 1 : 0;
+      row.status = !left ? RowStatus::RightOnly : RowStatus::LeftOnly;
+      row.added = right ? 1 : 0;
+      row.removed = left ? 1 : 0;
       row.expanded = present.childCount == 0;
       return index;
     }
@@ -161,10 +162,12 @@ class TreeMatcher {
   void oneSidedChildren(const DiffRow& row, std::vector<ChildPlan>& plans) {
     const bool isLeft = row.hasLeft();
     const JsonDocument& document = isLeft ? session.left : session.right;
-    const JsonNode& container = document.nodes[isLeft ? row.leftNode : row.rightNode];
-    plans.reserve(container.childCount);
-    for (std::uint32_t i = 0; i < container.childCount; ++i) {
-      const std::uint32_t child = document.childAt(container, i);
+    const std::uint32_t node = isLeft ? row.leftNode : row.rightNode;
+    const JsonNode container = document.nodes[node];
+    const std::span<const std::uint32_t> children = document.children(node);
+    plans.reserve(children.size());
+    for (std::uint32_t i = 0; i < children.size(); ++i) {
+      const std::uint32_t child = children[i];
       std::string label = container.kind == NodeKind::Array ? indexLabel(i)
                                                              : std::string(document.keyText(document.nodes[child]));
       std::string id = container.kind == NodeKind::Array ? row.id + label : row.id + "." + label;
@@ -175,27 +178,24 @@ class TreeMatcher {
   void objectChildren(const DiffRow& row, std::vector<ChildPlan>& plans) {
     const JsonDocument& left = session.left;
     const JsonDocument& right = session.right;
-    const JsonNode& leftObject = left.nodes[row.leftNode];
-    const JsonNode& rightObject = right.nodes[row.rightNode];
+    const std::span<const std::uint32_t> rightMembers = right.children(row.rightNode);
+    const std::span<const std::uint32_t> leftMembers = left.children(row.leftNode);
     std::unordered_map<std::string_view, std::uint32_t> rightByKey;
-    rightByKey.reserve(rightObject.childCount);
-    for (std::uint32_t i = 0; i < rightObject.childCount; ++i) {
-      const std::uint32_t member = right.childAt(rightObject, i);
+    rightByKey.reserve(rightMembers.size());
+    for (const std::uint32_t member : rightMembers) {
       rightByKey[right.keyText(right.nodes[member])] = member;  // a repeated key: the last one wins
     }
     std::unordered_map<std::string_view, bool> leftKeys;
-    leftKeys.reserve(leftObject.childCount);
-    plans.reserve(std::max(leftObject.childCount, rightObject.childCount));
-    for (std::uint32_t i = 0; i < leftObject.childCount; ++i) {
-      const std::uint32_t member = left.childAt(leftObject, i);
+    leftKeys.reserve(leftMembers.size());
+    plans.reserve(std::max(leftMembers.size(), rightMembers.size()));
+    for (const std::uint32_t member : leftMembers) {
       const std::string_view key = left.keyText(left.nodes[member]);
       leftKeys.emplace(key, true);
       auto found = rightByKey.find(key);
       plans.push_back({member, found == rightByKey.end() ? kNoIndex : found->second, row.id + "." + std::string(key),
                        std::string(key)});
     }
-    for (std::uint32_t i = 0; i < rightObject.childCount; ++i) {
-      const std::uint32_t member = right.childAt(rightObject, i);
+    for (const std::uint32_t member : rightMembers) {
       const std::string_view key = right.keyText(right.nodes[member]);
       if (leftKeys.count(key) != 0) continue;
       plans.push_back({kNoIndex, member, row.id + "." + std::string(key), std::string(key)});
@@ -364,8 +364,8 @@ class TreeMatcher {
 
   void orderModeChildren(const DiffRow& row, const ElementList& left, const ElementList& right,
                          std::vector<ChildPlan>& plans) {
-    const JsonNode& leftArray = session.left.nodes[row.leftNode];
-    const JsonNode& rightArray = session.right.nodes[row.rightNode];
+    const JsonNode leftArray = session.left.nodes[row.leftNode];
+    const JsonNode rightArray = session.right.nodes[row.rightNode];
     if (left.size() == right.size() && leftArray.hash == rightArray.hash) {
       plans.reserve(left.size());
       for (std::size_t i = 0; i < left.size(); ++i) {

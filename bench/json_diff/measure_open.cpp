@@ -2,6 +2,7 @@
 //   json_bench_open open LEFT RIGHT      json.open through the engine, then json.children
 //   json_bench_open phases LEFT RIGHT    map+parse per side, matching and the snapshot
 //   json_bench_open baseline LEFT RIGHT  map both files and walk every value on demand
+//   json_bench_open parse FILE [whole]   map and parse one file (whole: no collapsed subtrees)
 // Prints "key=value" lines.
 #include <sys/resource.h>
 
@@ -215,7 +216,29 @@ int measureBaseline(const std::string& left, const std::string& right) {
 
 }  // namespace
 
+int measureParse(const std::string& path, bool whole) {
+  zt::json::JsonDocument document;
+  simdjson::ondemand::parser parser;
+  const auto start = Clock::now();
+  if (auto error = document.text.mapFile(path)) {
+    std::fprintf(stderr, "%s\n", error->c_str());
+    return 1;
+  }
+  const zt::json::StoreShape shape = whole ? zt::json::StoreShape::whole() : zt::json::StoreShape();
+  if (auto error = zt::json::parseDocument(document, parser, isStreamPath(path), shape)) {
+    std::fprintf(stderr, "%s\n", error->c_str());
+    return 1;
+  }
+  std::printf("parseMs=%.1f\n", millisecondsSince(start));
+  std::printf("nodes=%zu\n", document.nodes.size());
+  std::printf("parsePeakRss=%lld\n", peakResidentBytes());
+  return 0;
+}
+
 int main(int argc, char** argv) {
+  if (argc >= 3 && std::strcmp(argv[1], "parse") == 0) {
+    return measureParse(argv[2], argc > 3 && std::strcmp(argv[3], "whole") == 0);
+  }
   if (argc != 4) {
     std::fprintf(stderr, "usage: %s open|phases|baseline LEFT RIGHT\n", argv[0]);
     return 2;

@@ -9,22 +9,6 @@ namespace {
 
 using namespace zt::json::testing;
 
-// Ids of every difference, stepping forwards from nothing until the walk wraps.
-std::vector<std::string> walk(JsonEngine& engine, Json request, bool backwards) {
-  std::vector<std::string> ids;
-  request["delta"] = backwards ? -1 : 1;
-  request["currentId"] = "";
-  for (int guard = 0; guard < 10000; ++guard) {
-    const Json step = engine.stepDiff(request);
-    if (step["targetId"].is_null()) break;
-    const std::string id = step["targetId"].get<std::string>();
-    if (!ids.empty() && id == ids.front()) break;
-    ids.push_back(id);
-    request["currentId"] = id;
-  }
-  return ids;
-}
-
 TEST(DifferenceStepping, ListsEachDifferenceOnce) {
   struct Case {
     std::string name;
@@ -51,9 +35,9 @@ TEST(DifferenceStepping, ListsEachDifferenceOnce) {
     TempFolder folder;
     JsonEngine engine;
     ASSERT_EQ(openPair(engine, folder, c.left, c.right).value("kind", ""), "ok");
-    EXPECT_EQ(walk(engine, c.filters, false), c.expected);
+    EXPECT_EQ(stepThroughAll(engine, c.filters, false), c.expected);
     std::vector<std::string> reversed(c.expected.rbegin(), c.expected.rend());
-    EXPECT_EQ(walk(engine, c.filters, true), reversed);
+    EXPECT_EQ(stepThroughAll(engine, c.filters, true), reversed);
     Json request = c.filters;
     const Json step = engine.stepDiff(request);
     EXPECT_EQ(step["total"], c.expected.size());

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -57,6 +58,23 @@ inline Json openPair(JsonEngine& engine, const TempFolder& folder, const std::st
   request["leftPath"] = leftPath.string();
   request["rightPath"] = rightPath.string();
   return engine.open(request, {});
+}
+
+// Ids of every difference the request's filters let through, stepping from nothing until
+// the walk wraps.
+inline std::vector<std::string> stepThroughAll(JsonEngine& engine, Json request, bool backwards = false) {
+  std::vector<std::string> ids;
+  request["delta"] = backwards ? -1 : 1;
+  request["currentId"] = "";
+  for (int guard = 0; guard < 100000; ++guard) {
+    const Json step = engine.stepDiff(request);
+    if (step["targetId"].is_null()) break;
+    const std::string id = step["targetId"].get<std::string>();
+    if (!ids.empty() && id == ids.front()) break;
+    ids.push_back(id);
+    request["currentId"] = id;
+  }
+  return ids;
 }
 
 // The whole current text of a side, read through json.slice.

@@ -1,0 +1,71 @@
+#include "json_diff/node_store.h"
+
+#include <algorithm>
+
+namespace zt::json {
+
+namespace {
+
+constexpr std::uint64_t kMaxDistance = (std::uint64_t{1} << 13) - 1;
+constexpr std::uint64_t kMaxKeyField = (std::uint64_t{1} << 24) - 1;
+
+}  // namespace
+
+std::uint32_t NodeStore::append() {
+  records.emplace_back();
+  return static_cast<std::uint32_t>(records.size() - 1);
+}
+
+void NodeStore::store(std::uint32_t index, const JsonNode& node) {
+  Record& record = records[index];
+  const std::uint8_t kept = static_cast<std::uint8_t>(record.startKindFlagsKey >> 43) & kCollapsed;
+  const std::uint64_t distance = node.hasKey() ? node.valueStart - node.entryStart : 0;
+  const std::uint32_t keyField =
+      node.hasFlag(node_flag::kEscapedKey) ? static_cast<std::uint32_t>(node.keyRef) : node.keyLength;
+  const bool wide = distance > kMaxDistance || keyField > kMaxKeyField;
+  std::uint8_t flags = static_cast<std::uint8_t>((node.flags & kPublicFlags) | kept | (wide ? kWideKey : 0));
+  record.hash = node.hash;
+  record.startKindFlagsKey = (node.valueStart & kMask40) | (static_cast<std::uint64_t>(node.kind) << 40) |
+                             (static_cast<std::uint64_t>(flags) << 43) | ((wide ? 0 : distance) << 51);
+  record.lengthKey = ((node.valueEnd - node.valueStart) & kMask40) |
+                     (static_cast<std::uint64_t>(wide ? 0 : keyField) << 40);
+  record.firstChild = node.firstChild;
+  record.childCount = node.childCount;
+  if (wide) {
+    // Records are stored in index order, apart from a container finished after its members.
+    auto at = std::lower_bound(wideKeys.begin(), wideKeys.end(), index,
+                               [](const WideKey& key, std::uint32_t wanted) { return key.index < wanted; });
+    if (at != wideKeys.end() && at->index == index) {
+      *at = {index, distance, keyField};
+    } else {
+      wideKeys.insert(at, {index, distance, keyField});
+    }
+  }
+}
+
+void NodeStore::setCollapsed(std::uint32_t index, bool collapsed) {
+  constexpr std::uint64_t kBit = static_cast<std::uint64_t>(kCollapsed) << 43;
+  if (collapsed) {
+    records[index].startKindFlagsKey |= kBit;
+  } else {
+    records[index].startKindFlagsKey &= ~kBit;
+  }
+}
+
+void NodeStore::truncate(std::size_t count) {
+  if (count >= records.size()) return;
+  records.resize(count);
+  while (!wideKeys.empty() && wideKeys.back().index >= count) wideKeys.pop_back();
+}
+
+void NodeStore::clear() {
+  std::vector<Record>().swap(records);
+  std::vector<WideKey>().swap(wideKeys);
+}
+
+const NodeStore::WideKey& NodeStore::wideKey(std::uint32_t index) const {
+  return *std::lower_bound(wideKeys.begin(), wideKeys.end(), index,
+                           [](const WideKey& key, std::uint32_t wanted) { return key.index < wanted; });
+}
+
+}  // namespace zt::json

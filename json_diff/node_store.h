@@ -1,0 +1,112 @@
+// The node records of one document, kept compact because documents of gigabytes hold tens
+// of millions of them: 32 bytes a record (40-bit offsets, the value's length instead of its
+// end, the key's distance before the value), decoded into a JsonNode on every read. Records
+// are written by the parser and by the materialising of collapsed subtrees, on one thread
+// at a time; reads may run on several threads while nothing is written.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "json_diff/json_node.h"
+
+namespace zt::json {
+
+class NodeStore {
+ public:
+  // The record as a JsonNode (every field as the parser set it). Inline: matching reads
+  // millions of records, and each read uses only a few of the fields.
+  JsonNode operator[](std::uint32_t index) const;
+  std::size_t size() const { return records.size(); }
+  bool empty() const { return records.empty(); }
+  std::size_t capacity() const { return records.capacity(); }
+  void reserve(std::size_t count) { records.reserve(count); }
+  // Appends an empty record; returns its index.
+  std::uint32_t append();
+  // Encodes `node` into the record at `index`. Offsets must stay below 2^40.
+  void store(std::uint32_t index, const JsonNode& node);
+  // Drops the records from `count` on.
+  void truncate(std::size_t count);
+  // Drops every record and the memory they used.
+  void clear();
+
+  // A container whose children are not in the store (collapsed by the parser, read again
+  // from the text when asked for): its firstChild reads -1 while its childCount is kept.
+  bool isCollapsed(std::uint32_t index) const { return (storedFlags(index) & kCollapsed) != 0; }
+  void setCollapsed(std::uint32_t index, bool collapsed);
+  // Sets the childIndex position of a container's children (after materialising them).
+  void setFirstChild(std::uint32_t index, std::int32_t firstChild) { records[index].firstChild = firstChild; }
+
+  // Starts loading a record (kNoIndex and indices past the end: nothing).
+  void prefetch(std::uint32_t index) const {
+    if (index < records.size()) __builtin_prefetch(&records[index]);
+  }
+  // The memory the records are written into, for faulting it in ahead of the writer.
+  void* data() { return records.data(); }
+  static constexpr std::size_t kRecordBytes = 32;
+
+ private:
+  static constexpr std::uint64_t kMask40 = (std::uint64_t{1} << 40) - 1;
+  struct Record {
+    std::uint64_t hash = 0;
+    // Bits 0-39 valueStart, 40-42 kind, 43-50 flags, 51-63 the key's distance before the value.
+    std::uint64_t startKindFlagsKey = 0;
+    // Bits 0-39 valueEnd - valueStart, 40-63 the key's length, or its decodedStrings index.
+    std::uint64_t lengthKey = 0;
+    std::int32_t firstChild = -1;
+    std::uint32_t childCount = 0;
+  };
+  static_assert(sizeof(Record) == kRecordBytes);
+
+  // Key fields too wide for their bits (a key of more than 16 MB, or further than 8 KB
+  // before its value), kept beside the records in index order.
+  struct WideKey {
+    std::uint32_t index;
+    std::uint64_t distance;
+    std::uint32_t keyField;
+  };
+
+  // Flags kept in the record besides the public node_flag bits.
+  static constexpr std::uint8_t kCollapsed = 64;  // children not in the store
+  static constexpr std::uint8_t kWideKey = 128;   // key fields in wideKeys
+  static constexpr std::uint8_t kPublicFlags = 63;
+
+  std::uint8_t storedFlags(std::uint32_t index) const {
+    return static_cast<std::uint8_t>(records[index].startKindFlagsKey >> 43);
+  }
+  const WideKey& wideKey(std::uint32_t index) const;
+
+  std::vector<Record> records;
+  std::vector<WideKey> wideKeys;
+};
+
+inline JsonNode NodeStore::operator[](std::uint32_t index) const {
+  const Record& record = records[index];
+  const std::uint8_t stored = static_cast<std::uint8_t>(record.startKindFlagsKey >> 43);
+  JsonNode node;
+  node.hash = record.hash;
+  node.valueStart = record.startKindFlagsKey & kMask40;
+  node.valueEnd = node.valueStart + (record.lengthKey & kMask40);
+  node.kind = static_cast<NodeKind>((record.startKindFlagsKey >> 40) & 7);
+  node.flags = stored & kPublicFlags;
+  node.firstChild = record.firstChild;
+  node.childCount = record.childCount;
+  std::uint64_t distance = record.startKindFlagsKey >> 51;
+  std::uint32_t keyField = static_cast<std::uint32_t>(record.lengthKey >> 40);
+  if ((stored & kWideKey) != 0) {
+    const WideKey& wide = wideKey(index);
+    distance = wide.distance;
+    keyField = wide.keyField;
+  }
+  node.entryStart = node.valueStart - distance;
+  if (distance != 0) {
+    // A member: the key's text follows the quote at entryStart, unless it had escapes.
+    const bool escaped = (stored & node_flag::kEscapedKey) != 0;
+    node.keyRef = escaped ? static_cast<std::int32_t>(keyField) : static_cast<std::int32_t>(node.entryStart + 1);
+    node.keyLength = escaped ? 0 : keyField;
+  }
+  return node;
+}
+
+}  // namespace zt::json

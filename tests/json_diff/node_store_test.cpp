@@ -1,0 +1,186 @@
+#include "json_diff/node_store.h"
+
+#include <gtest/gtest.h>
+
+#include "edit_test_support.h"
+#include "generated_pairs.h"
+#include "json_diff/document_parser.h"
+#include "json_test_support.h"
+
+namespace zt::json {
+namespace {
+
+using namespace zt::json::testing;
+using namespace zt::json::generated_pairs;
+
+// Every stored field must come back as it went in, at the edges of its bits too (offsets
+// near 2^40, keys whose length or distance needs more than the record holds).
+TEST(NodeStore, RecordsReadBackAsStored) {
+  auto member = [](std::uint64_t entryStart, std::uint64_t valueStart, std::uint32_t keyLength) {
+    JsonNode node;
+    node.kind = NodeKind::String;
+    node.entryStart = entryStart;
+    node.valueStart = valueStart;
+    node.valueEnd = valueStart + 7;
+    node.keyRef = static_cast<std::int32_t>(entryStart + 1);
+    node.keyLength = keyLength;
+    node.hash = 0x1234567890ABCDEFull + valueStart;
+    return node;
+  };
+  std::vector<JsonNode> nodes;
+  JsonNode root;
+  root.kind = NodeKind::Object;
+  root.flags = node_flag::kStreamRoot;
+  root.valueEnd = (std::uint64_t{1} << 40) - 1;
+  root.firstChild = 0;
+  root.childCount = 4'000'000'000u;
+  root.hash = ~std::uint64_t{0};
+  nodes.push_back(root);
+  nodes.push_back(member(10, 15, 3));
+  nodes.push_back(member(100, 100 + 8190, 8000));           // the longest distance kept in the record
+  nodes.push_back(member(200, 200 + 8193, 8190));           // one too long: kept beside
+  nodes.push_back(member(1000, 1000 + 20'000'002, 20'000'000));  // a key of 20 MB
+  JsonNode escaped = member(5000, 5006, 0);
+  escaped.flags = node_flag::kEscapedKey | node_flag::kEscapedString;
+  escaped.keyRef = 16'777'300;  // decodedStrings index beyond 24 bits
+  nodes.push_back(escaped);
+  JsonNode number;
+  number.kind = NodeKind::Number;
+  number.flags = node_flag::kBigInteger | node_flag::kRawNumber;
+  number.valueStart = number.entryStart = (std::uint64_t{1} << 40) - 9;
+  number.valueEnd = number.valueStart + 8;
+  number.hash = 1;
+  nodes.push_back(number);
+
+  NodeStore store;
+  for (const JsonNode& node : nodes) store.store(store.append(), node);
+  store.setCollapsed(0, true);
+  const auto expectSame = [](const JsonNode& actual, const JsonNode& expected) {
+    EXPECT_EQ(actual.hash, expected.hash);
+    EXPECT_EQ(actual.valueStart, expected.valueStart);
+    EXPECT_EQ(actual.valueEnd, expected.valueEnd);
+    EXPECT_EQ(actual.entryStart, expected.entryStart);
+    EXPECT_EQ(actual.firstChild, expected.firstChild);
+    EXPECT_EQ(actual.childCount, expected.childCount);
+    EXPECT_EQ(actual.keyRef, expected.keyRef);
+    EXPECT_EQ(actual.keyLength, expected.keyLength);
+    EXPECT_EQ(actual.kind, expected.kind);
+    EXPECT_EQ(actual.flags, expected.flags);
+  };
+  for (std::uint32_t i = 0; i < nodes.size(); ++i) {
+    SCOPED_TRACE(i);
+    expectSame(store[i], nodes[i]);
+  }
+  EXPECT_TRUE(store.isCollapsed(0));
+  EXPECT_FALSE(store.isCollapsed(1));
+  store.setCollapsed(0, false);
+  EXPECT_FALSE(store.isCollapsed(0));
+  expectSame(store[0], nodes[0]);
+
+  // Truncated records take their wide keys with them: a record stored again at the same
+  // index reads as the new one.
+  store.truncate(3);
+  EXPECT_EQ(store.size(), 3u);
+  store.store(store.append(), member(300, 305, 2));
+  expectSame(store[3], member(300, 305, 2));
+  store.store(store.append(), nodes[4]);
+  expectSame(store[4], nodes[4]);
+}
+
+// The children of a node, described through children(), so that collapsed containers are
+// read again: kinds, hashes, offsets, keys, decoded texts and flags.
+std::string describe(const JsonDocument& document, std::uint32_t index) {
+  const JsonNode node = document.nodes[index];
+  std::string out = std::to_string(static_cast<int>(node.kind)) + "/" + std::to_string(node.hash) + "/" +
+                    std::to_string(node.entryStart) + "-" + std::to_string(node.valueStart) + "-" +
+                    std::to_string(node.valueEnd) + "/" + std::to_string(node.flags) + "/" +
+                    std::string(document.keyText(node));
+  if (node.kind == NodeKind::String) out += "=" + std::string(document.stringText(index));
+  if (!node.isContainer()) return out;
+  out += "(" + std::to_string(node.childCount) + ":";
+  for (const std::uint32_t child : document.children(index)) out += describe(document, child) + ",";
+  return out + ")";
+}
+
+TEST(NodeStore, CollapsedDocumentsReadAsWholeOnes) {
+  struct Case {
+    std::string text;
+    bool asStream;
+  };
+  const std::vector<Case> cases = {
+      {R"({"a":[1,[2,[3]],{"b":{"c":"x\ny"}}],"d":{"e\u0041":[true,null]},"f":[]})", false},
+      {"[[1,2],[3,4],{\"k\":[5,{\"z\":\"\\u00e9\"}]},[],{}]", false},
+      {"\xEF\xBB\xBF{\"deep\":" + std::string(300, '[') + "\"v\"" + std::string(300, ']') + "}", false},
+      {"{\"id\":1,\"v\":[1,2]}\n[1,[2]]\n\"s\\t\"\n{\"n\":{\"m\":{}}}\n", true},
+      {"{\"x\":[1]}\n{\"x\":[2]}\n", false},
+      {R"({"a\"b":{"c":{"d":[100000000000000000000,1e400,-0.5]}}})", false},
+  };
+  simdjson::ondemand::parser parser;
+  const StoreShape collapseAll{0, ~std::uint64_t{0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text.substr(0, 50));
+    JsonDocument whole;
+    JsonDocument collapsed;
+    whole.text.assignOwned(c.text);
+    collapsed.text.assignOwned(c.text);
+    ASSERT_EQ(parseDocument(whole, parser, c.asStream), std::nullopt);
+    ASSERT_EQ(parseDocument(collapsed, parser, c.asStream, collapseAll), std::nullopt);
+    const std::size_t storedBefore = collapsed.nodes.size();
+    EXPECT_LT(storedBefore, whole.nodes.size());
+    EXPECT_EQ(describe(collapsed, collapsed.root), describe(whole, whole.root));
+    EXPECT_EQ(describe(collapsed, collapsed.root), describe(whole, whole.root)) << "read twice";
+    EXPECT_EQ(collapsed.nodes.size(), whole.nodes.size()) << "every container read again once";
+    EXPECT_GT(collapsed.nodes.size(), storedBefore);
+  }
+}
+
+// Every command answers a collapsed store exactly as a whole one: the full listing of both
+// trees (identical subtrees opened too), slices, stepping, search, a copy of every
+// difference, undo and redo.
+TEST(NodeStore, CollapsedStoresAnswerEveryCommandAlike) {
+  const auto withoutTime = [](Json result) {
+    result.erase("elapsedMs");
+    return result;
+  };
+  // Every row of the tree, each with its page of all children and both slices.
+  const auto everything = [](JsonEngine& engine) {
+    Json out = Json::array();
+    std::vector<std::string> queue = {"$"};
+    for (std::size_t at = 0; at < queue.size() && at < 3000; ++at) {
+      const Json page = engine.children(Json{{"parentId", queue[at]}, {"onlyDiff", false}, {"limit", 5000}});
+      out.push_back(page);
+      for (const Json& item : page["items"]) {
+        const std::string id = item["id"].get<std::string>();
+        if (item["hasChildren"].get<bool>()) queue.push_back(id);
+        out.push_back(engine.slice(Json{{"side", "a"}, {"nodeId", id}}));
+        out.push_back(engine.slice(Json{{"side", "b"}, {"nodeId", id}}));
+      }
+    }
+    out.push_back(engine.children(Json{{"parentId", "$"}, {"query", "e"}, {"onlyDiff", false}}));
+    return out;
+  };
+  const StoreShape collapseAll{0, ~std::uint64_t{0}};
+  for (unsigned seed = 500; seed < 540; ++seed) {
+    const GeneratedPair pair = generate(seed);
+    SCOPED_TRACE("seed " + std::to_string(seed) + " " + pair.description);
+    TempFolder folder;
+    JsonEngine whole;
+    JsonEngine collapsed(collapseAll);
+    ASSERT_EQ(openGenerated(whole, folder, pair).value("kind", ""), "ok");
+    ASSERT_EQ(withoutTime(openGenerated(collapsed, folder, pair)), withoutTime(openGenerated(whole, folder, pair)));
+    EXPECT_EQ(everyDifference(collapsed), everyDifference(whole));
+    EXPECT_EQ(everything(collapsed), everything(whole));
+
+    const std::vector<std::string> ids = everyDifference(whole);
+    const Json copy{{"from", "a"}, {"nodeIds", ids}, {"onlyDiff", false}};
+    EXPECT_EQ(withoutTime(collapsed.copyNodes(copy)), withoutTime(whole.copyNodes(copy)));
+    EXPECT_EQ(sideText(collapsed, "b"), sideText(whole, "b"));
+    EXPECT_EQ(withoutTime(collapsed.undo(Json{{"side", "b"}})), withoutTime(whole.undo(Json{{"side", "b"}})));
+    EXPECT_EQ(everything(collapsed), everything(whole));
+    EXPECT_EQ(withoutTime(collapsed.redo(Json{{"side", "b"}})), withoutTime(whole.redo(Json{{"side", "b"}})));
+    EXPECT_EQ(everything(collapsed), everything(whole));
+  }
+}
+
+}  // namespace
+}  // namespace zt::json
