@@ -82,6 +82,8 @@ bool DuckDbBinding::ensureLoaded() {
   std::vector<std::filesystem::path> candidates;
   if (!application.empty()) {
     candidates.push_back(application / kDuckDbLibraryName);
+    // The package's own copy, before any other: /usr/lib/zentrel for /usr/bin/zentrel.
+    candidates.push_back(platform::installedFilesFolder(application) / kDuckDbLibraryName);
     candidates.push_back(application / ".." / ".." / ".." / "third_party" / "duckdb" / kDuckDbLibraryName);
   }
   if (!search.workingFolder.empty()) candidates.push_back(search.workingFolder / kDuckDbLibraryName);

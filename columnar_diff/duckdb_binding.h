@@ -15,8 +15,10 @@
 
 namespace zt::columnar {
 
-// Where ensureLoaded looks for the library. The default is the real program's folders;
-// tests point it elsewhere.
+// Where ensureLoaded looks for the library: the application folder, the installed files
+// folder beside it (../lib/zentrel), ../../../third_party/duckdb/ from the application
+// folder, the working folder, then the system's own search. The default is the real
+// program's folders; tests point it elsewhere.
 struct DuckDbLibrarySearch {
   std::filesystem::path applicationFolder;
   std::filesystem::path workingFolder;

@@ -6,6 +6,8 @@
 #include <system_error>
 #include <utility>
 
+#include "platform/application_folder.h"
+
 namespace zt::app {
 
 namespace {
@@ -72,8 +74,9 @@ std::string pageForLaunchFiles(const std::string& left, const std::string& right
 }
 
 std::string findWebFolder(const SearchFolders& folders) {
-  const std::array<stdfs::path, 4> candidates = {
+  const std::array<stdfs::path, 5> candidates = {
       folders.executableFolder / "web",
+      platform::installedFilesFolder(folders.executableFolder) / "web",
       folders.currentFolder / "web",
       folders.executableFolder / ".." / ".." / ".." / "frontend" / "dist",
       folders.currentFolder / "frontend" / "dist",
@@ -92,6 +95,22 @@ LaunchOptions readLaunchOptions(const std::vector<std::string>& arguments, const
                                 const SearchFolders& folders) {
   LaunchOptions options;
   bool pageGiven = false;
+  bool sideOptionGiven = false;  // --left, --right or --compare-with
+  int barePaths = 0;
+  bool onlyPathsFollow = false;  // after "--"
+  // The file manager starts us with the chosen files as bare paths: the first is the left
+  // side, the second the right one, as if given with --left and --right at that place.
+  auto takeBarePath = [&](const std::string& path) {
+    if (barePaths == 0) {
+      options.left = path;
+    } else if (barePaths == 1) {
+      options.right = path;
+    } else {
+      options.ignoredArguments.push_back(path);
+      return;
+    }
+    ++barePaths;
+  };
   auto runAction = [&](bool succeeded) {
     options.exitNow = true;
     options.exitCode = succeeded ? 0 : 1;
@@ -102,7 +121,11 @@ LaunchOptions readLaunchOptions(const std::vector<std::string>& arguments, const
     bool hasValue = index + 1 < arguments.size();
     auto takeValue = [&]() -> const std::string& { return arguments[++index]; };
 
-    if (argument == "--install-menu") {
+    if (onlyPathsFollow || (!argument.empty() && argument[0] != '-')) {
+      takeBarePath(argument);
+    } else if (argument == "--") {
+      onlyPathsFollow = true;
+    } else if (argument == "--install-menu") {
       runAction(actions.install && actions.install());
     } else if (argument == "--uninstall-menu") {
       if (actions.uninstall) actions.uninstall();
@@ -113,10 +136,13 @@ LaunchOptions readLaunchOptions(const std::vector<std::string>& arguments, const
     } else if (argument == "--compare-with" && hasValue) {
       options.right = takeValue();
       options.left = actions.readLeftSelection ? actions.readLeftSelection() : std::string();
+      sideOptionGiven = true;
     } else if (argument == "--left" && hasValue) {
       options.left = takeValue();
+      sideOptionGiven = true;
     } else if (argument == "--right" && hasValue) {
       options.right = takeValue();
+      sideOptionGiven = true;
     } else if (argument == "--dev-url" && hasValue) {
       options.devUrl = takeValue();
     } else if (argument == "--web-dir" && hasValue) {
@@ -138,7 +164,10 @@ LaunchOptions readLaunchOptions(const std::vector<std::string>& arguments, const
   }
   if (options.exitNow) return options;
 
-  if (!pageGiven && (!options.left.empty() || !options.right.empty())) {
+  // One file opened on its own goes to the launcher, its side filled, for the user to
+  // choose the other; the first page is routed only when there is something to compare.
+  bool oneBarePathOnly = barePaths == 1 && !sideOptionGiven;
+  if (!pageGiven && !oneBarePathOnly && (!options.left.empty() || !options.right.empty())) {
     options.page = pageForLaunchFiles(options.left, options.right);
   }
   // A given folder is used as given, even a missing one; only an empty one is searched.

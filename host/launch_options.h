@@ -45,9 +45,11 @@ struct SearchFolders {
 
 // Reads the arguments after the program name, left to right; a later option overwrites
 // an earlier one, an option missing its value is ignored, and "--install-menu",
-// "--uninstall-menu" and "--select-left PATH" act at once and end the reading.
-// Then routes the page from the launch paths (unless "--page" was given) and searches
-// the web folder (unless "--web-dir" was given).
+// "--uninstall-menu" and "--select-left PATH" act at once and end the reading. Bare paths
+// (any argument not starting with "-", and every one after "--") set left, then right.
+// Then routes the page from the launch paths (unless "--page" was given, or the only path
+// is one bare path, which opens the launcher) and searches the web folder (unless
+// "--web-dir" was given).
 LaunchOptions readLaunchOptions(const std::vector<std::string>& arguments, const MenuActions& actions,
                                 const SearchFolders& folders);
 
@@ -60,7 +62,8 @@ std::string pageForLaunchFiles(const std::string& left, const std::string& right
 // ends the name (what follows it names a stream).
 std::string pathExtension(const std::string& path);
 
-// The first candidate folder holding "index.html" (canonical when possible), or empty.
+// The first candidate folder holding "index.html" (canonical when possible), or empty:
+// beside the executable, in its installed files folder, then the development places.
 std::string findWebFolder(const SearchFolders& folders);
 
 }  // namespace zt::app

@@ -16,8 +16,9 @@
 namespace {
 
 constexpr const char* kUsage =
-    "Usage: zentrel [options]\n"
+    "Usage: zentrel [options] [LEFT [RIGHT]]\n"
     "Compares two files or two folders: SQLite, DuckDB, Parquet, CSV, JSON/NDJSON, text, code.\n"
+    "Two paths are compared at once; one path opens the launcher with it on the left.\n"
     "\n"
     "  --left PATH          the left file or folder\n"
     "  --right PATH         the right file or folder\n"
@@ -31,6 +32,7 @@ constexpr const char* kUsage =
     "  --install-menu       add \"Select as left to compare\" to the file manager's menu, then exit\n"
     "  --uninstall-menu     remove the file manager entries and the left selection, then exit\n"
     "  --select-left PATH   store PATH as the left selection, then exit\n"
+    "  --                   every later argument is a path, even one starting with -\n"
     "  --help               show this help and exit\n"
     "  --version            show the version and exit\n";
 

@@ -18,4 +18,9 @@ std::filesystem::path workingFolder() {
   return folder;
 }
 
+std::filesystem::path installedFilesFolder(const std::filesystem::path& applicationFolder) {
+  if (applicationFolder.empty()) return {};
+  return (applicationFolder / ".." / "lib" / "zentrel").lexically_normal();
+}
+
 }  // namespace zt::platform

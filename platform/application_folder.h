@@ -12,4 +12,9 @@ std::filesystem::path applicationFolder();
 // The process's current working folder.
 std::filesystem::path workingFolder();
 
+// Where an installed program keeps the files it ships besides the executable (its pages,
+// libduckdb.so): "../lib/zentrel" from the executable's folder, so /usr/bin/zentrel uses
+// /usr/lib/zentrel. Empty for an empty folder.
+std::filesystem::path installedFilesFolder(const std::filesystem::path& applicationFolder);
+
 }  // namespace zt::platform

@@ -25,8 +25,9 @@ struct SearchCase {
   std::string atThirdParty;    // the same choices, at ../../../third_party/duckdb/
   std::string atWorking;       // the same choices
   bool loads;
-  std::string expectedFrom;    // "application", "thirdParty", "working" when it loads
+  std::string expectedFrom;    // "application", "installed", "thirdParty", "working" when it loads
   std::string expectedError;   // when it does not
+  std::string atInstalled = "";  // the same choices, at ../lib/zentrel/ (a package's place)
 };
 
 void place(const std::filesystem::path& folder, const std::string& what) {
@@ -39,7 +40,7 @@ void place(const std::filesystem::path& folder, const std::string& what) {
   if (what == "incomplete") std::filesystem::create_symlink(ZT_FAKE_DUCKDB_INCOMPLETE, target);
 }
 
-TEST(DuckDbBinding, SearchesApplicationThenThirdPartyThenWorkingFolder) {
+TEST(DuckDbBinding, SearchesApplicationThenInstalledThenThirdPartyThenWorkingFolder) {
   const std::vector<SearchCase> cases = {
       {"nothing anywhere", "", "", "", false, "", kDuckDbNotFoundMessage},
       {"application folder", "real", "", "", true, "application", ""},
@@ -49,6 +50,10 @@ TEST(DuckDbBinding, SearchesApplicationThenThirdPartyThenWorkingFolder) {
       {"a folder with the library's name is passed over", "folder", "", "real", true, "working", ""},
       {"missing entry point stops the search", "incomplete", "real", "real", false, "", kDuckDbSymbolsMessage},
       {"only folders", "folder", "folder", "folder", false, "", kDuckDbNotFoundMessage},
+      {"installed folder", "", "", "", true, "installed", "", "real"},
+      {"application beats installed folder", "real", "", "", true, "application", "", "complete"},
+      {"installed folder beats third_party and working folder", "", "complete", "complete", true, "installed", "",
+       "real"},
   };
   for (const SearchCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -61,6 +66,7 @@ TEST(DuckDbBinding, SearchesApplicationThenThirdPartyThenWorkingFolder) {
     place(application, c.atApplication);
     place(thirdParty, c.atThirdParty);
     place(working, c.atWorking);
+    place(root.path / "a" / "b" / "lib" / "zentrel", c.atInstalled);
 
     DuckDbBinding binding(DuckDbLibrarySearch{application, working, false});
     EXPECT_EQ(binding.ensureLoaded(), c.loads);
@@ -71,6 +77,8 @@ TEST(DuckDbBinding, SearchesApplicationThenThirdPartyThenWorkingFolder) {
       continue;
     }
     const std::filesystem::path expected = c.expectedFrom == "application" ? application / "libduckdb.so"
+                                           : c.expectedFrom == "installed"
+                                               ? root.path / "a" / "b" / "lib" / "zentrel" / "libduckdb.so"
                                            : c.expectedFrom == "thirdParty"
                                                ? application / ".." / ".." / ".." / "third_party" / "duckdb" / "libduckdb.so"
                                                : working / "libduckdb.so";

@@ -53,9 +53,18 @@ TEST(LaunchOptions, CommandLineTable) {
       {{"--left", "/a.db", "--right", "/b.json"}, false, 0, "/a.db", "/b.json", "data.html?from=desktop", foundWeb, "", {}},
       {{"--page", "text.html", "--left", "/a.db"}, false, 0, "/a.db", "", "text.html", foundWeb, "", {}},
       {{"--left", "/a.db", "--left", "/c.md"}, false, 0, "/c.md", "", "text.html?from=desktop", foundWeb, "", {}},
-      // An option missing its value is ignored like any unknown argument; so are bare paths.
-      {{"/bare/file.db", "--left"}, false, 0, "", "", "", foundWeb, "", {}},
-      {{"--LEFT", "/x.db"}, false, 0, "", "", "", foundWeb, "", {}},
+      // Bare paths, as the file manager passes the chosen files: left, then right; one on
+      // its own opens the launcher with that side filled. An option missing its value
+      // (the last --left) is ignored like any unknown argument.
+      {{"/bare/file.db", "--left"}, false, 0, "/bare/file.db", "", "", foundWeb, "", {}},
+      {{"/a.db", "/b.json"}, false, 0, "/a.db", "/b.json", "data.html?from=desktop", foundWeb, "", {}},
+      {{"/a.db", "/b.db", "/c.txt"}, false, 0, "/a.db", "/b.db", "db.html", foundWeb, "", {}},
+      {{"--", "-dash.md", "--left"}, false, 0, "-dash.md", "--left", "code.html?from=desktop", foundWeb, "", {}},
+      {{"/a.db", "--left", "/c.md"}, false, 0, "/c.md", "", "text.html?from=desktop", foundWeb, "", {}},
+      {{"--right", "/r.json", "/bare.db"}, false, 0, "/bare.db", "/r.json", "data.html?from=desktop", foundWeb, "", {}},
+      {{"--page", "text.html", "/one.db"}, false, 0, "/one.db", "", "text.html", foundWeb, "", {}},
+      // Options match exactly: "--LEFT" is unknown, so its path is a bare one (no routing).
+      {{"--LEFT", "/x.db"}, false, 0, "/x.db", "", "", foundWeb, "", {}},
       {{"--web-dir", "/no/such/folder", "--dev-url", "http://localhost:5173/"}, false, 0, "", "", "",
        "/no/such/folder", "http://localhost:5173/", {}},
       {{"--web-dir", ""}, false, 0, "", "", "", foundWeb, "", {}},
@@ -90,10 +99,10 @@ TEST(LaunchOptions, CommandLineTable) {
 }
 
 TEST(LaunchOptions, FlagsOfThisBuildAndIgnoredArguments) {
-  LaunchOptions options = readLaunchOptions({"--stdio", "--automation", "stray", "--left"}, {}, {});
+  LaunchOptions options = readLaunchOptions({"--stdio", "--automation", "-stray", "/1", "/2", "/3", "--left"}, {}, {});
   EXPECT_TRUE(options.stdio);
   EXPECT_TRUE(options.automation);
-  EXPECT_EQ(options.ignoredArguments, (std::vector<std::string>{"stray", "--left"}));
+  EXPECT_EQ(options.ignoredArguments, (std::vector<std::string>{"-stray", "/3", "--left"}));
   // Without actions the one-shot ones fail, except uninstall, which always succeeds.
   EXPECT_EQ(readLaunchOptions({"--install-menu"}, {}, {}).exitCode, 1);
   EXPECT_EQ(readLaunchOptions({"--uninstall-menu"}, {}, {}).exitCode, 0);
@@ -163,6 +172,8 @@ TEST(LaunchOptions, WebFolderSearchOrder) {
       {current / "frontend" / "dist", current / "frontend" / "dist"},
       {temp.path() / "a" / "frontend" / "dist", temp.path() / "a" / "frontend" / "dist"},
       {current / "web", current / "web"},
+      // Where the package puts the pages, next to libduckdb.so: /usr/lib/zentrel/web.
+      {executable.parent_path() / "lib" / "zentrel" / "web", executable / ".." / "lib" / "zentrel" / "web"},
       {executable / "web", executable / "web"},
   };
   for (const auto& step : steps) {
