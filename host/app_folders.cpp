@@ -30,17 +30,26 @@ SearchFolders searchFolders() {
   return SearchFolders{executableFolder(), stdfs::current_path(error)};
 }
 
-stdfs::path userDataFolder() {
-  const char* dataHome = std::getenv("XDG_DATA_HOME");
-  if (dataHome != nullptr && dataHome[0] == '/') return stdfs::path(dataHome);
+namespace {
+
+// An absolute $variable, else the home folder + `belowHome`; empty when neither is known.
+stdfs::path xdgFolder(const char* variable, const stdfs::path& belowHome) {
+  const char* value = std::getenv(variable);
+  if (value != nullptr && value[0] == '/') return stdfs::path(value);
   const char* home = std::getenv("HOME");
   if (home == nullptr || home[0] == '\0') {
     const passwd* entry = getpwuid(getuid());
     home = entry != nullptr ? entry->pw_dir : nullptr;
   }
   if (home == nullptr || home[0] == '\0') return {};
-  return stdfs::path(home) / ".local" / "share";
+  return stdfs::path(home) / belowHome;
 }
+
+}  // namespace
+
+stdfs::path userDataFolder() { return xdgFolder("XDG_DATA_HOME", stdfs::path(".local") / "share"); }
+
+stdfs::path userConfigFolder() { return xdgFolder("XDG_CONFIG_HOME", ".config"); }
 
 stdfs::path webViewDataFolder() {
   stdfs::path dataFolder = userDataFolder();

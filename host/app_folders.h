@@ -1,6 +1,7 @@
 // The folders the host reads and writes outside the compared files: where the executable
-// lives, the user's data folder (XDG_DATA_HOME, else ~/.local/share) and the web view's
-// own data below it. Plain queries; an unknown folder is an empty path.
+// lives, the user's data folder (XDG_DATA_HOME, else ~/.local/share) with the web view's
+// own data below it, and the user's config folder. Plain queries; an unknown folder is an
+// empty path.
 #pragma once
 
 #include <filesystem>
@@ -19,6 +20,9 @@ SearchFolders searchFolders();
 // $XDG_DATA_HOME when it is an absolute path, else $HOME/.local/share; empty when neither
 // is known.
 std::filesystem::path userDataFolder();
+// $XDG_CONFIG_HOME when it is an absolute path, else $HOME/.config; empty when neither is
+// known.
+std::filesystem::path userConfigFolder();
 // userDataFolder() + "Zentrel" + "WebKit" (cache and local storage of the pages), created
 // when missing (failure ignored); empty when the data folder is unknown.
 std::filesystem::path webViewDataFolder();

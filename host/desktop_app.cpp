@@ -8,15 +8,13 @@
 #include <optional>
 #include <variant>
 
+#include "host/main_window.h"
 #include "host/scripted_dialogs.h"
 #include "host/web_view_host.h"
 
 namespace zt::app {
 
 namespace {
-
-constexpr int kWindowWidth = 1280;
-constexpr int kWindowHeight = 820;
 
 // Test answers are honoured only in a driven session, so no environment setting can
 // make a person's window skip its dialogs.
@@ -31,6 +29,7 @@ std::variant<std::optional<ScriptedDialogs>, std::string> scriptedDialogsFor(con
 }  // namespace
 
 int runDesktopApp(int& argc, char**& argv, const LaunchOptions& options) {
+  g_set_prgname(kProgramClass);
   if (!gtk_init_check(&argc, &argv)) {
     std::cerr << "zentrel: cannot open a display for the window (is DISPLAY or WAYLAND_DISPLAY set?).\n"
                  "  Under a desktop session start it from there; without one, 'zentrel --stdio' answers\n"
@@ -43,9 +42,7 @@ int runDesktopApp(int& argc, char**& argv, const LaunchOptions& options) {
     return 1;
   }
 
-  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-  gtk_window_set_title(GTK_WINDOW(window), "Zentrel");
-  gtk_window_set_default_size(GTK_WINDOW(window), kWindowWidth, kWindowHeight);
+  GtkWidget* window = GTK_WIDGET(createMainWindow(options));
   g_signal_connect(window, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer) {
                      if (gtk_main_level() > 0) gtk_main_quit();
                    }), nullptr);

@@ -15,6 +15,7 @@
 #include "host/page_zoom.h"
 #include "host/saved_file_write.h"
 #include "host/served_files.h"
+#include "host/window_title.h"
 
 namespace zt::app {
 
@@ -163,6 +164,7 @@ bool WebViewHost::initialize() {
   webkit_web_view_set_zoom_level(view, readZoom(zoomFile()));
   // The close button asks the page first; the window closes only on the view's "close".
   g_signal_connect(window, "delete-event", G_CALLBACK(&WebViewHost::onWindowDelete), this);
+  g_signal_connect(view, "notify::uri", G_CALLBACK(&WebViewHost::onAddressChanged), this);
   g_signal_connect(view, "web-process-terminated", G_CALLBACK(&WebViewHost::onWebProcessTerminated), this);
   // The window's container keeps the view at the window's full size on every resize.
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
@@ -174,12 +176,14 @@ bool WebViewHost::initialize() {
 void WebViewHost::showFirstAddress() {
   WebKitWebView* view = webView.get();
   if (!devUrl.empty()) {
+    firstAddress = devUrl;
     webkit_web_view_load_uri(view, devUrl.c_str());
     return;
   }
   std::error_code error;
   if (!webDir.empty() && stdfs::exists(stdfs::path(webDir), error)) {
-    webkit_web_view_load_uri(view, servedAddress(page).c_str());
+    firstAddress = servedAddress(page);
+    webkit_web_view_load_uri(view, firstAddress.c_str());
     return;
   }
   webkit_web_view_load_html(view, missingPagesHtml(executableFolder().string()).c_str(), nullptr);
@@ -475,6 +479,19 @@ void WebViewHost::onCloseAnswered(GObject* view, GAsyncResult* result, gpointer)
 
 void WebViewHost::onViewClose(WebKitWebView*, gpointer self) {
   gtk_widget_destroy(GTK_WIDGET(static_cast<WebViewHost*>(self)->window));
+}
+
+// The title follows the page: the pair it compares is in its address.
+void WebViewHost::onAddressChanged(WebKitWebView* view, GParamSpec*, gpointer self) {
+  auto* host = static_cast<WebViewHost*>(self);
+  const char* address = webkit_web_view_get_uri(view);
+  try {
+    std::string title = windowTitleForAddress(address != nullptr ? address : "", host->firstAddress,
+                                              PageSides{host->fsSessionLeft, host->fsSessionRight});
+    gtk_window_set_title(host->window, title.c_str());
+  } catch (...) {
+    // Out of memory: the title stays as it was.
+  }
 }
 
 void WebViewHost::onWebProcessTerminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason,

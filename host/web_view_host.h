@@ -71,6 +71,7 @@ class WebViewHost {
   static gboolean onWindowDelete(GtkWidget* window, GdkEvent* event, gpointer self);
   static gboolean onKeyPress(GtkWidget* window, GdkEventKey* event, gpointer self);
   static void onCloseAnswered(GObject* view, GAsyncResult* result, gpointer unused);
+  static void onAddressChanged(WebKitWebView* view, GParamSpec* property, gpointer self);
   static void onWebProcessTerminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer self);
   static void onAutomationStarted(WebKitWebContext* context, WebKitAutomationSession* session, gpointer self);
   static WebKitWebView* onAutomationCreateWebView(WebKitAutomationSession* session, gpointer self);
@@ -87,6 +88,7 @@ class WebViewHost {
   bool automation;
   std::optional<ScriptedDialogs> scriptedDialogs;
   std::string bridgeToken;
+  std::string firstAddress;  // what showFirstAddress opened; the window title names its launch files
 
   // Page messages waiting while a modal dialog runs its own loop; handled in order after.
   std::deque<std::string> pendingMessages;

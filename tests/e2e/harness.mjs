@@ -124,7 +124,8 @@ export function artifactsFolder() {
 //   dialogAnswers  answers for pickFile/saveFile in the order the dialogs open, instead of
 //                  showing them: { path: '/chosen' }, { cancelled: true }, or
 //                  { failure: 'create' | 'error' }; once used up, dialogs answer cancelled
-// The program gets a fresh XDG_DATA_HOME (its web storage and file-manager verbs).
+// The program gets a fresh XDG_DATA_HOME (its web storage and file-manager verbs) and
+// XDG_CONFIG_HOME (the window's size and place), unless `env` names others.
 // Returns { driver, display, dataHome, tempFolder, appLog(), close() }.
 export async function startZentrel({ args = [], env = {}, dialogAnswers = null } = {}) {
   const binary = requireWindowBinary();
@@ -138,7 +139,9 @@ export async function startZentrel({ args = [], env = {}, dialogAnswers = null }
     const xvfb = await startXvfb(xvfbProgram);
     started.xvfb = xvfb.child;
 
-    const childEnv = { ...process.env, DISPLAY: xvfb.display, XDG_DATA_HOME: dataHome, ...env };
+    // Its own config folder too: the window writes its size and place there.
+    const configHome = path.join(tempFolder, 'config');
+    const childEnv = { ...process.env, DISPLAY: xvfb.display, XDG_DATA_HOME: dataHome, XDG_CONFIG_HOME: configHome, ...env };
     delete childEnv.WAYLAND_DISPLAY;
     if (dialogAnswers) {
       const answersFile = path.join(tempFolder, 'dialog-answers.json');
