@@ -119,11 +119,36 @@ export async function pressChord(driver, modifier, key) {
 const kWindowManagerSource = `
 #include <X11/Xlib.h>
 #include <string.h>
-static Window find(Display* display, Window window, const char* title) {
+/* The title, or a title that ends with " \u2014 " and it ("a.db \u2194 b.db \u2014 Zentrel"). */
+static int titled(const char* name, const char* title) {
+  if (strcmp(name, title) == 0) return 1;
+  size_t nameLength = strlen(name), titleLength = strlen(title);
+  const char* dash = " \u2014 ";
+  size_t dashLength = strlen(dash);
+  return nameLength > titleLength + dashLength && strcmp(name + nameLength - titleLength, title) == 0 &&
+         strncmp(name + nameLength - titleLength - dashLength, dash, dashLength) == 0;
+}
+/* The UTF-8 title (_NET_WM_NAME); WM_NAME holds other characters in another encoding. */
+static char* utf8Name(Display* display, Window window) {
+  Atom type;
+  int format;
+  unsigned long count, after;
+  unsigned char* value = 0;
+  Atom property = XInternAtom(display, "_NET_WM_NAME", False);
+  Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+  if (XGetWindowProperty(display, window, property, 0, 4096, False, utf8, &type, &format, &count, &after, &value) == Success &&
+      value && type == utf8) return (char*)value;
+  if (value) XFree(value);
   char* name = 0;
-  if (XFetchName(display, window, &name) && name) {
-    int same = strcmp(name, title) == 0;
-    XFree(name);
+  return XFetchName(display, window, &name) ? name : 0;
+}
+static Window find(Display* display, Window window, const char* title) {
+  XWindowAttributes attributes;
+  /* Only shown windows count: GTK's hidden group leader carries the program's name too. */
+  if (XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable) {
+    char* name = utf8Name(display, window);
+    int same = name && titled(name, title);
+    if (name) XFree(name);
     if (same) return window;
   }
   Window root, parent, *children = 0;
@@ -156,7 +181,8 @@ int main(int argc, char** argv) {
 }
 `;
 
-/** { close(title), exists(title) } for windows on the display, as a window manager sees them. */
+/** { close(title), exists(title) } for shown windows on the display, as a window manager sees
+ * them; a window whose title names its two sides before " — Zentrel" counts as "Zentrel". */
 export function windowManager(display) {
   const program = path.join(fixtureFolder('zentrel-wm-'), 'wm');
   const built = spawnSync('cc', ['-x', 'c', '-', '-o', program, '-lX11'], { input: kWindowManagerSource, encoding: 'utf8' });
