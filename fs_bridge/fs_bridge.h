@@ -1,17 +1,19 @@
-// The file-system bridge: answers every fs.* request, confined to the two launch roots.
-// Owned by the request worker and called only on its thread, one request at a time; no
-// request changes the roots. Every call returns exactly one reply text, failures included
-// (the bridge's own error form {"type":"error","id","message"}); nothing is thrown.
+// The file-system bridge: the fs.* commands, confined to the two launch roots. Owned by the
+// host's request road and called only on its worker thread, one request at a time; no
+// request changes the roots. Each command takes its typed arguments and returns its result
+// object or a failure (fs_commands.h); a path that is not authorized is refused with the
+// code "PATH_REFUSED". Nothing is thrown for an expected failure.
 #pragma once
 
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 
-#include "protocol/protocol.h"
 #include "fs_bridge/path_authorization.h"
 #include "platform/file_stat.h"
+#include "protocol/protocol.h"
 
 namespace zt::fs {
 
@@ -19,14 +21,21 @@ class FsBridge {
  public:
   FsBridge(std::filesystem::path left, std::filesystem::path right);
 
-  // One request text in, one reply text out.
-  std::string handleFsRequest(const std::string& requestText);
-  // The same for a request the worker has already parsed.
-  std::string handleFsRequest(const Json& request);
+  // A side is "left" or "right" ("right" exactly selects the right root, anything else the
+  // left); a path is relative to that side's root.
+  Json session() const;                                                        // fs.session
+  std::variant<std::string, Json> read(const Json& id, std::string_view side,
+                                       std::string_view path) const;           // fs.read
+  Json write(std::string_view side, std::string_view path, std::string_view dataBase64) const;  // fs.write
+  Json list(std::string_view side, std::string_view path) const;               // fs.list
+  Json stat(std::string_view side, std::string_view path) const;               // fs.stat
+  Json makeFolder(std::string_view side, std::string_view path) const;         // fs.mkdir
+  // A link named last is itself moved to the trash, not what it points to.
+  Json remove(std::string_view side, std::string_view path) const;             // fs.delete
+  Json compare(std::string_view path) const;                                   // fs.compare: the path on both sides
 
-  // The root of `side` ("right" exactly selects the right root, anything else the left)
-  // joined with `relativePath`, or nothing when the path is not authorized. A delete
-  // passes LinkMode::NoFollow so that a link named last is itself the target.
+  // The root of `side` joined with `relativePath`, or nothing when the path is not
+  // authorized.
   std::optional<AuthorizedPath> resolvePath(std::string_view side, std::string_view relativePath,
                                             platform::LinkMode lastComponent = platform::LinkMode::Follow) const;
 
@@ -35,8 +44,6 @@ class FsBridge {
   void resetRoots(std::filesystem::path left, std::filesystem::path right);
 
  private:
-  std::string answer(const Json& request, const Json& id) const;
-
   std::filesystem::path fsSessionLeft;
   std::filesystem::path fsSessionRight;
 };

@@ -38,22 +38,24 @@ platform::FileStat listedStatus(const platform::DirectoryEntry& entry, const Aut
 
 }  // namespace
 
-Json fsErrorReply(const Json& id, std::string_view message) {
-  return Json{{"type", "error"}, {"id", id}, {"message", message}};
+Json failure(std::string_view message, std::string_view code) {
+  Json result{{"error", message}};
+  if (!code.empty()) result["code"] = code;
+  return result;
 }
 
-std::string readFile(const Json& id, const AuthorizedPath& path) {
+std::variant<std::string, Json> readFile(const Json& id, const AuthorizedPath& path) {
   std::string cannotRead = "Cannot read file: " + path.fullPath.string();
   platform::ReadableFile file = platform::ReadableFile::open(path.target);
-  if (!file.isOpen()) return toReplyText(fsErrorReply(id, cannotRead));
+  if (!file.isOpen()) return failure(cannotRead);
   std::string tooLarge = "File too large to read: " + path.fullPath.string();
   try {
     std::string bytes;
     switch (file.readAll(bytes, kMaxReadBytes)) {
       case platform::ReadableFile::ReadAllResult::TooLarge:
-        return toReplyText(fsErrorReply(id, tooLarge));
+        return failure(tooLarge);
       case platform::ReadableFile::ReadAllResult::Failed:
-        return toReplyText(fsErrorReply(id, cannotRead));
+        return failure(cannotRead);
       case platform::ReadableFile::ReadAllResult::Complete:
         break;
     }
@@ -71,45 +73,45 @@ std::string readFile(const Json& id, const AuthorizedPath& path) {
     reply += tail;
     return reply;
   } catch (const std::bad_alloc&) {
-    return toReplyText(fsErrorReply(id, tooLarge));
+    return failure(tooLarge);
   }
 }
 
-Json writeFile(const Json& id, const AuthorizedPath& path, std::string_view dataBase64) {
+Json writeFile(const AuthorizedPath& path, std::string_view dataBase64) {
   // A parent that cannot be made shows up as the write failing just below.
   platform::createDirectories(path.target.parent_path());
   std::string bytes = decodeBase64(dataBase64);
-  if (platform::replaceFileAtomically(path.target, bytes)) return fsErrorReply(id, "Cannot write file.");
+  if (platform::replaceFileAtomically(path.target, bytes)) return failure("Cannot write file.");
   std::uint64_t size = bytes.size();
-  return Json{{"type", "fsWrite"}, {"id", id}, {"size", size}, {"mtime", platform::statPath(path.target).mtimeMilliseconds}};
+  return Json{{"size", size}, {"mtime", platform::statPath(path.target).mtimeMilliseconds}};
 }
 
-Json listFolder(const Json& id, const AuthorizedPath& path) {
+Json listFolder(const AuthorizedPath& path) {
   Json entries = Json::array();
   for (const platform::DirectoryEntry& entry : platform::listDirectory(path.target))
     entries.push_back(entryObject(entry.name, listedStatus(entry, path)));
-  return Json{{"type", "fsList"}, {"id", id}, {"entries", std::move(entries)}};
+  return Json{{"entries", std::move(entries)}};
 }
 
-Json statEntry(const Json& id, const AuthorizedPath& path) {
+Json statEntry(const AuthorizedPath& path) {
   platform::FileStat status = platform::statPath(path.target);
-  if (!status.exists) return Json{{"type", "error"}, {"id", id}, {"code", "NOT_FOUND"}, {"message", "Not found"}};
-  return Json{{"type", "fsStat"}, {"id", id}, {"entry", entryObject(path.fullPath.filename().string(), status)}};
+  if (!status.exists) return failure("Not found", "NOT_FOUND");
+  return Json{{"entry", entryObject(path.fullPath.filename().string(), status)}};
 }
 
-Json makeFolder(const Json& id, const AuthorizedPath& path) {
-  if (std::optional<std::string> error = platform::createDirectories(path.target)) return fsErrorReply(id, *error);
-  return Json{{"type", "fsOk"}, {"id", id}};
+Json makeFolder(const AuthorizedPath& path) {
+  if (std::optional<std::string> error = platform::createDirectories(path.target)) return failure(*error);
+  return Json::object();
 }
 
-Json deleteEntry(const Json& id, const AuthorizedPath& path) {
-  if (!platform::moveToTrash(path.target)) return fsErrorReply(id, "Delete failed.");
-  return Json{{"type", "fsOk"}, {"id", id}};
+Json deleteEntry(const AuthorizedPath& path) {
+  if (!platform::moveToTrash(path.target)) return failure("Delete failed.");
+  return Json::object();
 }
 
-Json compareSides(const Json& id, const AuthorizedPath& left, const AuthorizedPath& right) {
+Json compareSides(const AuthorizedPath& left, const AuthorizedPath& right) {
   FileComparison comparison = compareFiles(left.target, right.target);
-  return Json{{"type", "fsCompare"}, {"id", id}, {"same", comparison.same}, {"binary", comparison.binary}};
+  return Json{{"same", comparison.same}, {"binary", comparison.binary}};
 }
 
 }  // namespace zt::fs

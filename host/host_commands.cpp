@@ -5,32 +5,6 @@
 
 namespace zt::app {
 
-HostCommand hostCommandOf(const Json& message) {
-  if (!message.is_object()) return HostCommand::None;
-  auto type = message.find("type");
-  if (type == message.end() || !type->is_string()) return HostCommand::None;
-  const auto& name = type->get_ref<const std::string&>();
-  if (name == "pickFile") return HostCommand::PickFile;
-  if (name == "saveFile") return HostCommand::SaveFile;
-  if (name == "getLaunchFiles") return HostCommand::GetLaunchFiles;
-  if (name == "setCompareRoots") return HostCommand::SetCompareRoots;
-  if (name == "writeSavedFile") return HostCommand::WriteSavedFile;
-  if (name == "closeWindow") return HostCommand::CloseWindow;
-  if (name == "openExternal") {
-    auto url = message.find("url");
-    if (url != message.end() && url->is_string()) return HostCommand::OpenExternal;
-  }
-  return HostCommand::None;
-}
-
-Json requestId(const Json& message) {
-  if (message.is_object()) {
-    auto id = message.find("id");
-    if (id != message.end()) return *id;
-  }
-  return nullptr;
-}
-
 Json fileInfo(const std::string& path) {
   namespace stdfs = std::filesystem;
   stdfs::path asPath(path);
@@ -63,12 +37,10 @@ Json externalOpenedReply(const Json& id) { return Json{{"type", "externalOpened"
 
 Json windowClosingReply(const Json& id) { return Json{{"type", "windowClosing"}, {"id", id}, {"ok", true}}; }
 
-std::optional<CompareRoots> compareRootsOf(const Json& message) {
-  if (!message.is_object()) return std::nullopt;
-  auto left = message.find("left");
-  auto right = message.find("right");
-  if (left == message.end() || !left->is_string() || right == message.end() || !right->is_string()) return std::nullopt;
-  return CompareRoots{left->get<std::string>(), right->get<std::string>()};
+std::optional<CompareRoots> compareRootsOf(ParameterReader& parameters) {
+  parameters.requireStrings({"left", "right"}, " paths");
+  if (!parameters.ok()) return std::nullopt;
+  return CompareRoots{parameters.string("left"), parameters.string("right")};
 }
 
 Json compareRootsSetReply(const Json& id, const CompareRoots& roots) {
@@ -79,10 +51,6 @@ Json compareRootsRefusedReply(const Json& id) {
   return makeErrorReply(id, "ROOTS_REFUSED", "Only files and folders chosen in this program's dialogs can be compared.");
 }
 
-Json compareRootsInvalidReply(const Json& id) {
-  return makeErrorReply(id, "INVALID_PARAMS", "setCompareRoots requires string 'left' and 'right' paths.");
-}
-
 Json pickFileFailedReply(const Json& id) {
   return makeErrorReply(id, "DIALOG_FAILED", "Failed to create file open dialog.");
 }
@@ -91,26 +59,19 @@ Json saveFileFailedReply(const Json& id) {
   return makeErrorReply(id, "DIALOG_FAILED", "Failed to create file save dialog.");
 }
 
-DialogRequest dialogRequestOf(const Json& message, DialogKind kind) {
+DialogRequest dialogRequestOf(ParameterReader& parameters, const Json& id, DialogKind kind) {
   DialogRequest request;
   request.kind = kind;
-  request.id = requestId(message);
-  if (!message.is_object()) return request;
-  auto stringMember = [&](const char* name) -> std::optional<std::string> {
-    auto member = message.find(name);
-    if (member == message.end() || !member->is_string()) return std::nullopt;
-    return member->get<std::string>();
-  };
-  request.title = stringMember("title");
+  request.id = id;
+  request.title = parameters.optionalString("title");
   if (kind == DialogKind::Save) {
-    request.defaultName = stringMember("defaultName");
-    request.defaultExt = stringMember("defaultExt");
+    request.defaultName = parameters.optionalString("defaultName");
+    request.defaultExt = parameters.optionalString("defaultExt");
   } else {
-    auto folder = message.find("folder");
-    request.folder = folder != message.end() && folder->is_boolean() && folder->get<bool>();
+    request.folder = parameters.boolean("folder", false);
   }
-  auto filters = message.find("filters");
-  if (filters != message.end() && filters->is_array()) {
+  if (const Json* filters = parameters.optionalArray("filters")) {
+    // A filter the page got wrong is left out; the dialog still opens.
     for (const auto& element : *filters) {
       if (!element.is_object()) continue;
       auto name = element.find("name");

@@ -1,27 +1,18 @@
-// The commands the host answers itself, before anything is queued: pickFile, saveFile,
-// getLaunchFiles, openExternal, closeWindow, and the two that act on dialog choices,
-// setCompareRoots and writeSavedFile. What does not need a window lives here and is shared by the
-// desktop window and the stdio driver; the dialogs live with the window.
+// The pieces of the commands the host answers itself, before anything is queued: pickFile,
+// saveFile, getLaunchFiles, openExternal, closeWindow, and the two that act on dialog choices,
+// setCompareRoots and writeSavedFile. The request road (request_road.h) answers them with
+// these; the dialogs themselves live with the window. Parameters are read through the
+// one parameter reader.
 #pragma once
 
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "protocol/parameter_reader.h"
 #include "protocol/protocol.h"
 
 namespace zt::app {
-
-enum class HostCommand { None, PickFile, SaveFile, GetLaunchFiles, OpenExternal, SetCompareRoots, WriteSavedFile, CloseWindow };
-
-// Which host command a parsed page message is: an object whose "type" is "pickFile",
-// "saveFile", "getLaunchFiles", "setCompareRoots", "writeSavedFile" or "closeWindow", or "openExternal"
-// with a string "url". Anything else (openExternal without a string url included) goes
-// to the queue.
-HostCommand hostCommandOf(const Json& message);
-
-// The request's "id", or null.
-Json requestId(const Json& message);
 
 // {"path", "name", "size"} for a launch path; size follows links, 0 for a folder, a
 // missing path or one whose size cannot be read.
@@ -41,16 +32,16 @@ Json externalOpenedReply(const Json& id);
 Json windowClosingReply(const Json& id);
 
 // setCompareRoots: makes two paths the file-system roots, only when both were chosen in
-// this process's own pickFile dialogs. The paths of a request, when both are strings.
+// this process's own pickFile dialogs. The paths of a request, when both are strings
+// (else the reader holds the fault).
 struct CompareRoots {
   std::string left;
   std::string right;
 };
-std::optional<CompareRoots> compareRootsOf(const Json& message);
-// The answer once the roots were replaced; the refusals for other paths or parameters.
+std::optional<CompareRoots> compareRootsOf(ParameterReader& parameters);
+// The answer once the roots were replaced; the refusal for other paths.
 Json compareRootsSetReply(const Json& id, const CompareRoots& roots);
 Json compareRootsRefusedReply(const Json& id);
-Json compareRootsInvalidReply(const Json& id);
 
 // The replies of a dialog that could not be created.
 Json pickFileFailedReply(const Json& id);
@@ -64,8 +55,7 @@ struct FileFilter {
   std::vector<std::string> patterns;
 };
 
-// What a pickFile or saveFile message asks of its dialog; members of the wrong JSON type
-// count as absent.
+// What a pickFile or saveFile message asks of its dialog.
 struct DialogRequest {
   DialogKind kind = DialogKind::Open;
   Json id;
@@ -76,7 +66,9 @@ struct DialogRequest {
   bool folder = false;                      // pickFile with "folder": true chooses a folder
 };
 
-DialogRequest dialogRequestOf(const Json& message, DialogKind kind);
+// Reads "title", "filters" and, for a save, "defaultName" and "defaultExt", for an open
+// "folder"; a member of the wrong type is the reader's fault.
+DialogRequest dialogRequestOf(ParameterReader& parameters, const Json& id, DialogKind kind);
 
 // The patterns of a filter "spec": split at ";", blanks trimmed, empty ones dropped; "*.*"
 // (every file, as such lists write it) becomes "*" so names without a dot match too.

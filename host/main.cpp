@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "core/dispatcher.h"
+#include "protocol/app_version.h"
 #include "host/app_folders.h"
 #include "host/file_manager_verbs.h"
 #include "host/launch_options.h"
@@ -47,7 +47,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (options.showVersion) {
-    std::cout << "zentrel " << zt::core::kAppVersion << "\n";
+    std::cout << "zentrel " << zt::kAppVersion << "\n";
     return 0;
   }
   for (const auto& argument : options.ignoredArguments) std::cerr << "zentrel: ignoring argument " << argument << "\n";

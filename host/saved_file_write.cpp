@@ -8,21 +8,16 @@
 
 namespace zt::app {
 
-std::variant<SavedFileWrite, Json> savedFileWriteOf(Json message, const DialogChoices& choices) {
-  Json id = requestId(message);
-  auto path = message.is_object() ? message.find("path") : message.end();
-  auto data = message.is_object() ? message.find("dataBase64") : message.end();
-  if (!message.is_object() || path == message.end() || !path->is_string() || data == message.end() ||
-      !data->is_string()) {
-    return makeErrorReply(id, "INVALID_PARAMS", "writeSavedFile requires string 'path' and 'dataBase64'.");
-  }
-  const auto& chosen = path->get_ref<const std::string&>();
+std::variant<SavedFileWrite, Json> savedFileWriteOf(ParameterReader& parameters, const Json& id,
+                                                    const DialogChoices& choices) {
+  parameters.requireStrings({"path", "dataBase64"});
+  if (!parameters.ok()) return parameters.errorReply(id);
+  std::string chosen = parameters.string("path");
   if (!choices.wasSaved(chosen)) {
     return makeErrorReply(id, "PATH_REFUSED",
                           "Only a file chosen in this program's save dialog can be written; " + chosen + " was not.");
   }
-  SavedFileWrite write{std::move(id), chosen, std::move(data->get_ref<std::string&>())};
-  return write;
+  return SavedFileWrite{id, std::move(chosen), parameters.string("dataBase64")};
 }
 
 Json writeSavedFile(const SavedFileWrite& write) {

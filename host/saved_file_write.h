@@ -7,6 +7,7 @@
 #include <string>
 #include <variant>
 
+#include "protocol/parameter_reader.h"
 #include "protocol/protocol.h"
 #include "host/dialog_choices.h"
 
@@ -18,9 +19,11 @@ struct SavedFileWrite {
   std::string dataBase64;
 };
 
-// The write a message asks for, or the error reply when its "path" or "dataBase64" is not
-// a string or the path was not chosen in a save dialog of `choices`.
-std::variant<SavedFileWrite, Json> savedFileWriteOf(Json message, const DialogChoices& choices);
+// The write a request asks for, or the error reply when its "path" or "dataBase64" is not
+// a string ("INVALID_PARAMS", the reader's fault) or the path was not chosen in a save
+// dialog of `choices`.
+std::variant<SavedFileWrite, Json> savedFileWriteOf(ParameterReader& parameters, const Json& id,
+                                                    const DialogChoices& choices);
 
 // Decodes and writes; {"type":"savedFileWritten","id","path","size"} with the number of
 // bytes written, or "WRITE_FAILED" with the system's reason (the old file then unchanged).

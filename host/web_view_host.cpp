@@ -5,17 +5,15 @@
 #include <iterator>
 #include <system_error>
 #include <utility>
-#include <variant>
 
 #include "host/app_folders.h"
 #include "host/file_dialogs.h"
-#include "host/host_commands.h"
 #include "host/page_address.h"
 #include "host/page_bridge.h"
 #include "host/page_zoom.h"
-#include "host/saved_file_write.h"
 #include "host/served_files.h"
 #include "host/window_title.h"
+#include "protocol/app_version.h"
 
 namespace zt::app {
 
@@ -52,20 +50,13 @@ WebViewHost::WebViewHost(GtkWindow* mainWindow, const LaunchOptions& options,
       devUrl(options.devUrl),
       devOrigin(originOf(options.devUrl)),
       page(options.page),
-      launchLeft(options.left),
-      launchRight(options.right),
-      fsSessionLeft(options.left),
-      fsSessionRight(options.right),
+      launchSides{options.left, options.right},
       automation(options.automation),
       scriptedDialogs(std::move(scripted)),
       bridgeToken(newBridgeToken()),
       postTarget(std::make_shared<PostTarget>()),
-      fsBridge(fsSessionLeft, fsSessionRight),
-      requestWorker(
-          [this](const std::string& text, const ProgressSink& progress) {
-            return dispatcher.handleRequest(text, progress);
-          },
-          [this](const Json& request) { return fsBridge.handleFsRequest(request); },
+      road(
+          options,
           [target = postTarget](std::string text) {
             std::lock_guard<std::mutex> lock(target->mutex);
             if (target->host == nullptr) return;  // the window is gone: the text is dropped
@@ -84,7 +75,12 @@ WebViewHost::WebViewHost(GtkWindow* mainWindow, const LaunchOptions& options,
                   return G_SOURCE_REMOVE;
                 },
                 delivery, [](gpointer data) { delete static_cast<Delivery*>(data); });
-          }) {
+          },
+          WindowActions{[this](const DialogRequest& request) { return runDialog(request); },
+                        [this](const std::string& address) { openInBrowser(address); },
+                        // The page has stopped refusing to unload, so this closes through the
+                        // view's "close".
+                        [this] { webkit_web_view_try_close(webView.get()); }}) {
   std::lock_guard<std::mutex> lock(postTarget->mutex);
   postTarget->host = this;
 }
@@ -100,7 +96,7 @@ WebViewHost::~WebViewHost() {
     webkit_user_content_manager_unregister_script_message_handler(contentManager.get(), kMessageChannel);
   }
   if (webContext) g_signal_handlers_disconnect_by_data(webContext.get(), this);
-  // Members now go in reverse order: the worker drains and joins first.
+  // Members now go in reverse order: the road's worker drains and joins first.
 }
 
 bool WebViewHost::initialize() {
@@ -189,8 +185,6 @@ void WebViewHost::showFirstAddress() {
   webkit_web_view_load_html(view, missingPagesHtml(executableFolder().string()).c_str(), nullptr);
 }
 
-void WebViewHost::postToPage(std::string text) { requestWorker.postToPage(std::move(text)); }
-
 void WebViewHost::deliverToPage(const std::string& text) {
   if (!webView) return;
   const char* address = webkit_web_view_get_uri(webView.get());
@@ -211,93 +205,17 @@ void WebViewHost::receivePageMessage(const std::string& received) {
   while (!pendingMessages.empty()) {
     std::string next = std::move(pendingMessages.front());
     pendingMessages.pop_front();
-    try {
-      handlePageMessage(next);
-    } catch (...) {
-      // What the host could not answer still gets its one reply, from the worker.
-      requestWorker.enqueueRequest(next);
-    }
+    road.receive(next);
   }
 }
 
-void WebViewHost::handlePageMessage(const std::string& text) {
-  Json message = Json::parse(text, nullptr, false);
-  switch (hostCommandOf(message)) {
-    case HostCommand::PickFile:
-      answerDialog(message, DialogKind::Open);
-      return;
-    case HostCommand::SaveFile:
-      answerDialog(message, DialogKind::Save);
-      return;
-    case HostCommand::GetLaunchFiles:
-      postToPage(toReplyText(launchFilesReply(requestId(message), launchLeft, launchRight)));
-      return;
-    case HostCommand::OpenExternal: {
-      const auto& url = message["url"].get_ref<const std::string&>();
-      if (isOpenableExternalUrl(url)) openInBrowser(url);
-      postToPage(toReplyText(externalOpenedReply(requestId(message))));
-      return;
-    }
-    case HostCommand::SetCompareRoots:
-      setCompareRoots(message);
-      return;
-    case HostCommand::WriteSavedFile:
-      writeSavedFile(std::move(message));
-      return;
-    case HostCommand::CloseWindow:
-      postToPage(toReplyText(windowClosingReply(requestId(message))));
-      // The page has stopped refusing to unload, so this closes through the view's "close".
-      webkit_web_view_try_close(webView.get());
-      return;
-    case HostCommand::None:
-      requestWorker.enqueueRequest(text);
-      return;
-  }
-}
-
-void WebViewHost::answerDialog(const Json& message, DialogKind kind) {
-  DialogRequest request = dialogRequestOf(message, kind);
-  DialogOutcome outcome;
-  if (scriptedDialogs) {
-    outcome = scriptedDialogs->next();
-  } else {
-    dialogOpen = true;
-    outcome = runFileDialog(window, request);
-    dialogOpen = false;
-  }
-  dialogChoices.record(kind, outcome);
-  postToPage(toReplyText(dialogReply(request, outcome)));
-}
-
-void WebViewHost::setCompareRoots(const Json& message) {
-  Json id = requestId(message);
-  auto roots = compareRootsOf(message);
-  if (!roots) {
-    postToPage(toReplyText(compareRootsInvalidReply(id)));
-    return;
-  }
-  if (!dialogChoices.wasPicked(roots->left) || !dialogChoices.wasPicked(roots->right)) {
-    postToPage(toReplyText(compareRootsRefusedReply(id)));
-    return;
-  }
-  // The bridge belongs to the worker: the change runs there, after every request queued
-  // before it and before every one queued after, and its reply follows the same road.
-  requestWorker.enqueueTask([this, id, roots = *roots] {
-    fsBridge.resetRoots(roots.left, roots.right);
-    return toReplyText(compareRootsSetReply(id, roots));
-  });
-}
-
-void WebViewHost::writeSavedFile(Json message) {
-  auto checked = savedFileWriteOf(std::move(message), dialogChoices);
-  if (auto* refusal = std::get_if<Json>(&checked)) {
-    postToPage(toReplyText(*refusal));
-    return;
-  }
-  // The disk may be slow: the write waits its turn on the worker, never on this thread.
-  requestWorker.enqueueTask([write = std::get<SavedFileWrite>(std::move(checked))] {
-    return toReplyText(zt::app::writeSavedFile(write));
-  });
+DialogOutcome WebViewHost::runDialog(const DialogRequest& request) {
+  if (scriptedDialogs) return scriptedDialogs->next();
+  // The dialog runs a loop of its own; page messages arriving meanwhile wait for it.
+  dialogOpen = true;
+  DialogOutcome outcome = runFileDialog(window, request);
+  dialogOpen = false;
+  return outcome;
 }
 
 void WebViewHost::openInBrowser(const std::string& address) {
@@ -487,7 +405,7 @@ void WebViewHost::onAddressChanged(WebKitWebView* view, GParamSpec*, gpointer se
   const char* address = webkit_web_view_get_uri(view);
   try {
     std::string title = windowTitleForAddress(address != nullptr ? address : "", host->firstAddress,
-                                              PageSides{host->fsSessionLeft, host->fsSessionRight});
+                                              host->launchSides);
     gtk_window_set_title(host->window, title.c_str());
   } catch (...) {
     // Out of memory: the title stays as it was.
@@ -507,7 +425,7 @@ void WebViewHost::onWebProcessTerminated(WebKitWebView* view, WebKitWebProcessTe
 void WebViewHost::onAutomationStarted(WebKitWebContext*, WebKitAutomationSession* session, gpointer self) {
   WebKitApplicationInfo* info = webkit_application_info_new();
   webkit_application_info_set_name(info, "zentrel");
-  webkit_application_info_set_version(info, 0, 1, 0);
+  webkit_application_info_set_version(info, kAppVersionMajor, kAppVersionMinor, kAppVersionPatch);
   webkit_automation_session_set_application_info(session, info);
   webkit_application_info_unref(info);
   g_signal_connect(session, "create-web-view", G_CALLBACK(&WebViewHost::onAutomationCreateWebView), self);

@@ -1,11 +1,11 @@
 // The desktop window's host: one WebKitGTK web view filling the window, the custom scheme
 // that serves the web folder, the bridge to the pages, and the request road behind it
-// (dispatcher, file-system bridge, request worker). Lives on the user-interface thread
-// from window creation until after the main loop ends; the worker thread only posts
-// texts through a detachable target, never touching the view.
+// (request_road.h), to which it lends its dialogs and the browser. Lives on the
+// user-interface thread from window creation until after the main loop ends; the worker
+// thread only posts texts through a detachable target, never touching the view.
 //
-// Destruction order: the post target is detached (late replies are dropped), the worker
-// drains and joins, then the web view objects go, then the bridge and the dispatcher.
+// Destruction order: the post target is detached (late replies are dropped), the road's
+// worker drains and joins and the road goes, then the web view objects.
 #pragma once
 
 #include <gtk/gtk.h>
@@ -17,19 +17,17 @@
 #include <optional>
 #include <string>
 
-#include "core/dispatcher.h"
-#include "core/request_worker.h"
-#include "fs_bridge/fs_bridge.h"
-#include "host/dialog_choices.h"
 #include "host/gobject_ref.h"
 #include "host/launch_options.h"
+#include "host/request_road.h"
 #include "host/scripted_dialogs.h"
+#include "host/window_title.h"
 
 namespace zt::app {
 
 class WebViewHost {
  public:
-  // Builds the dispatcher and starts the worker; the web view does not exist yet.
+  // Builds the request road and starts its worker; the web view does not exist yet.
   // `scriptedDialogs` answers the file dialogs instead of a person (automation only).
   WebViewHost(GtkWindow* window, const LaunchOptions& options, std::optional<ScriptedDialogs> scriptedDialogs);
   ~WebViewHost();
@@ -51,12 +49,8 @@ class WebViewHost {
     WebViewHost* host = nullptr;
   };
 
-  void postToPage(std::string text);
   void receivePageMessage(const std::string& received);
-  void handlePageMessage(const std::string& text);
-  void answerDialog(const Json& message, DialogKind kind);
-  void setCompareRoots(const Json& message);
-  void writeSavedFile(Json message);
+  DialogOutcome runDialog(const DialogRequest& request);
   void openInBrowser(const std::string& address);
   void serveRequest(WebKitURISchemeRequest* request);
   gboolean decidePolicy(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type);
@@ -81,10 +75,7 @@ class WebViewHost {
   std::string devUrl;
   std::string devOrigin;
   std::string page;
-  std::string launchLeft;
-  std::string launchRight;
-  std::string fsSessionLeft;
-  std::string fsSessionRight;
+  PageSides launchSides;  // the launch files, named in the title of the first page
   bool automation;
   std::optional<ScriptedDialogs> scriptedDialogs;
   std::string bridgeToken;
@@ -94,19 +85,14 @@ class WebViewHost {
   std::deque<std::string> pendingMessages;
   bool dialogOpen = false;
   int pageRestarts = 0;  // reloads after the page's process died; bounded against a crash loop
-  // Every path this process's dialogs returned: the only possible new roots (picked) and
-  // the only files the page may have written (saved).
-  DialogChoices dialogChoices;
 
   std::shared_ptr<PostTarget> postTarget;
-  core::Dispatcher dispatcher;
-  fs::FsBridge fsBridge;
 
   GObjectRef<WebKitWebContext> webContext;
   GObjectRef<WebKitUserContentManager> contentManager;
   GObjectRef<WebKitWebView> webView;
 
-  core::RequestWorker requestWorker;  // last: drains and joins before anything it uses goes
+  RequestRoad road;  // last: its worker drains and joins before anything else goes
 };
 
 }  // namespace zt::app

@@ -53,25 +53,21 @@ JsonEngine::JsonEngine() : storeShape(std::make_unique<StoreShape>()) {}
 JsonEngine::JsonEngine(const StoreShape& shape) : storeShape(std::make_unique<StoreShape>(shape)) {}
 JsonEngine::~JsonEngine() = default;
 
-Json JsonEngine::open(const Json& request, const ProgressSink& progress) {
+Json JsonEngine::open(const OpenArguments& arguments, const ProgressSink& progress) {
   const auto startTime = std::chrono::steady_clock::now();
   if (!session) session = std::make_unique<JsonSession>();
   session->reset();
   session->storeShape = *storeShape;
   const char* side = "a";  // the side being read, for failures raised while reading it
   try {
-    const std::string leftText = request.value("leftPath", std::string());
-    const std::string rightText = request.value("rightPath", std::string());
+    const std::string& leftText = arguments.leftPath;
+    const std::string& rightText = arguments.rightPath;
     const std::filesystem::path leftPath(leftText);
     const std::filesystem::path rightPath(rightText);
     if (!platform::isRegularFile(leftPath)) return ioError("File not found: " + leftText);
     if (!platform::isRegularFile(rightPath)) return ioError("File not found: " + rightText);
 
-    if (auto it = request.find("overrides"); it != request.end() && it->is_object()) {
-      for (const auto& [id, choice] : it->items()) {
-        if (choice.is_string()) session->overrides[id] = choice.get<std::string>();
-      }
-    }
+    session->overrides = arguments.overrides;
     const bool asStream = hasStreamExtension(leftPath) || hasStreamExtension(rightPath);
 
     sendProgress(progress, "mapAndParseLeft", 15);
@@ -132,7 +128,7 @@ Json JsonEngine::open(const Json& request, const ProgressSink& progress) {
                                 .count()) /
         1'000'000.0;
     history = std::make_unique<JsonEditHistory>();
-    return buildSnapshot(*session, request, HistoryFlags{});
+    return buildSnapshot(*session, arguments.snapshot, HistoryFlags{});
   } catch (const std::bad_alloc&) {
     session->reset();
     const std::string message = "Not enough memory to compare these files.";
@@ -144,13 +140,11 @@ Json JsonEngine::open(const Json& request, const ProgressSink& progress) {
   }
 }
 
-Json JsonEngine::children(const Json& request) {
+Json JsonEngine::children(const ChildrenArguments& arguments) {
   if (!session || !session->sessionOpen) return Json{{"error", kNoSession}};
-  std::string parentId = "$";
-  if (auto it = request.find("parentId"); it != request.end() && it->is_string()) parentId = it->get<std::string>();
-  const std::uint32_t row = session->findRow(parentId);
-  if (row == kNoIndex) return Json{{"error", "Node not found: " + parentId}};
-  const ListingParameters parameters = readListingParameters(request, kChildrenMinLimit, kChildrenMaxLimit);
+  const std::uint32_t row = session->findRow(arguments.parentId);
+  if (row == kNoIndex) return Json{{"error", "Node not found: " + arguments.parentId}};
+  const ListingParameters parameters = listingParameters(arguments.listing, kChildrenMinLimit, kChildrenMaxLimit);
   return buildPage(*session, row, parameters, parameters.offset, parameters.limit);
 }
 

@@ -1,10 +1,12 @@
 // The JSON comparison engine: one session over two JSON or NDJSON documents at a time.
-// Owned by the Dispatcher; called only on the request worker thread. Every handler takes
-// the whole parsed request and reads its own parameters.
+// Owned by the Dispatcher; called only on the request worker thread. Every command takes
+// its typed arguments (json_arguments.h) and returns its result object; a failure of a
+// command with a failure code is an object with an "error" member.
 #pragma once
 
 #include <memory>
 
+#include "json_diff/json_arguments.h"
 #include "protocol/protocol.h"
 
 namespace zt::json {
@@ -23,16 +25,16 @@ class JsonEngine {
   JsonEngine& operator=(const JsonEngine&) = delete;
 
   // json.open: replaces the session; failures come back as a "kind" "error" result.
-  Json open(const Json& request, const ProgressSink& progress);
-  Json children(const Json& request);  // json.children
-  Json slice(const Json& request);     // json.slice
-  Json setMatch(const Json& request);  // json.setMatch
-  Json stepDiff(const Json& request);  // json.stepDiff
-  Json copyNodes(const Json& request); // json.copyNodes
-  Json undo(const Json& request);      // json.undo
-  Json redo(const Json& request);      // json.redo
-  Json save(const Json& request);      // json.save
-  Json swap(const Json& request);      // json.swap
+  Json open(const OpenArguments& arguments, const ProgressSink& progress);
+  Json children(const ChildrenArguments& arguments);  // json.children
+  Json slice(const SliceArguments& arguments);        // json.slice
+  Json setMatch(const MatchArguments& arguments);     // json.setMatch
+  Json stepDiff(const StepArguments& arguments);      // json.stepDiff
+  Json copyNodes(const CopyArguments& arguments);     // json.copyNodes
+  Json undo(const HistoryArguments& arguments);       // json.undo
+  Json redo(const HistoryArguments& arguments);       // json.redo
+  Json save(const SaveArguments& arguments);          // json.save
+  Json swap(const SnapshotArguments& arguments);      // json.swap
 
  private:
   std::unique_ptr<JsonSession> session;      // made by the first json.open; open while sessionOpen

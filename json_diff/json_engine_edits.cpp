@@ -25,6 +25,14 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr const char* kNoSession = "No JSON comparison session is open.";
+// A slice shows 64 KiB unless asked otherwise, never less than a line's worth nor more than
+// the page holds comfortably in one text.
+constexpr std::int64_t kDefaultSliceBytes = 65536;
+constexpr std::uint64_t kMinSliceBytes = 256;
+constexpr std::uint64_t kMaxSliceBytes = 4194304;
+// Difference stepping lists at least and at most this many rows per page.
+constexpr std::size_t kStepMinLimit = 10;
+constexpr std::size_t kStepMaxLimit = 2000;
 
 Json errorResult(const std::string& message) { return Json{{"error", message}}; }
 
@@ -33,24 +41,8 @@ double millisecondsSince(Clock::time_point start) {
          1'000'000.0;
 }
 
-std::string stringParameter(const Json& request, const char* key, const std::string& fallback) {
-  auto member = request.find(key);
-  return member != request.end() && member->is_string() ? member->get<std::string>() : fallback;
-}
-
-// An offset or size: negative numbers count as 0, a member of another type keeps the default.
-std::uint64_t unsignedParameter(const Json& request, const char* key, std::uint64_t fallback) {
-  auto member = request.find(key);
-  if (member == request.end()) return fallback;
-  if (member->is_number_unsigned()) return member->get<std::uint64_t>();
-  if (member->is_number_integer()) return static_cast<std::uint64_t>(std::max<std::int64_t>(0, member->get<std::int64_t>()));
-  if (member->is_number_float()) {
-    const double value = member->get<double>();
-    if (!(value > 0)) return 0;
-    return value >= 1.8e19 ? std::numeric_limits<std::uint64_t>::max() : static_cast<std::uint64_t>(value);
-  }
-  return fallback;
-}
+// A byte offset or count of a request: negative counts as 0.
+std::uint64_t byteCount(std::int64_t value) { return static_cast<std::uint64_t>(std::max<std::int64_t>(0, value)); }
 
 HistoryFlags historyFlags(const JsonEditHistory& history) {
   return HistoryFlags{history.canUndo(0), history.canUndo(1), history.canRedo(0), history.canRedo(1)};
@@ -62,18 +54,18 @@ std::string targetPathText(const std::filesystem::path& path) { return path.stri
 
 }  // namespace
 
-Json JsonEngine::slice(const Json& request) {
+Json JsonEngine::slice(const SliceArguments& arguments) {
   if (!session || !session->sessionOpen) return errorResult(kNoSession);
-  const std::string sideText = stringParameter(request, "side", "a");
+  const std::string& sideText = arguments.side;
   const Side side = sideText == "b" ? Side::B : Side::A;
   const JsonDocument& document = session->document(side);
   const std::string_view text = document.bytes();
 
   std::uint64_t from = 0;
   std::uint64_t to = text.size();
-  if (auto nodeId = request.find("nodeId"); nodeId != request.end() && nodeId->is_string()) {
-    const std::uint32_t row = session->findRow(nodeId->get<std::string>());
-    if (row == kNoIndex) return errorResult("Node not found: " + nodeId->get<std::string>());
+  if (arguments.nodeId) {
+    const std::uint32_t row = session->findRow(*arguments.nodeId);
+    if (row == kNoIndex) return errorResult("Node not found: " + *arguments.nodeId);
     const std::uint32_t node = side == Side::A ? session->rows[row].leftNode : session->rows[row].rightNode;
     if (node == kNoIndex) {
       return Json{{"side", sideText}, {"exists", false}, {"text", ""}, {"totalBytes", 0}, {"truncated", false}};
@@ -81,10 +73,11 @@ Json JsonEngine::slice(const Json& request) {
     from = document.nodes[node].valueStart;
     to = document.nodes[node].valueEnd;
   } else {
-    from = unsignedParameter(request, "from", 0);
-    to = unsignedParameter(request, "to", text.size());
+    from = byteCount(arguments.from.value_or(0));
+    to = arguments.to ? byteCount(*arguments.to) : text.size();
   }
-  const std::uint64_t maxBytes = std::clamp<std::uint64_t>(unsignedParameter(request, "maxBytes", 65536), 256, 4194304);
+  const std::uint64_t maxBytes =
+      std::clamp<std::uint64_t>(byteCount(arguments.maxBytes.value_or(kDefaultSliceBytes)), kMinSliceBytes, kMaxSliceBytes);
   const std::uint64_t start = std::min<std::uint64_t>(from, text.size());
   const std::uint64_t end = std::min<std::uint64_t>(std::max(start, to), text.size());
   const std::uint64_t total = end - start;
@@ -96,53 +89,39 @@ Json JsonEngine::slice(const Json& request) {
               {"totalBytes", total}, {"truncated", count < total}, {"text", shown}};
 }
 
-Json JsonEngine::setMatch(const Json& request) {
+Json JsonEngine::setMatch(const MatchArguments& arguments) {
   if (!session || !session->sessionOpen) return errorResult(kNoSession);
   if (!history) history = std::make_unique<JsonEditHistory>();
   const Clock::time_point start = Clock::now();
-  session->overrides.clear();
-  if (auto overrides = request.find("overrides"); overrides != request.end() && overrides->is_object()) {
-    for (const auto& [key, value] : overrides->items()) {
-      if (value.is_string()) session->overrides[key] = value.get<std::string>();
-    }
-  }
+  session->overrides = arguments.overrides;
   computeMatch(*session);
   session->elapsedMs = millisecondsSince(start);
-  return buildSnapshot(*session, request, historyFlags(*history));
+  return buildSnapshot(*session, arguments.snapshot, historyFlags(*history));
 }
 
-Json JsonEngine::stepDiff(const Json& request) {
+Json JsonEngine::stepDiff(const StepArguments& arguments) {
   if (!session || !session->sessionOpen) return errorResult(kNoSession);
-  const ListingParameters parameters = readListingParameters(request, 10, 2000);
-  const std::string currentId = stringParameter(request, "currentId", "");
-  bool backwards = false;
-  if (auto delta = request.find("delta"); delta != request.end() && delta->is_number()) {
-    backwards = delta->get<double>() < 0;
-  }
-  return stepToDifference(*session, parameters, currentId, backwards);
+  const ListingParameters parameters = listingParameters(arguments.listing, kStepMinLimit, kStepMaxLimit);
+  return stepToDifference(*session, parameters, arguments.currentId, arguments.backwards);
 }
 
-Json JsonEngine::copyNodes(const Json& request) {
+Json JsonEngine::copyNodes(const CopyArguments& arguments) {
   if (!session || !session->sessionOpen) return errorResult(kNoSession);
   if (!history) history = std::make_unique<JsonEditHistory>();
-  auto nodeIds = request.find("nodeIds");
-  if (nodeIds == request.end() || !nodeIds->is_array() || nodeIds->empty()) {
-    return errorResult("copyNodes requires a non-empty 'nodeIds' array.");
-  }
-  const Side source = stringParameter(request, "from", "a") == "b" ? Side::B : Side::A;
+  if (arguments.nodeIds.empty()) return errorResult("copyNodes requires a non-empty 'nodeIds' array.");
+  const Side source = arguments.from == "b" ? Side::B : Side::A;
   const Side target = source == Side::A ? Side::B : Side::A;
   std::vector<std::uint32_t> rows;
   std::unordered_set<std::uint32_t> seen;
-  for (const Json& id : *nodeIds) {
-    if (!id.is_string()) continue;
-    const std::uint32_t row = session->findRow(id.get<std::string>());
+  for (const std::string& id : arguments.nodeIds) {
+    const std::uint32_t row = session->findRow(id);
     if (row != kNoIndex && seen.insert(row).second) rows.push_back(row);
   }
   CopyPlan plan = planCopy(*session, source, rows);
   const std::size_t appliedCount = plan.edits.size();
   const Clock::time_point start = Clock::now();
   if (appliedCount == 0 || !applyEdits(*session, *history, target, std::move(plan.edits))) {
-    Json result = buildSnapshot(*session, request, historyFlags(*history));
+    Json result = buildSnapshot(*session, arguments.snapshot, historyFlags(*history));
     result["appliedCount"] = 0;
     if (!plan.skipReason.empty()) result["skipReason"] = plan.skipReason;
     return result;
@@ -151,44 +130,44 @@ Json JsonEngine::copyNodes(const Json& request) {
     return errorResult("Patched JSON failed validation: " + *failure);
   }
   session->elapsedMs = millisecondsSince(start);
-  Json result = buildSnapshot(*session, request, historyFlags(*history));
+  Json result = buildSnapshot(*session, arguments.snapshot, historyFlags(*history));
   result["appliedCount"] = appliedCount;
   return result;
 }
 
-Json JsonEngine::undo(const Json& request) {
+Json JsonEngine::undo(const HistoryArguments& arguments) {
   if (!session || !session->sessionOpen) return errorResult(kNoSession);
   if (!history) history = std::make_unique<JsonEditHistory>();
-  const Side side = stringParameter(request, "side", "b") == "a" ? Side::A : Side::B;
-  if (!history->canUndo(sideIndex(side))) return buildSnapshot(*session, request, historyFlags(*history));
+  const Side side = arguments.side == "a" ? Side::A : Side::B;
+  if (!history->canUndo(sideIndex(side))) return buildSnapshot(*session, arguments.snapshot, historyFlags(*history));
   const Clock::time_point start = Clock::now();
   if (std::optional<std::string> failure = replayHistoryStep(*session, *history, side, true)) {
     return errorResult("Undo re-parse failed: " + *failure);
   }
   session->elapsedMs = millisecondsSince(start);
-  return buildSnapshot(*session, request, historyFlags(*history));
+  return buildSnapshot(*session, arguments.snapshot, historyFlags(*history));
 }
 
-Json JsonEngine::redo(const Json& request) {
+Json JsonEngine::redo(const HistoryArguments& arguments) {
   if (!session || !session->sessionOpen) return errorResult(kNoSession);
   if (!history) history = std::make_unique<JsonEditHistory>();
-  const Side side = stringParameter(request, "side", "b") == "a" ? Side::A : Side::B;
-  if (!history->canRedo(sideIndex(side))) return buildSnapshot(*session, request, historyFlags(*history));
+  const Side side = arguments.side == "a" ? Side::A : Side::B;
+  if (!history->canRedo(sideIndex(side))) return buildSnapshot(*session, arguments.snapshot, historyFlags(*history));
   const Clock::time_point start = Clock::now();
   if (std::optional<std::string> failure = replayHistoryStep(*session, *history, side, false)) {
     return errorResult("Redo re-parse failed: " + *failure);
   }
   session->elapsedMs = millisecondsSince(start);
-  return buildSnapshot(*session, request, historyFlags(*history));
+  return buildSnapshot(*session, arguments.snapshot, historyFlags(*history));
 }
 
-Json JsonEngine::save(const Json& request) {
+Json JsonEngine::save(const SaveArguments& arguments) {
   if (!session || !session->sessionOpen) return errorResult(kNoSession);
   if (!history) history = std::make_unique<JsonEditHistory>();
-  const std::string sideText = stringParameter(request, "side", "b");
+  const std::string& sideText = arguments.side;
   const Side side = sideText == "a" ? Side::A : Side::B;
   JsonDocument& document = session->document(side);
-  const std::string outputPath = stringParameter(request, "outputPath", "");
+  const std::string& outputPath = arguments.outputPath;
   const std::filesystem::path target = outputPath.empty() ? document.path : std::filesystem::path(outputPath);
   const std::string targetText = targetPathText(target);
 
@@ -226,7 +205,7 @@ Json JsonEngine::save(const Json& request) {
               {"size", bytes.size()}, {"dirty", dirtyObject(*session)}};
 }
 
-Json JsonEngine::swap(const Json& request) {
+Json JsonEngine::swap(const SnapshotArguments& arguments) {
   if (!session || !session->sessionOpen) return errorResult(kNoSession);
   if (!history) history = std::make_unique<JsonEditHistory>();
   const Clock::time_point start = Clock::now();
@@ -234,7 +213,7 @@ Json JsonEngine::swap(const Json& request) {
   history->swapSides();
   computeMatch(*session);
   session->elapsedMs = millisecondsSince(start);
-  return buildSnapshot(*session, request, historyFlags(*history));
+  return buildSnapshot(*session, arguments, historyFlags(*history));
 }
 
 }  // namespace zt::json

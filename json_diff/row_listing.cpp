@@ -76,39 +76,16 @@ bool isScalarNode(const JsonDocument& document, std::uint32_t node) {
 
 }  // namespace
 
-ListingParameters readListingParameters(const Json& request, std::size_t minLimit, std::size_t maxLimit) {
+ListingParameters listingParameters(const ListingArguments& arguments, std::size_t minLimit, std::size_t maxLimit) {
   ListingParameters parameters;
-  if (!request.is_object()) return parameters;
-  if (auto it = request.find("onlyDiff"); it != request.end() && it->is_boolean()) parameters.onlyDiff = it->get<bool>();
-  if (auto it = request.find("statusFilter"); it != request.end() && it->is_string()) {
-    parameters.statusFilter = it->get<std::string>();
-  }
-  if (auto it = request.find("query"); it != request.end() && it->is_string()) {
-    parameters.query = it->get<std::string>();
-    for (char& c : parameters.query) c = lowerAscii(c);
-  }
-  std::int64_t limit = static_cast<std::int64_t>(parameters.limit);
-  if (auto it = request.find("limit"); it != request.end() && it->is_number()) {
-    if (it->is_number_unsigned()) {
-      limit = static_cast<std::int64_t>(std::min<std::uint64_t>(it->get<std::uint64_t>(), 1u << 30));
-    } else if (it->is_number_integer()) {
-      limit = it->get<std::int64_t>();
-    } else {
-      limit = static_cast<std::int64_t>(std::clamp(it->get<double>(), -1.0, 1073741824.0));
-    }
-  }
+  parameters.onlyDiff = arguments.onlyDiff;
+  parameters.statusFilter = arguments.statusFilter;
+  parameters.query = arguments.query;
+  for (char& c : parameters.query) c = lowerAscii(c);
+  const std::int64_t limit = arguments.limit.value_or(static_cast<std::int64_t>(parameters.limit));
   parameters.limit = static_cast<std::size_t>(
       std::clamp<std::int64_t>(limit, static_cast<std::int64_t>(minLimit), static_cast<std::int64_t>(maxLimit)));
-  if (auto it = request.find("offset"); it != request.end() && it->is_number()) {
-    double offset = it->is_number_float() ? it->get<double>() : 0;
-    if (it->is_number_unsigned()) {
-      parameters.offset = static_cast<std::size_t>(it->get<std::uint64_t>());
-    } else if (it->is_number_integer()) {
-      parameters.offset = static_cast<std::size_t>(std::max<std::int64_t>(0, it->get<std::int64_t>()));
-    } else {
-      parameters.offset = offset > 0 ? static_cast<std::size_t>(std::min(offset, 1e18)) : 0;
-    }
-  }
+  parameters.offset = static_cast<std::size_t>(std::max<std::int64_t>(0, arguments.offset));
   return parameters;
 }
 

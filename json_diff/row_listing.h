@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "protocol/protocol.h"
+#include "json_diff/json_arguments.h"
 #include "json_diff/json_session.h"
 
 namespace zt::json {
@@ -21,9 +22,9 @@ struct ListingParameters {
   std::size_t offset = 0;
 };
 
-// Reads "onlyDiff", "statusFilter", "query", "limit" (clamped to minLimit..maxLimit) and
-// "offset"; a member of another type than expected keeps its default.
-ListingParameters readListingParameters(const Json& request, std::size_t minLimit, std::size_t maxLimit);
+// The listing of a request: the query lower-cased, the limit clamped to minLimit..maxLimit
+// (200 when absent), a negative offset read as 0.
+ListingParameters listingParameters(const ListingArguments& arguments, std::size_t minLimit, std::size_t maxLimit);
 
 // The onlyDiff, statusFilter and query tests for one child row.
 bool passesFilters(const JsonSession& session, std::uint32_t row, const ListingParameters& parameters);

@@ -83,8 +83,8 @@ std::vector<std::string> automaticOpening(JsonSession& session, const ListingPar
   return ids;
 }
 
-Json buildSnapshot(JsonSession& session, const Json& request, const HistoryFlags& history) {
-  const ListingParameters parameters = readListingParameters(request, kSnapshotMinLimit, kSnapshotMaxLimit);
+Json buildSnapshot(JsonSession& session, const SnapshotArguments& arguments, const HistoryFlags& history) {
+  const ListingParameters parameters = listingParameters(arguments.listing, kSnapshotMinLimit, kSnapshotMaxLimit);
   Json pages = Json::object();
   std::vector<std::string> expandedIds;
   const auto addPage = [&](const std::string& id) {
@@ -95,17 +95,10 @@ Json buildSnapshot(JsonSession& session, const Json& request, const HistoryFlags
     return true;
   };
 
-  const Json* given = nullptr;
-  if (request.is_object()) {
-    auto it = request.find("expandedIds");
-    if (it != request.end() && it->is_array()) given = &*it;
-  }
-  if (given != nullptr) {
+  if (arguments.expandedIds) {
     // In the given order, so that a child opened below an unopened parent is found once
     // the parent's page has been built.
-    for (const Json& element : *given) {
-      if (element.is_string()) addPage(element.get<std::string>());
-    }
+    for (const std::string& id : *arguments.expandedIds) addPage(id);
     if (expandedIds.empty()) addPage("$");
   } else {
     // The opening has already filtered the children of each row it opens; their pages are

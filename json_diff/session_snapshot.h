@@ -19,9 +19,9 @@ struct HistoryFlags {
   bool canRedoB = false;
 };
 
-// The snapshot built from the listing parameters of `request` (limit clamped to 10..2000,
-// "expandedIds" honoured when it is an array).
-Json buildSnapshot(JsonSession& session, const Json& request, const HistoryFlags& history);
+// The snapshot built from the listing of `arguments` (limit clamped to 10..2000), opening
+// the rows of its expandedIds when given.
+Json buildSnapshot(JsonSession& session, const SnapshotArguments& arguments, const HistoryFlags& history);
 
 // The rows opened when a request gives no "expandedIds": breadth-first within a budget.
 std::vector<std::string> automaticOpening(JsonSession& session, const ListingParameters& parameters);

@@ -1,4 +1,4 @@
-// Answers one fs.* request text through the bridge several times and prints the best wall
+// Answers one fs.* request text through the dispatcher and the bridge several times and prints the best wall
 // time in seconds, then the reply's first bytes, so the run script can set it against a
 // peer tool measured on the same files.
 //   fs_bridge_bench LEFT_ROOT RIGHT_ROOT REPEATS REQUEST_JSON
@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "core/dispatcher.h"
 #include "fs_bridge/fs_bridge.h"
 
 int main(int argumentCount, char** arguments) {
@@ -16,13 +17,14 @@ int main(int argumentCount, char** arguments) {
     return 2;
   }
   zt::fs::FsBridge bridge(arguments[1], arguments[2]);
+  zt::core::Dispatcher dispatcher(&bridge);
   int repeats = std::max(1, std::atoi(arguments[3]));
   std::string request = arguments[4];
   double best = 1e300;
   std::string reply;
   for (int round = 0; round < repeats; ++round) {
     auto start = std::chrono::steady_clock::now();
-    reply = bridge.handleFsRequest(request);
+    reply = dispatcher.handleRequest(request, {});
     std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
     best = std::min(best, elapsed.count());
   }

@@ -54,7 +54,9 @@ bool isStreamPath(const std::string& path) {
 
 int measureOpen(const std::string& left, const std::string& right) {
   zt::json::JsonEngine engine;
-  const zt::Json request{{"type", "json.open"}, {"leftPath", left}, {"rightPath", right}};
+  zt::json::OpenArguments request;
+  request.leftPath = left;
+  request.rightPath = right;
   const auto start = Clock::now();
   const zt::Json snapshot = engine.open(request, {});
   const double openMs = millisecondsSince(start);
@@ -76,7 +78,10 @@ int measureOpen(const std::string& left, const std::string& right) {
     double worst = 0;
     for (int i = 0; i < 10; ++i) {
       const auto pageStart = Clock::now();
-      const zt::Json page = engine.children({{"parentId", parent}, {"limit", 200}});
+      zt::json::ChildrenArguments children;
+      children.parentId = parent;
+      children.listing.limit = 200;
+      const zt::Json page = engine.children(children);
       worst = std::max(worst, millisecondsSince(pageStart));
       if (page.contains("error")) {
         std::fprintf(stderr, "children failed: %s\n", page.dump().c_str());
@@ -119,7 +124,7 @@ int measurePhases(const std::string& left, const std::string& right) {
   double worst = 0;
   for (int i = 0; i < 5; ++i) {
     start = Clock::now();
-    const zt::Json snapshot = zt::json::buildSnapshot(session, zt::Json::object(), {});
+    const zt::Json snapshot = zt::json::buildSnapshot(session, zt::json::SnapshotArguments{}, {});
     worst = std::max(worst, millisecondsSince(start));
   }
   std::printf("snapshot_ms=%.3f\n", worst);

@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string_view>
+#include <vector>
+
+#include "protocol/app_version.h"
+
 namespace zt::core {
 namespace {
 
@@ -70,16 +76,97 @@ TEST(Dispatcher, PingTextIsExact) {
             R"({"engine":"cpp-native","id":7,"type":"pong","version":"0.1.0"})");
 }
 
-TEST(Dispatcher, AppInfoNamesPlatformAndCapabilitiesInOrder) {
+TEST(Dispatcher, AppInfoListsEveryCommandOfTheTableInOrder) {
   Dispatcher dispatcher;
   Json reply = ask(dispatcher, R"({"type":"getAppInfo","id":1})");
   EXPECT_EQ(reply["type"], "appInfo");
   EXPECT_EQ(reply["platform"], "linux-x64");
-  EXPECT_EQ(reply["version"], "0.1.0");
-  ASSERT_EQ(reply["capabilities"].size(), 22u);
-  EXPECT_EQ(reply["capabilities"][0], "ping");
-  EXPECT_EQ(reply["capabilities"][4], "db.open");
-  EXPECT_EQ(reply["capabilities"][21], "getLaunchFiles");
+  EXPECT_EQ(reply["version"], kAppVersion);
+  Json table = Json::array();
+  for (const Command& command : commandTable()) table.push_back(command.name);
+  EXPECT_EQ(reply["capabilities"], table);
+  // The long-standing commands keep their places at the front; newer ones follow.
+  const Json first = {"ping", "getAppInfo", "pickFile", "saveFile", "db.open", "db.structure", "table.compare",
+                      "table.page", "db.migrationSql", "db.applySync", "db.exportReport", "json.open",
+                      "json.children", "json.slice", "json.setMatch", "json.stepDiff", "json.copyNodes",
+                      "json.undo", "json.redo", "json.save", "json.swap", "getLaunchFiles"};
+  ASSERT_GT(table.size(), first.size());
+  EXPECT_EQ(Json(std::vector<Json>(table.begin(), table.begin() + first.size())), first);
+  for (const char* added : {"openExternal", "fs.read", "fs.compare", "setCompareRoots", "writeSavedFile"})
+    EXPECT_NE(findCommand(added), nullptr) << added;
+}
+
+TEST(Dispatcher, TableEntriesAreWellFormed) {
+  std::set<std::string_view> names;
+  for (const Command& command : commandTable()) {
+    SCOPED_TRACE(std::string(command.name));
+    EXPECT_TRUE(names.insert(command.name).second);  // found from its name alone
+    EXPECT_EQ(findCommand(command.name), &command);
+    EXPECT_NE(command.handler, nullptr);
+    EXPECT_FALSE(command.replyType.empty());
+    if (!command.failureCode.empty()) {
+      EXPECT_TRUE(command.failureCode.ends_with("_FAILED") || command.failureCode == "ROOTS_REFUSED");
+    }
+  }
+}
+
+// One policy for every command that reads parameters: a required member missing, null or
+// of the wrong type, or an optional member of the wrong type, is INVALID_PARAMS naming the
+// command and the member; null in an optional member is the default.
+TEST(Dispatcher, ParameterPolicyIsTheSameForEveryEngineAndTheBridge) {
+  struct Case {
+    Json request;
+    std::string message;  // "" when the parameters are sound (the reply is then no INVALID_PARAMS)
+  };
+  const std::string openPaths = "requires string 'leftPath' and 'rightPath'.";
+  const std::vector<Case> cases = {
+      // database engines
+      {{{"type", "db.open"}, {"leftPath", "a.db"}}, "db.open " + openPaths},
+      {{{"type", "db.open"}, {"leftPath", "a.db"}, {"rightPath", nullptr}}, "db.open " + openPaths},
+      {{{"type", "db.open"}, {"leftPath", 5}, {"rightPath", "b.db"}}, "db.open " + openPaths},
+      {{{"type", "table.compare"}, {"left", "t"}, {"right", false}},
+       "table.compare requires string 'left' and 'right' table names."},
+      {{{"type", "table.page"}, {"limit", "10"}}, "table.page parameter 'limit' must be an integer."},
+      {{{"type", "table.page"}, {"filter", 3}}, "table.page parameter 'filter' must be a string."},
+      {{{"type", "table.page"}, {"limit", nullptr}, {"filter", nullptr}}, ""},
+      {{{"type", "db.migrationSql"}, {"includeDrops", 1}}, "db.migrationSql parameter 'includeDrops' must be a boolean."},
+      {{{"type", "db.exportReport"}, {"outputPath", Json::array()}}, "db.exportReport parameter 'outputPath' must be a string."},
+      // JSON engine
+      {{{"type", "json.open"}, {"rightPath", "b.json"}}, "json.open " + openPaths},
+      {{{"type", "json.open"}, {"leftPath", "a"}, {"rightPath", "b"}, {"overrides", "x"}},
+       "json.open parameter 'overrides' must be an object."},
+      {{{"type", "json.slice"}, {"side", 7}}, "json.slice parameter 'side' must be a string."},
+      {{{"type", "json.slice"}, {"side", nullptr}, {"from", nullptr}}, ""},
+      {{{"type", "json.slice"}, {"maxBytes", "big"}}, "json.slice parameter 'maxBytes' must be an integer."},
+      {{{"type", "json.children"}, {"parentId", 5}}, "json.children parameter 'parentId' must be a string."},
+      {{{"type", "json.children"}, {"onlyDiff", "yes"}}, "json.children parameter 'onlyDiff' must be a boolean."},
+      {{{"type", "json.stepDiff"}, {"delta", "-1"}}, "json.stepDiff parameter 'delta' must be a number."},
+      {{{"type", "json.swap"}, {"expandedIds", "$.d"}}, "json.swap parameter 'expandedIds' must be an array."},
+      {{{"type", "json.setMatch"}, {"overrides", Json::array()}}, "json.setMatch parameter 'overrides' must be an object."},
+      {{{"type", "json.copyNodes"}}, "json.copyNodes requires array 'nodeIds'."},
+      {{{"type", "json.copyNodes"}, {"nodeIds", nullptr}}, "json.copyNodes requires array 'nodeIds'."},
+      {{{"type", "json.undo"}, {"side", true}}, "json.undo parameter 'side' must be a string."},
+      {{{"type", "json.save"}, {"outputPath", 3}}, "json.save parameter 'outputPath' must be a string."},
+      // file-system bridge
+      {{{"type", "fs.read"}, {"path", 3}}, "fs.read parameter 'path' must be a string."},
+      {{{"type", "fs.list"}, {"side", Json::array()}}, "fs.list parameter 'side' must be a string."},
+      {{{"type", "fs.write"}, {"path", "a"}, {"dataBase64", 1}}, "fs.write parameter 'dataBase64' must be a string."},
+      {{{"type", "fs.stat"}, {"side", nullptr}, {"path", nullptr}}, ""},
+  };
+  fs::FsBridge bridge("", "");
+  Dispatcher dispatcher(&bridge);
+  for (const Case& c : cases) {
+    Json request = c.request;
+    request["id"] = 11;
+    SCOPED_TRACE(request.dump());
+    Json reply = ask(dispatcher, request.dump());
+    EXPECT_EQ(reply["id"], 11);
+    if (c.message.empty()) {
+      EXPECT_NE(reply.value("code", ""), "INVALID_PARAMS") << reply;
+    } else {
+      EXPECT_EQ(reply, makeErrorReply(11, "INVALID_PARAMS", c.message));
+    }
+  }
 }
 
 TEST(Dispatcher, DbOpenChoosesEngineByExtensionBeforeOpening) {

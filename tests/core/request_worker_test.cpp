@@ -7,9 +7,10 @@
 #include <condition_variable>
 #include <mutex>
 #include <set>
+#include <stdexcept>
+#include <thread>
 #include <vector>
 
-#include "core/dispatcher.h"
 
 namespace zt::core {
 namespace {
@@ -38,7 +39,7 @@ class PostLog {
   std::vector<std::string> texts;
 };
 
-// A stand-in dispatcher: "slow" sleeps, "progress" emits three events; replies echo the text.
+// A stand-in request: "slow" sleeps, "progress" emits three events; replies echo the text.
 std::string fakeDispatch(const std::string& text, const ProgressSink& progress) {
   Json request = Json::parse(text, nullptr, false);
   std::string type = request.is_object() ? request.value("type", "") : "";
@@ -48,14 +49,18 @@ std::string fakeDispatch(const std::string& text, const ProgressSink& progress) 
   return "reply:" + text;
 }
 
+RequestWorker::Job request(std::string text) {
+  return [text = std::move(text)](const ProgressSink& progress) { return fakeDispatch(text, progress); };
+}
+
 TEST(RequestWorker, AnswersInArrivalOrderWithProgressBeforeReply) {
   PostLog log;
   {
-    RequestWorker worker(fakeDispatch, nullptr, [&](std::string t) { log.post(std::move(t)); });
-    worker.enqueueRequest(R"({"type":"slow"})");
-    worker.enqueueRequest(R"({"type":"a"})");
-    worker.enqueueRequest(R"({"type":"progress"})");
-    worker.enqueueRequest(R"({"type":"b"})");
+    RequestWorker worker([&](std::string t) { log.post(std::move(t)); });
+    worker.enqueue(request(R"({"type":"slow"})"));
+    worker.enqueue(request(R"({"type":"a"})"));
+    worker.enqueue(request(R"({"type":"progress"})"));
+    worker.enqueue(request(R"({"type":"b"})"));
     log.waitFor(7);
   }
   const std::vector<std::string> expected = {
@@ -68,9 +73,9 @@ TEST(RequestWorker, AnswersInArrivalOrderWithProgressBeforeReply) {
 TEST(RequestWorker, DestructionDrainsEveryQueuedRequest) {
   PostLog log;
   {
-    RequestWorker worker(fakeDispatch, nullptr, [&](std::string t) { log.post(std::move(t)); });
-    worker.enqueueRequest(R"({"type":"slow"})");
-    for (int i = 0; i < 5; ++i) worker.enqueueRequest(R"({"type":"q)" + std::to_string(i) + "\"}");
+    RequestWorker worker([&](std::string t) { log.post(std::move(t)); });
+    worker.enqueue(request(R"({"type":"slow"})"));
+    for (int i = 0; i < 5; ++i) worker.enqueue(request(R"({"type":"q)" + std::to_string(i) + "\"}"));
   }  // stop while the slow one runs
   EXPECT_EQ(log.snapshot().size(), 6u);
   EXPECT_EQ(log.snapshot().back(), R"(reply:{"type":"q4"})");
@@ -80,12 +85,11 @@ TEST(RequestWorker, RequestsFromManyThreadsAreEachAnsweredOnceAndInPerThreadOrde
   PostLog log;
   constexpr int kThreads = 8, kPerThread = 200;
   {
-    RequestWorker worker(fakeDispatch, nullptr, [&](std::string t) { log.post(std::move(t)); });
+    RequestWorker worker([&](std::string t) { log.post(std::move(t)); });
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t)
       threads.emplace_back([&, t] {
-        for (int i = 0; i < kPerThread; ++i)
-          worker.enqueueRequest(Json{{"type", "x"}, {"t", t}, {"i", i}}.dump());
+        for (int i = 0; i < kPerThread; ++i) worker.enqueue(request(Json{{"type", "x"}, {"t", t}, {"i", i}}.dump()));
       });
     for (auto& thread : threads) thread.join();
   }
@@ -93,73 +97,36 @@ TEST(RequestWorker, RequestsFromManyThreadsAreEachAnsweredOnceAndInPerThreadOrde
   ASSERT_EQ(texts.size(), static_cast<size_t>(kThreads * kPerThread));
   std::vector<int> next(kThreads, 0);
   for (const auto& text : texts) {
-    Json request = Json::parse(text.substr(6));
-    int t = request["t"], i = request["i"];
+    Json message = Json::parse(text.substr(6));
+    int t = message["t"], i = message["i"];
     EXPECT_EQ(i, next[t]++);
   }
 }
 
-TEST(RequestWorker, RoutesByParsedTypeNotBySubstring) {
+TEST(RequestWorker, JobsRunOnTheWorkerInQueueOrderAndAFailingOneStillAnswers) {
   PostLog log;
+  std::thread::id requestThread, taskThread;
   {
-    RequestWorker worker(
-        fakeDispatch, [](const Json& request) { return "fs:" + request["type"].get<std::string>(); },
-        [&](std::string t) { log.post(std::move(t)); });
-    worker.enqueueRequest(R"({"type":"fs.read","path":"a"})");
-    // A table name holding "fs. must still reach the dispatcher.
-    worker.enqueueRequest(R"({"type":"table.compare","left":"x\"fs.y","right":"z"})");
-    worker.enqueueRequest(R"({"type":"ping","note":"\"fs."})");
-    worker.enqueueRequest(R"(["fs.read"])");
-    worker.enqueueRequest(R"({"type":"fs.)");  // does not parse
-  }
-  auto texts = log.snapshot();
-  ASSERT_EQ(texts.size(), 5u);
-  EXPECT_EQ(texts[0], "fs:fs.read");
-  EXPECT_EQ(texts[1].rfind("reply:", 0), 0u);
-  EXPECT_EQ(texts[2].rfind("reply:", 0), 0u);
-  EXPECT_EQ(texts[3].rfind("reply:", 0), 0u);
-  EXPECT_EQ(texts[4].rfind("reply:", 0), 0u);
-}
-
-TEST(RequestWorker, HostTasksRunOnTheWorkerInQueueOrder) {
-  PostLog log;
-  std::thread::id workerThread, taskThread;
-  {
-    RequestWorker worker(
-        [&](const std::string& text, const ProgressSink& progress) {
-          workerThread = std::this_thread::get_id();
-          return fakeDispatch(text, progress);
-        },
-        nullptr, [&](std::string t) { log.post(std::move(t)); });
-    worker.enqueueRequest(R"({"type":"slow"})");
-    worker.enqueueTask([&] {
+    RequestWorker worker([&](std::string t) { log.post(std::move(t)); });
+    worker.enqueue([&](const ProgressSink& progress) {
+      requestThread = std::this_thread::get_id();
+      return fakeDispatch(R"({"type":"slow"})", progress);
+    });
+    worker.enqueue([&](const ProgressSink&) {
       taskThread = std::this_thread::get_id();
       return std::string("task A");
     });
-    worker.enqueueRequest(R"({"type":"b"})");
-    worker.enqueueTask([]() -> std::string { throw std::runtime_error("boom"); });
+    worker.enqueue(request(R"({"type":"b"})"));
+    worker.enqueue([](const ProgressSink&) -> std::string { throw std::runtime_error("boom"); });
   }
   auto texts = log.snapshot();
   ASSERT_EQ(texts.size(), 4u);
   EXPECT_EQ(texts[0], R"(reply:{"type":"slow"})");
   EXPECT_EQ(texts[1], "task A");
   EXPECT_EQ(texts[2], R"(reply:{"type":"b"})");
-  EXPECT_EQ(Json::parse(texts[3])["code"], "INTERNAL_ERROR");  // a failing task still answers
-  EXPECT_EQ(taskThread, workerThread);
+  EXPECT_EQ(Json::parse(texts[3])["code"], "INTERNAL_ERROR");  // a failing job still answers
+  EXPECT_EQ(taskThread, requestThread);
   EXPECT_NE(taskThread, std::this_thread::get_id());
-}
-
-TEST(RequestWorker, RealDispatcherAnswersPlainStringWithInvalidRequest) {
-  PostLog log;
-  Dispatcher dispatcher;
-  {
-    RequestWorker worker([&](const std::string& t, const ProgressSink& p) { return dispatcher.handleRequest(t, p); },
-                         nullptr, [&](std::string t) { log.post(std::move(t)); });
-    worker.enqueueRequest(R"("ping")");
-  }
-  Json reply = Json::parse(log.snapshot().at(0));
-  EXPECT_EQ(reply["code"], "INVALID_REQUEST");
-  EXPECT_EQ(reply["id"], nullptr);
 }
 
 }  // namespace

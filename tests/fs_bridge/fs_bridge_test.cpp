@@ -19,8 +19,9 @@ TEST_F(FsBridgeEnvelope, TextThatIsNotJsonGetsTheParserMessageAndNullId) {
     Json reply = askText(bridge, text);
     EXPECT_EQ(reply["type"], "error") << text;
     EXPECT_EQ(reply["id"], nullptr) << text;
-    EXPECT_TRUE(reply["message"].get<std::string>().starts_with("[json.exception.parse_error")) << reply;
-    EXPECT_FALSE(reply.contains("code"));
+    EXPECT_TRUE(reply["message"].get<std::string>().starts_with("Invalid JSON request: [json.exception.parse_error"))
+        << reply;
+    EXPECT_EQ(reply["code"], "INVALID_JSON");
   }
 }
 
@@ -29,23 +30,28 @@ TEST_F(FsBridgeEnvelope, RequestsOfTheWrongShapeGetAMessageSayingWhatIsWrong) {
     std::string text;
     Json expected;
   };
+  const std::string notAnObject = "Request must be an object with a string 'type' field.";
+  const std::string refused = "Invalid or unauthorized path.";
   const std::vector<Case> cases = {
-      {R"([1,2])", errorReply(nullptr, "Invalid request: expected a JSON object.")},
-      {R"("fs.read")", errorReply(nullptr, "Invalid request: expected a JSON object.")},
-      {R"(null)", errorReply(nullptr, "Invalid request: expected a JSON object.")},
-      {R"({"type":5,"id":1})", errorReply(1, "Invalid request: \"type\" must be a string.")},
-      {R"({"type":"fs.read","id":2,"side":1})", errorReply(2, "Invalid request: \"side\" must be a string.")},
-      {R"({"type":"fs.read","id":3,"path":["a"]})", errorReply(3, "Invalid request: \"path\" must be a string.")},
-      {R"({"type":"fs.read","id":4,"path":null})", errorReply(4, "Invalid request: \"path\" must be a string.")},
+      {R"([1,2])", errorReply(nullptr, "INVALID_REQUEST", notAnObject)},
+      {R"("fs.read")", errorReply(nullptr, "INVALID_REQUEST", notAnObject)},
+      {R"(null)", errorReply(nullptr, "INVALID_REQUEST", notAnObject)},
+      {R"({"type":5,"id":1})", errorReply(1, "INVALID_REQUEST", notAnObject)},
+      {R"({"type":"fs.read","id":2,"side":1})", errorReply(2, "INVALID_PARAMS", "fs.read parameter 'side' must be a string.")},
+      {R"({"type":"fs.read","id":3,"path":["a"]})",
+       errorReply(3, "INVALID_PARAMS", "fs.read parameter 'path' must be a string.")},
+      // null counts as absent: the root itself, which is a folder
+      {R"({"type":"fs.read","id":4,"path":null})", errorReply(4, "FS_READ_FAILED", "Cannot read file: " + left.string())},
       {R"({"type":"fs.write","id":5,"path":"a","dataBase64":{}})",
-       errorReply(5, "Invalid request: \"dataBase64\" must be a string.")},
-      {R"({"type":"fs.rename","id":6,"path":"a.txt"})", errorReply(6, "Unknown fs command: fs.rename")},
-      {R"({"type":"fs.rename","id":7,"path":"../a.txt"})", errorReply(7, "Invalid or unauthorized path.")},
-      {R"({"id":8})", errorReply(8, "Unknown fs command: ")},
-      {R"({"type":"fs.read","path":"../x"})", errorReply(nullptr, "Invalid or unauthorized path.")},
+       errorReply(5, "INVALID_PARAMS", "fs.write parameter 'dataBase64' must be a string.")},
+      {R"({"type":"fs.rename","id":6,"path":"a.txt"})", errorReply(6, "UNKNOWN_COMMAND", "Unsupported command type: fs.rename")},
+      {R"({"type":"fs.rename","id":7,"path":"../a.txt"})",
+       errorReply(7, "UNKNOWN_COMMAND", "Unsupported command type: fs.rename")},
+      {R"({"id":8})", errorReply(8, "INVALID_REQUEST", notAnObject)},
+      {R"({"type":"fs.read","path":"../x"})", errorReply(nullptr, "PATH_REFUSED", refused)},
       {R"({"type":"fs.read","id":{"nested":[1,"two"]},"path":"../x"})",
-       errorReply(Json{{"nested", {1, "two"}}}, "Invalid or unauthorized path.")},
-      {R"({"type":"fs.read","id":"text id","path":"/x"})", errorReply("text id", "Invalid or unauthorized path.")},
+       errorReply(Json{{"nested", {1, "two"}}}, "PATH_REFUSED", refused)},
+      {R"({"type":"fs.read","id":"text id","path":"/x"})", errorReply("text id", "PATH_REFUSED", refused)},
   };
   for (const Case& c : cases) EXPECT_EQ(askText(bridge, c.text), c.expected) << c.text;
   EXPECT_FALSE(std::filesystem::exists(left / "a"));  // the wrongly typed write wrote nothing
@@ -95,8 +101,11 @@ TEST_F(FsBridgeEnvelope, SessionReportsTheLaunchedRoots) {
 TEST_F(FsBridgeEnvelope, WithoutLaunchPathsOnlyTheSessionAnswers) {
   FsBridge empty("", "");
   EXPECT_EQ(ask(empty, {{"type", "fs.session"}, {"id", 1}}), (Json{{"type", "fsSession"}, {"id", 1}, {"session", nullptr}}));
-  for (const char* type : {"fs.read", "fs.list", "fs.stat", "fs.write", "fs.mkdir", "fs.delete", "fs.compare", "fs.other"})
-    EXPECT_EQ(ask(empty, {{"type", type}, {"id", 2}, {"path", "a.txt"}}), errorReply(2, "Invalid or unauthorized path.")) << type;
+  for (const char* type : {"fs.read", "fs.list", "fs.stat", "fs.write", "fs.mkdir", "fs.delete", "fs.compare"}) {
+    EXPECT_EQ(ask(empty, {{"type", type}, {"id", 2}, {"path", "a.txt"}}),
+              errorReply(2, "PATH_REFUSED", "Invalid or unauthorized path."))
+        << type;
+  }
 }
 
 TEST_F(FsBridgeEnvelope, ResetRootsMovesTheBoundary) {

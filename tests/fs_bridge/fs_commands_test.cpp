@@ -71,7 +71,7 @@ TEST_F(FsCommands, ReadReplyTextIsTheCanonicalReplyText) {
     Json request = {{"type", "fs.read"}, {"path", "data.bin"}};
     if (!id.is_null()) request["id"] = id;
     Json expected = {{"type", "fsRead"}, {"id", id}, {"size", 7}, {"mtime", 1234567890987}, {"dataBase64", "Y2Fmw6kA/w=="}};
-    EXPECT_EQ(bridge.handleFsRequest(request), toReplyText(expected)) << id;
+    EXPECT_EQ(replyText(bridge, request.dump()), toReplyText(expected)) << id;
   }
 }
 
@@ -94,7 +94,7 @@ TEST_F(FsCommands, ReadRefusesWhatIsNotAReadableFile) {
       {"huge.bin", "File too large to read: " + (left / "huge.bin").string()},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(ask(bridge, {{"type", "fs.read"}, {"id", 1}, {"path", c.path}}), errorReply(1, c.message)) << c.path;
+    EXPECT_EQ(ask(bridge, {{"type", "fs.read"}, {"id", 1}, {"path", c.path}}), errorReply(1, "FS_READ_FAILED", c.message)) << c.path;
 }
 
 TEST_F(FsCommands, WriteDecodesCreatesParentsAndReplacesWhole) {
@@ -147,7 +147,7 @@ TEST_F(FsCommands, WriteThatCannotHappenLeavesEverythingAsItWas) {
   writeText(left / "file.txt", "keep too");
   for (const std::string path : {"folder", "file.txt/child.txt", ""})
     EXPECT_EQ(ask(bridge, {{"type", "fs.write"}, {"id", 2}, {"path", path}, {"dataBase64", "eA=="}}),
-              errorReply(2, "Cannot write file."))
+              errorReply(2, "FS_WRITE_FAILED", "Cannot write file."))
         << path;
   EXPECT_EQ(readText(left / "folder/inside.txt"), "keep");
   EXPECT_EQ(readText(left / "file.txt"), "keep too");
@@ -192,8 +192,8 @@ TEST_F(FsCommands, ListReportsEveryEntryOnceWithItsAttributes) {
 
 TEST_F(FsCommands, NamesThatAreNotUtf8StillGiveAValidReply) {
   writeText(left / "bad\xff.txt", "x");
-  std::string replyText = bridge.handleFsRequest(Json{{"type", "fs.list"}, {"id", 1}, {"path", ""}});
-  Json reply = Json::parse(replyText);  // throws on invalid UTF-8
+  std::string text = replyText(bridge, Json{{"type", "fs.list"}, {"id", 1}, {"path", ""}}.dump());
+  Json reply = Json::parse(text);  // throws on invalid UTF-8
   ASSERT_EQ(reply["entries"].size(), 1u);
   EXPECT_EQ(reply["entries"][0]["name"], "bad\xEF\xBF\xBD.txt");
 }
@@ -233,7 +233,7 @@ TEST_F(FsCommands, MkdirCreatesParentsAndAcceptsExistingFolders) {
     } else {
       EXPECT_EQ(reply["type"], "error") << c.path;
       EXPECT_FALSE(reply["message"].get<std::string>().empty()) << c.path;  // the system's own text
-      EXPECT_FALSE(reply.contains("code")) << c.path;
+      EXPECT_EQ(reply["code"], "FS_MKDIR_FAILED") << c.path;
     }
   }
   EXPECT_TRUE(std::filesystem::is_directory(left / "a/b/c"));
@@ -252,8 +252,8 @@ TEST_F(FsCommands, DeleteMovesFilesAndFoldersToTheTrash) {
   const std::vector<Case> cases = {
       {"note.txt", {{"type", "fsOk"}, {"id", 8}}},
       {"folder", {{"type", "fsOk"}, {"id", 8}}},
-      {"missing.txt", errorReply(8, "Delete failed.")},
-      {"note.txt", errorReply(8, "Delete failed.")},  // already gone
+      {"missing.txt", errorReply(8, "FS_DELETE_FAILED", "Delete failed.")},
+      {"note.txt", errorReply(8, "FS_DELETE_FAILED", "Delete failed.")},  // already gone
   };
   for (const Case& c : cases) EXPECT_EQ(ask(bridge, {{"type", "fs.delete"}, {"id", 8}, {"path", c.path}}), c.expected) << c.path;
   EXPECT_FALSE(std::filesystem::exists(left / "note.txt"));
@@ -267,7 +267,7 @@ TEST_F(FsCommands, DeleteWithoutAUsableTrashDeletesNothing) {
   writeText(left / "keep.txt", "keep");
   writeText(scratch / "blocker", "");
   ScopedEnvironment blocked("XDG_DATA_HOME", (scratch / "blocker/data").string());
-  EXPECT_EQ(ask(bridge, {{"type", "fs.delete"}, {"id", 9}, {"path", "keep.txt"}}), errorReply(9, "Delete failed."));
+  EXPECT_EQ(ask(bridge, {{"type", "fs.delete"}, {"id", 9}, {"path", "keep.txt"}}), errorReply(9, "FS_DELETE_FAILED", "Delete failed."));
   EXPECT_EQ(readText(left / "keep.txt"), "keep");
 }
 

@@ -118,7 +118,7 @@ TEST_F(PathSecurity, NoSpellingReachesOutsideTheRoots) {
   const std::vector<std::string> followingTypes = {"fs.read", "fs.write", "fs.list", "fs.stat", "fs.mkdir", "fs.compare"};
   auto expectRefused = [&](const std::string& type, const std::string& path) {
     Json reply = ask(bridge, {{"type", type}, {"id", 1}, {"path", path}, {"dataBase64", "cHduZWQ="}});
-    EXPECT_EQ(reply, errorReply(1, kRefused)) << type << " " << ::testing::PrintToString(path);
+    EXPECT_EQ(reply, errorReply(1, "PATH_REFUSED", kRefused)) << type << " " << ::testing::PrintToString(path);
   };
   for (const std::string& path : refusedEverywhere) {
     for (const std::string& type : followingTypes) expectRefused(type, path);
@@ -190,7 +190,7 @@ TEST_F(PathSecurity, LinksAreFollowedOnlyWhereTheyStayInside) {
 
   // fs.compare checks the path against both roots: a link leaving the right root refuses it.
   std::filesystem::create_directories(left / "sub-escape");
-  EXPECT_EQ(ask(bridge, {{"type", "fs.compare"}, {"id", 3}, {"path", "sub-escape/secret.txt"}}), errorReply(3, "Invalid path."));
+  EXPECT_EQ(ask(bridge, {{"type", "fs.compare"}, {"id", 3}, {"path", "sub-escape/secret.txt"}}), errorReply(3, "PATH_REFUSED", kRefused));
 }
 
 }  // namespace

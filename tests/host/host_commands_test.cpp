@@ -11,27 +11,6 @@
 namespace zt::app {
 namespace {
 
-TEST(HostCommands, RecognisesTheFourCommands) {
-  const std::vector<std::pair<std::string, HostCommand>> cases = {
-      {R"({"type":"pickFile"})", HostCommand::PickFile},
-      {R"({"type":"saveFile","id":3})", HostCommand::SaveFile},
-      {R"({"type":"getLaunchFiles"})", HostCommand::GetLaunchFiles},
-      {R"({"type":"closeWindow","id":4})", HostCommand::CloseWindow},
-      {R"({"type":"openExternal","url":"https://x"})", HostCommand::OpenExternal},
-      {R"({"type":"openExternal"})", HostCommand::None},
-      {R"({"type":"openExternal","url":5})", HostCommand::None},
-      {R"({"type":"PickFile"})", HostCommand::None},
-      {R"({"type":["pickFile"]})", HostCommand::None},
-      {R"("pickFile")", HostCommand::None},
-      {R"({"type":"ping"})", HostCommand::None},
-      {R"({"type":"setCompareRoots","left":"/a","right":"/b"})", HostCommand::SetCompareRoots},
-      {R"({"type":"setCompareRoots"})", HostCommand::SetCompareRoots},
-      {R"({"type":"writeSavedFile","path":"/a","dataBase64":""})", HostCommand::WriteSavedFile},
-      {R"({"type":"writeSavedFile"})", HostCommand::WriteSavedFile},
-  };
-  for (const auto& [text, command] : cases) EXPECT_EQ(hostCommandOf(Json::parse(text)), command) << text;
-}
-
 TEST(HostCommands, LaunchFilesAreReportedOnce) {
   TempFolder temp;
   std::string file = (temp.path() / "left.db").string();
@@ -71,10 +50,12 @@ TEST(HostCommands, OpenExternalSchemeRule) {
 }
 
 TEST(HostCommands, DialogRequests) {
-  DialogRequest open = dialogRequestOf(Json::parse(R"({"type":"pickFile","id":4,"title":"Pick","folder":true,
+  Json openMessage = Json::parse(R"({"type":"pickFile","id":4,"title":"Pick","folder":true,
       "filters":[{"name":"Databases","spec":"*.db; *.sqlite"},{"name":"No spec"},{"name":"All","spec":"*.*"},
-                 "junk",{"name":1,"spec":"*.x"}],"defaultName":"ignored.txt"})"),
-                                       DialogKind::Open);
+                 "junk",{"name":1,"spec":"*.x"}],"defaultName":"ignored.txt"})");
+  ParameterReader openParameters(openMessage, "pickFile");
+  DialogRequest open = dialogRequestOf(openParameters, 4, DialogKind::Open);
+  EXPECT_TRUE(openParameters.ok());
   EXPECT_EQ(open.id, 4);
   EXPECT_EQ(open.title, "Pick");
   EXPECT_TRUE(open.folder);
@@ -84,16 +65,26 @@ TEST(HostCommands, DialogRequests) {
   EXPECT_EQ(open.filters[0].patterns, (std::vector<std::string>{"*.db", "*.sqlite"}));
   EXPECT_EQ(open.filters[1].patterns, (std::vector<std::string>{"*"}));
 
-  DialogRequest save = dialogRequestOf(
-      Json::parse(R"({"type":"saveFile","title":5,"defaultName":"report.html","defaultExt":"html","folder":true,
-                      "filters":"*.html"})"),
-      DialogKind::Save);
+  Json saveMessage = Json::parse(R"({"type":"saveFile","title":null,"defaultName":"report.html","defaultExt":"html",
+                                     "folder":true})");
+  ParameterReader saveParameters(saveMessage, "saveFile");
+  DialogRequest save = dialogRequestOf(saveParameters, nullptr, DialogKind::Save);
+  EXPECT_TRUE(saveParameters.ok());
   EXPECT_EQ(save.id, nullptr);
   EXPECT_EQ(save.title, std::nullopt);
   EXPECT_FALSE(save.folder);
   EXPECT_EQ(save.defaultName, "report.html");
   EXPECT_EQ(save.defaultExt, "html");
   EXPECT_TRUE(save.filters.empty());
+
+  // A member of the wrong type is a fault of the request, named in its message.
+  for (const char* text : {R"({"title":5})", R"({"filters":"*.html"})", R"({"defaultExt":[]})"}) {
+    Json message = Json::parse(text);
+    ParameterReader parameters(message, "saveFile");
+    dialogRequestOf(parameters, nullptr, DialogKind::Save);
+    EXPECT_FALSE(parameters.ok()) << text;
+    EXPECT_TRUE(parameters.error().starts_with("saveFile parameter '")) << parameters.error();
+  }
 }
 
 TEST(HostCommands, FilterPatternsAndDefaultExtension) {
@@ -150,14 +141,18 @@ TEST(HostCommands, DialogReplies) {
 }
 
 TEST(HostCommands, CompareRootsParameters) {
-  EXPECT_EQ(compareRootsOf(Json::parse(R"({"left":"/a","right":"/b c"})"))->right, "/b c");
+  Json valid = Json::parse(R"({"left":"/a","right":"/b c"})");
+  ParameterReader validParameters(valid, "setCompareRoots");
+  EXPECT_EQ(compareRootsOf(validParameters)->right, "/b c");
   for (const char* text : {R"({"left":"/a"})", R"({"left":"/a","right":3})", R"({"left":null,"right":"/b"})", "[]"}) {
-    EXPECT_EQ(compareRootsOf(Json::parse(text)), std::nullopt) << text;
+    Json message = Json::parse(text);
+    ParameterReader parameters(message, "setCompareRoots");
+    EXPECT_EQ(compareRootsOf(parameters), std::nullopt) << text;
+    EXPECT_EQ(parameters.error(), "setCompareRoots requires string 'left' and 'right' paths.") << text;
   }
   EXPECT_EQ(compareRootsSetReply(1, {"/a", "/b"}),
             (Json{{"type", "compareRootsSet"}, {"id", 1}, {"left", "/a"}, {"right", "/b"}}));
   EXPECT_EQ(compareRootsRefusedReply(2)["code"], "ROOTS_REFUSED");
-  EXPECT_EQ(compareRootsInvalidReply(3)["code"], "INVALID_PARAMS");
 }
 
 TEST(HostCommands, ScriptedDialogAnswers) {

@@ -23,6 +23,12 @@ Json writeMessage(const std::string& path, const std::string& bytes) {
   return Json{{"type", "writeSavedFile"}, {"id", 5}, {"path", path}, {"dataBase64", fs::encodeBase64(bytes)}};
 }
 
+std::variant<SavedFileWrite, Json> check(const Json& message, const DialogChoices& choices) {
+  ParameterReader parameters(message, "writeSavedFile");
+  Json id = message.is_object() ? message.value("id", Json()) : Json();
+  return savedFileWriteOf(parameters, id, choices);
+}
+
 TEST(SavedFileWrite, OnlyPathsChosenInASaveDialogAreAccepted) {
   DialogChoices choices;
   choices.record(DialogKind::Save, {DialogStatus::Chosen, "/out/chosen.diff"});
@@ -46,7 +52,7 @@ TEST(SavedFileWrite, OnlyPathsChosenInASaveDialogAreAccepted) {
       {"/out/other.diff", false},
   };
   for (const auto& testCase : cases) {
-    auto checked = savedFileWriteOf(writeMessage(testCase.path, "x"), choices);
+    auto checked = check(writeMessage(testCase.path, "x"), choices);
     if (testCase.accepted) {
       ASSERT_TRUE(std::holds_alternative<SavedFileWrite>(checked)) << testCase.path;
       const auto& write = std::get<SavedFileWrite>(checked);
@@ -77,7 +83,7 @@ TEST(SavedFileWrite, ParametersOfTheWrongTypeAreInvalid) {
       R"([1])",
   };
   for (const auto& text : invalid) {
-    auto checked = savedFileWriteOf(Json::parse(text), choices);
+    auto checked = check(Json::parse(text), choices);
     ASSERT_TRUE(std::holds_alternative<Json>(checked)) << text;
     EXPECT_EQ(std::get<Json>(checked)["code"], "INVALID_PARAMS") << text;
   }
@@ -94,7 +100,7 @@ TEST(SavedFileWrite, WritesTheDecodedBytesAgainAndAgain) {
       "",                                            // an empty export is still a file
   };
   for (const auto& bytes : contents) {
-    auto checked = savedFileWriteOf(writeMessage(target, bytes), choices);
+    auto checked = check(writeMessage(target, bytes), choices);
     ASSERT_TRUE(std::holds_alternative<SavedFileWrite>(checked));
     Json reply = writeSavedFile(std::get<SavedFileWrite>(checked));
     EXPECT_EQ(reply, (Json{{"type", "savedFileWritten"}, {"id", 5}, {"path", target}, {"size", bytes.size()}}));

@@ -70,7 +70,7 @@ TEST(StdioDriver, HostCommandsWithoutAWindow) {
   EXPECT_EQ(byId[3]["code"], "DIALOG_FAILED");
   EXPECT_EQ(byId[4]["code"], "DIALOG_FAILED");
   EXPECT_EQ(byId[5], (Json{{"type", "externalOpened"}, {"id", 5}, {"ok", true}}));
-  EXPECT_EQ(byId[6]["code"], "UNKNOWN_COMMAND");
+  EXPECT_EQ(byId[6]["code"], "INVALID_PARAMS");
   // No dialog chose these paths, so they cannot become the file-system roots.
   EXPECT_EQ(byId[7]["code"], "ROOTS_REFUSED");
   EXPECT_EQ(byId[8]["code"], "PATH_REFUSED");

@@ -69,7 +69,7 @@ TEST(CopyNodes, KeepsTheTargetLayout) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TempFolder folder;
-    JsonEngine engine;
+    JsonCommands engine;
     ASSERT_EQ(openPair(engine, folder, c.left, c.right, c.extension).value("kind", ""), "ok");
     Json ids = Json::array();
     for (const std::string& id : c.ids) ids.push_back(id);
@@ -88,13 +88,14 @@ TEST(CopyNodes, KeepsTheTargetLayout) {
 
 TEST(CopyNodes, SkipsAndRefuses) {
   TempFolder folder;
-  JsonEngine engine;
+  JsonCommands engine;
   EXPECT_EQ(engine.copyNodes(Json{{"nodeIds", {"$"}}}), (Json{{"error", "No JSON comparison session is open."}}));
   ASSERT_EQ(openPair(engine, folder, R"({"a":1,"b":2,"o":{"k":1}})", R"({"a":1,"b":3})").value("kind", ""), "ok");
   const Json refused{{"error", "copyNodes requires a non-empty 'nodeIds' array."}};
-  EXPECT_EQ(engine.copyNodes(Json::object()), refused);
+  const Json invalid{{"error", "json.copyNodes requires array 'nodeIds'."}};
+  EXPECT_EQ(engine.copyNodes(Json::object()), invalid);
   EXPECT_EQ(engine.copyNodes(Json{{"nodeIds", Json::array()}}), refused);
-  EXPECT_EQ(engine.copyNodes(Json{{"nodeIds", "$.b"}}), refused);
+  EXPECT_EQ(engine.copyNodes(Json{{"nodeIds", "$.b"}}), invalid);
 
   struct Case {
     std::string name;

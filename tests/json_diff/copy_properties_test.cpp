@@ -13,7 +13,7 @@ using namespace zt::json::testing;
 using namespace zt::json::generated_pairs;
 
 // Ids of the differing child rows of the root (or the root itself when it has none).
-std::vector<std::string> topLevelDifferences(JsonEngine& engine) {
+std::vector<std::string> topLevelDifferences(JsonCommands& engine) {
   const Json page = engine.children(Json{{"parentId", "$"}, {"onlyDiff", true}, {"limit", 5000}});
   std::vector<std::string> ids;
   for (const Json& item : page["items"]) ids.push_back(item["id"].get<std::string>());
@@ -22,7 +22,7 @@ std::vector<std::string> topLevelDifferences(JsonEngine& engine) {
 }
 
 // Raw target bytes of the root's identical child rows: copying must not touch them.
-std::map<std::string, std::string> identicalChildren(JsonEngine& engine, const std::string& targetSide) {
+std::map<std::string, std::string> identicalChildren(JsonCommands& engine, const std::string& targetSide) {
   std::map<std::string, std::string> texts;
   const Json page = engine.children(Json{{"parentId", "$"}, {"onlyDiff", false}, {"limit", 5000}});
   for (const Json& item : page["items"]) {
@@ -42,7 +42,7 @@ TEST(CopyProperties, CopyingEveryDifferenceLeavesNoneAndKeepsTheLayout) {
                      (leaves ? " every difference" : " top level"));
         const std::string target = from == "a" ? "b" : "a";
         TempFolder folder;
-        JsonEngine engine;
+        JsonCommands engine;
         ASSERT_EQ(openGenerated(engine, folder, pair).value("kind", ""), "ok") << pair.left << "\n--\n" << pair.right;
         const std::string before = sideText(engine, target);
         const std::map<std::string, std::string> untouched = identicalChildren(engine, target);
@@ -86,7 +86,7 @@ TEST(CopyProperties, UndoAllRedoAllAndTheSavedPoint) {
     const GeneratedPair pair = generate(seed);
     SCOPED_TRACE("seed " + std::to_string(seed) + " " + pair.description);
     TempFolder folder;
-    JsonEngine engine;
+    JsonCommands engine;
     ASSERT_EQ(openGenerated(engine, folder, pair).value("kind", ""), "ok") << pair.left << "\n--\n" << pair.right;
     // One step per difference, each a separate command, from both directions in turn.
     std::vector<std::string> texts{sideText(engine, "b")};
@@ -125,7 +125,7 @@ TEST(CopyProperties, SteppingVisitsEachDifferenceOnceInBothDirections) {
     const GeneratedPair pair = generate(seed);
     SCOPED_TRACE("seed " + std::to_string(seed) + " " + pair.description);
     TempFolder folder;
-    JsonEngine engine;
+    JsonCommands engine;
     ASSERT_EQ(openGenerated(engine, folder, pair).value("kind", ""), "ok") << pair.left << "\n--\n" << pair.right;
     const std::vector<std::string> forwards = everyDifference(engine);
     const std::set<std::string> unique(forwards.begin(), forwards.end());
@@ -148,7 +148,7 @@ TEST(CopyProperties, SaveThenReopenGivesTheSameTree) {
     const GeneratedPair pair = generate(seed);
     SCOPED_TRACE("seed " + std::to_string(seed) + " " + pair.description);
     TempFolder folder;
-    JsonEngine engine;
+    JsonCommands engine;
     ASSERT_EQ(openGenerated(engine, folder, pair).value("kind", ""), "ok") << pair.left << "\n--\n" << pair.right;
     // Copy half of the differences so the saved pair still differs.
     const std::vector<std::string> ids = everyDifference(engine);
@@ -163,7 +163,7 @@ TEST(CopyProperties, SaveThenReopenGivesTheSameTree) {
     EXPECT_EQ(saved["backupPath"], "");
     EXPECT_EQ(readFile(savedPath), sideText(engine, "b"));
 
-    JsonEngine reopened;
+    JsonCommands reopened;
     Json request{{"leftPath", (folder.path / ("left" + pair.extension)).string()},
                  {"rightPath", savedPath.string()},
                  {"overrides", kOverrides}};

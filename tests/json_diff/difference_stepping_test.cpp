@@ -33,7 +33,7 @@ TEST(DifferenceStepping, ListsEachDifferenceOnce) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TempFolder folder;
-    JsonEngine engine;
+    JsonCommands engine;
     ASSERT_EQ(openPair(engine, folder, c.left, c.right).value("kind", ""), "ok");
     EXPECT_EQ(stepThroughAll(engine, c.filters, false), c.expected);
     std::vector<std::string> reversed(c.expected.rbegin(), c.expected.rend());
@@ -61,7 +61,7 @@ TEST(DifferenceStepping, WrapsAndReturnsThePagesAlongThePath) {
   left["z"] = 1;
   right["z"] = 1;
   TempFolder folder;
-  JsonEngine engine;
+  JsonCommands engine;
   ASSERT_EQ(openPair(engine, folder, left.dump(2), right.dump(2)).value("kind", ""), "ok");
 
   const Json first = engine.stepDiff(Json{{"limit", 10}});
@@ -82,7 +82,7 @@ TEST(DifferenceStepping, WrapsAndReturnsThePagesAlongThePath) {
   EXPECT_EQ(engine.stepDiff(Json{{"currentId", "unknown"}, {"delta", -5}})["targetId"], "$.inner.m29");
   EXPECT_EQ(engine.stepDiff(Json{{"currentId", "unknown"}, {"delta", 0}})["targetId"], "$.inner.m00");
 
-  JsonEngine closed;
+  JsonCommands closed;
   EXPECT_EQ(closed.stepDiff(Json::object()), (Json{{"error", "No JSON comparison session is open."}}));
 }
 

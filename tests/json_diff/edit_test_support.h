@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include "json_diff/json_engine.h"
+#include "tests/json_diff/json_commands.h"
 
 namespace zt::json::testing {
 
@@ -47,7 +47,7 @@ class TempFolder {
 };
 
 // Writes the two texts as files (with the given extension) and opens them.
-inline Json openPair(JsonEngine& engine, const TempFolder& folder, const std::string& left, const std::string& right,
+inline Json openPair(JsonCommands& engine, const TempFolder& folder, const std::string& left, const std::string& right,
                      const std::string& extension = ".json", Json extra = Json::object()) {
   const fs::path leftPath = folder.path / ("left" + extension);
   const fs::path rightPath = folder.path / ("right" + extension);
@@ -62,7 +62,7 @@ inline Json openPair(JsonEngine& engine, const TempFolder& folder, const std::st
 
 // Ids of every difference the request's filters let through, stepping from nothing until
 // the walk wraps.
-inline std::vector<std::string> stepThroughAll(JsonEngine& engine, Json request, bool backwards = false) {
+inline std::vector<std::string> stepThroughAll(JsonCommands& engine, Json request, bool backwards = false) {
   std::vector<std::string> ids;
   request["delta"] = backwards ? -1 : 1;
   request["currentId"] = "";
@@ -78,7 +78,7 @@ inline std::vector<std::string> stepThroughAll(JsonEngine& engine, Json request,
 }
 
 // The whole current text of a side, read through json.slice.
-inline std::string sideText(JsonEngine& engine, const std::string& side) {
+inline std::string sideText(JsonCommands& engine, const std::string& side) {
   const Json slice = engine.slice(Json{{"side", side}, {"maxBytes", 4194304}});
   return slice.value("text", std::string());
 }

@@ -173,12 +173,12 @@ inline GeneratedPair generate(unsigned seed) {
 
 inline const Json kOverrides{{"$.grid", "position"}};
 
-inline Json openGenerated(JsonEngine& engine, const TempFolder& folder, const GeneratedPair& pair) {
+inline Json openGenerated(JsonCommands& engine, const TempFolder& folder, const GeneratedPair& pair) {
   return openPair(engine, folder, pair.left, pair.right, pair.extension, Json{{"overrides", kOverrides}});
 }
 
 // Ids of every difference, in stepping order.
-inline std::vector<std::string> everyDifference(JsonEngine& engine, bool backwards = false) {
+inline std::vector<std::string> everyDifference(JsonCommands& engine, bool backwards = false) {
   return stepThroughAll(engine, Json::object(), backwards);
 }
 

@@ -13,7 +13,7 @@ using namespace zt::json::testing;
 
 TEST(JsonEdits, UndoRedoAndDirty) {
   TempFolder folder;
-  JsonEngine engine;
+  JsonCommands engine;
   ASSERT_EQ(openPair(engine, folder, R"({"a":1,"b":2,"c":3})", R"({"a":9,"b":8,"c":7})").value("kind", ""), "ok");
   const std::string original = sideText(engine, "b");
   // Each command, then the text of b, dirty b, canUndo b and canRedo b.
@@ -66,7 +66,7 @@ TEST(JsonEdits, UndoRedoAndDirty) {
 
 TEST(JsonEdits, SwapTwiceRestoresSidesAndHistory) {
   TempFolder folder;
-  JsonEngine engine;
+  JsonCommands engine;
   ASSERT_EQ(openPair(engine, folder, R"({"a":1})", R"({"a":2,"b":3})").value("kind", ""), "ok");
   ASSERT_EQ(engine.copyNodes(Json{{"nodeIds", {"$.a"}}})["appliedCount"], 1);
   const Json swapped = engine.swap(Json::object());
@@ -87,7 +87,7 @@ TEST(JsonEdits, SwapTwiceRestoresSidesAndHistory) {
 
 TEST(JsonEdits, SetMatchReplacesTheOverrides) {
   TempFolder folder;
-  JsonEngine engine;
+  JsonCommands engine;
   const std::string left = R"({"list":[{"id":1,"v":1},{"id":2,"v":2}]})";
   const std::string right = R"({"list":[{"id":2,"v":2},{"id":1,"v":1}]})";
   ASSERT_EQ(openPair(engine, folder, left, right).value("kind", ""), "ok");
@@ -112,7 +112,7 @@ TEST(JsonEdits, SetMatchReplacesTheOverrides) {
 }
 
 TEST(JsonEdits, CommandsNeedAnOpenSession) {
-  JsonEngine engine;
+  JsonCommands engine;
   const Json expected{{"error", "No JSON comparison session is open."}};
   EXPECT_EQ(engine.undo(Json::object()), expected);
   EXPECT_EQ(engine.redo(Json::object()), expected);

@@ -11,7 +11,7 @@ bool present(const fs::path& path) { return fs::exists(fs::symlink_status(path))
 
 TEST(JsonSave, SavesOverTheOwnFileWithABackup) {
   TempFolder folder;
-  JsonEngine engine;
+  JsonCommands engine;
   const std::string bom = "\xEF\xBB\xBF";
   ASSERT_EQ(openPair(engine, folder, R"({"a":1})", bom + R"({"a":2})").value("kind", ""), "ok");
   ASSERT_EQ(engine.copyNodes(Json{{"nodeIds", {"$.a"}}})["appliedCount"], 1);
@@ -51,7 +51,7 @@ TEST(JsonSave, OtherPathsAndSpellings) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TempFolder folder;
-    JsonEngine engine;
+    JsonCommands engine;
     fs::create_directories(folder.path / "sub");
     writeFile(folder.path / "other.json", "old");
     fs::create_symlink("right.json", folder.path / "link.json");
@@ -88,7 +88,7 @@ TEST(JsonSave, FailuresLeaveTheTargetAsItWas) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TempFolder folder;
-    JsonEngine engine;
+    JsonCommands engine;
     writeFile(folder.path / "plain.txt", "plain");
     fs::create_directories(folder.path / "directory.json");
     fs::create_directories(folder.path / "right.json.bak");  // a backup cannot replace a folder
@@ -117,7 +117,7 @@ TEST(JsonSave, FailuresLeaveTheTargetAsItWas) {
 
 TEST(JsonSave, APlantedTemporaryLinkIsNotWrittenThrough) {
   TempFolder folder;
-  JsonEngine engine;
+  JsonCommands engine;
   ASSERT_EQ(openPair(engine, folder, "[1,2]", "[1]").value("kind", ""), "ok");
   writeFile(folder.path / "victim.txt", "precious");
   fs::create_symlink(folder.path / "victim.txt", folder.path / "right.json.zt_tmp");

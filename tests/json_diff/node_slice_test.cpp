@@ -14,7 +14,7 @@ TEST(NodeSlice, SlicesNodesAndRanges) {
                            longValue + "\",\n  \"gone\": true\n}";
   const std::string right = "{\"outer\":{\"deep\":{\"k\":2}},\"long\":\"z\",\"new\":[1,2]}";
   TempFolder folder;
-  JsonEngine engine;
+  JsonCommands engine;
   ASSERT_EQ(openPair(engine, folder, left, right).value("kind", ""), "ok");
 
   struct Case {
@@ -58,7 +58,7 @@ TEST(NodeSlice, SlicesNodesAndRanges) {
 }
 
 TEST(NodeSlice, Errors) {
-  JsonEngine engine;
+  JsonCommands engine;
   EXPECT_EQ(engine.slice(Json::object()), (Json{{"error", "No JSON comparison session is open."}}));
   TempFolder folder;
   ASSERT_EQ(openPair(engine, folder, "{\"a\":{\"b\":{\"c\":1}}}", "{\"a\":{\"b\":{\"c\":1}}}").value("kind", ""), "ok");

@@ -143,7 +143,7 @@ TEST(NodeStore, CollapsedStoresAnswerEveryCommandAlike) {
     return result;
   };
   // Every row of the tree, each with its page of all children and both slices.
-  const auto everything = [](JsonEngine& engine) {
+  const auto everything = [](JsonCommands& engine) {
     Json out = Json::array();
     std::vector<std::string> queue = {"$"};
     for (std::size_t at = 0; at < queue.size() && at < 3000; ++at) {
@@ -164,8 +164,8 @@ TEST(NodeStore, CollapsedStoresAnswerEveryCommandAlike) {
     const GeneratedPair pair = generate(seed);
     SCOPED_TRACE("seed " + std::to_string(seed) + " " + pair.description);
     TempFolder folder;
-    JsonEngine whole;
-    JsonEngine collapsed(collapseAll);
+    JsonCommands whole;
+    JsonCommands collapsed(collapseAll);
     ASSERT_EQ(openGenerated(whole, folder, pair).value("kind", ""), "ok");
     ASSERT_EQ(withoutTime(openGenerated(collapsed, folder, pair)), withoutTime(openGenerated(whole, folder, pair)));
     EXPECT_EQ(everyDifference(collapsed), everyDifference(whole));

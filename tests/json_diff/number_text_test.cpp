@@ -80,7 +80,7 @@ TEST(NumberText, NumbersBeyondTheParserOpenCompareCopyAndSave) {
   "long": 3.141592653589793
 })";
   TempFolder folder;
-  JsonEngine engine;
+  JsonCommands engine;
   const Json view{{"onlyDiff", false}, {"expandedIds", {"$", "$.items"}}, {"limit", 2000}};
   Json opened = openPair(engine, folder, left, right, ".json", view);
   ASSERT_EQ(opened.value("kind", ""), "ok") << opened.dump();
@@ -107,7 +107,7 @@ TEST(NumberText, NumbersBeyondTheParserOpenCompareCopyAndSave) {
   const fs::path savedPath = folder.path / "saved.json";
   ASSERT_TRUE(engine.save(Json{{"side", "b"}, {"outputPath", savedPath.string()}}).value("ok", false));
   EXPECT_EQ(readFile(savedPath), copiedText);
-  JsonEngine reopened;
+  JsonCommands reopened;
   Json request{{"leftPath", (folder.path / "left.json").string()}, {"rightPath", savedPath.string()}};
   request.update(view);
   const Json after = reopened.open(request, {});

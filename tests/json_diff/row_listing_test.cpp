@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "json_diff/json_engine.h"
+#include "tests/json_diff/json_commands.h"
 #include "json_diff/session_snapshot.h"
 #include "json_test_support.h"
 
@@ -26,7 +26,7 @@ class EngineFixture {
   Json children(Json request) { return engine.children(request); }
 
   ScratchFolder folder;
-  JsonEngine engine;
+  testing::JsonCommands engine;
 };
 
 std::string manyMembers(int count, const std::string& value) {
@@ -168,7 +168,7 @@ TEST(RowListing, SnapshotOpening) {
       {"given ids below an unopened parent", {{"expandedIds", {"$.e", "$.e"}}}, {"$.e", "$.e"}},
       {"empty list opens the root", {{"expandedIds", Json::array()}}, {"$"}},
       {"unknown ids open the root", {{"expandedIds", {"$.x", "$.y"}}}, {"$"}},
-      {"not an array: automatic", {{"expandedIds", "$.d"}}, {"$", "$.a", "$.d", "$.a.b"}},
+      {"null: automatic", {{"expandedIds", nullptr}}, {"$", "$.a", "$.d", "$.a.b"}},
   };
   for (const OpeningCase& c : cases) {
     SCOPED_TRACE(c.name);

@@ -1,0 +1,91 @@
+// The handlers of db.* and table.*: the parameters read, the database engine chosen.
+#include "core/command_handlers.h"
+#include "core/dispatcher.h"
+
+namespace zt::core {
+
+namespace {
+
+// table.page asks for this many rows when the request names no limit.
+constexpr std::int64_t kDefaultPageRows = 200;
+
+}  // namespace
+
+HandlerResult dbOpen(CommandCall& call) {
+  ParameterReader& parameters = call.parameters;
+  parameters.requireStrings({"leftPath", "rightPath"});
+  if (!parameters.ok()) return {};
+  const std::string leftPath = parameters.string("leftPath");
+  const std::string rightPath = parameters.string("rightPath");
+  Services& services = call.services;
+  // The engine is switched before the open is tried, so a failed open still leaves the
+  // chosen engine active and the other one closed.
+  if (!columnar::columnarKind(leftPath).empty() && !columnar::columnarKind(rightPath).empty()) {
+    services.sqliteEngine.close();
+    services.activeDbEngine = DbEngineKind::Columnar;
+    return services.columnarEngine.open(leftPath, rightPath);
+  }
+  services.columnarEngine.close();
+  services.activeDbEngine = DbEngineKind::Sqlite;
+  return services.sqliteEngine.open(leftPath, rightPath);
+}
+
+HandlerResult dbStructure(CommandCall& call) {
+  ParameterReader& parameters = call.parameters;
+  parameters.requireStrings({"left", "right"}, " table names");
+  if (!parameters.ok()) return {};
+  const std::string left = parameters.string("left");
+  const std::string right = parameters.string("right");
+  Services& services = call.services;
+  if (services.activeDbEngine == DbEngineKind::Columnar) return services.columnarEngine.structure(left, right);
+  return services.sqliteEngine.structure(left, right);
+}
+
+HandlerResult tableCompare(CommandCall& call) {
+  ParameterReader& parameters = call.parameters;
+  parameters.requireStrings({"left", "right"}, " table names");
+  if (!parameters.ok()) return {};
+  const std::string left = parameters.string("left");
+  const std::string right = parameters.string("right");
+  Services& services = call.services;
+  if (services.activeDbEngine == DbEngineKind::Columnar) return services.columnarEngine.compareTable(left, right);
+  return services.sqliteEngine.compareTable(left, right, call.progress);
+}
+
+HandlerResult tablePage(CommandCall& call) {
+  ParameterReader& parameters = call.parameters;
+  const std::int64_t offset = parameters.integer("offset", 0);
+  const std::int64_t limit = parameters.integer("limit", kDefaultPageRows);
+  const std::string filter = parameters.string("filter", "all");
+  if (!parameters.ok()) return {};
+  Services& services = call.services;
+  if (services.activeDbEngine == DbEngineKind::Columnar) return services.columnarEngine.page(offset, limit, filter);
+  return services.sqliteEngine.page(offset, limit, filter);
+}
+
+// The migration script and the sync always come from the SQLite engine.
+
+HandlerResult migrationSql(CommandCall& call) {
+  ParameterReader& parameters = call.parameters;
+  const std::string direction = parameters.string("direction", "leftToRight");
+  const std::string outputPath = parameters.string("outputPath");
+  const bool includeDrops = parameters.boolean("includeDrops", true);
+  if (!parameters.ok()) return {};
+  return call.services.sqliteEngine.migrationSql(direction, outputPath, includeDrops);
+}
+
+HandlerResult applySync(CommandCall& call) {
+  ParameterReader& parameters = call.parameters;
+  const std::string direction = parameters.string("direction", "leftToRight");
+  const bool includeDrops = parameters.boolean("includeDrops", true);
+  if (!parameters.ok()) return {};
+  return call.services.sqliteEngine.applySync(direction, includeDrops);
+}
+
+HandlerResult exportReport(CommandCall& call) {
+  const std::string outputPath = call.parameters.string("outputPath");
+  if (!call.parameters.ok()) return {};
+  return call.services.sqliteEngine.exportReport(outputPath);
+}
+
+}  // namespace zt::core
