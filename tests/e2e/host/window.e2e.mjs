@@ -156,9 +156,9 @@ runE2e(
     console.log(`# json.open: ${progressBefore} progress events before its ${jsonReply.type} reply`);
 
     // Envelope faults and the host commands.
-    const unknown = (await reply(driver, { type: 'openExternal', id: 7 })).reply;
-    assert.equal(unknown.code, 'UNKNOWN_COMMAND');
-    assert.equal(unknown.message, 'Unsupported command type: openExternal');
+    const noUrl = (await reply(driver, { type: 'openExternal', id: 7 })).reply;
+    assert.equal(noUrl.code, 'INVALID_PARAMS');
+    assert.equal(noUrl.message, "openExternal requires string 'url'.");
     assert.deepEqual((await reply(driver, { type: 'openExternal', id: 8, url: 'mailto:someone@example.org' })).reply, {
       type: 'externalOpened', id: 8, ok: true,
     });
