@@ -1,7 +1,8 @@
 // The handlers the command table names, grouped by the files that hold them:
 // database_commands.cpp (db.*, table.*), json_commands.cpp (json.*), file_commands.cpp
-// (fs.*), command_table.cpp (ping, getAppInfo and the host commands, which the host's
-// injected handler answers). Each follows the rules of command_table.h.
+// (fs.*), command_table.cpp (ping, getAppInfo). The host commands are answered by the
+// handler the host injects (host_command_handler.h). Each follows the rules of
+// command_table.h.
 #pragma once
 
 #include "core/command_table.h"
@@ -38,14 +39,6 @@ HandlerResult fsStat(CommandCall& call);
 HandlerResult fsMkdir(CommandCall& call);
 HandlerResult fsDelete(CommandCall& call);
 HandlerResult fsCompare(CommandCall& call);
-
-HandlerResult pickFile(CommandCall& call);
-HandlerResult saveFile(CommandCall& call);
-HandlerResult getLaunchFiles(CommandCall& call);
-HandlerResult openExternal(CommandCall& call);
-HandlerResult setCompareRoots(CommandCall& call);
-HandlerResult writeSavedFile(CommandCall& call);
-HandlerResult closeWindow(CommandCall& call);
 
 // The UNKNOWN_COMMAND failure of a command whose answerer (the bridge or the host) is not
 // attached to this dispatcher.

@@ -9,6 +9,14 @@ namespace zt::core {
 
 namespace {
 
+// A host command: the handler the host injected answers it.
+template <HandlerResult (HostCommandHandler::*Method)(CommandCall&)>
+HandlerResult host(CommandCall& call) {
+  return call.services.host ? (call.services.host->*Method)(call) : notServedHere(call);
+}
+
+using Host = HostCommandHandler;
+
 constexpr Answered kWorker = Answered::OnWorker;
 constexpr Answered kAtOnce = Answered::AtOnce;
 
@@ -18,8 +26,8 @@ constexpr Command kCommands[] = {
     // name                replyType         resultMember failureCode           answered handler
     {"ping",               "pong",           "",        "",                     kWorker, &ping},
     {"getAppInfo",         "appInfo",        "",        "",                     kWorker, &getAppInfo},
-    {"pickFile",           "filePicked",     "",        "DIALOG_FAILED",        kAtOnce, &pickFile},
-    {"saveFile",           "fileSaved",      "",        "DIALOG_FAILED",        kAtOnce, &saveFile},
+    {"pickFile",           "filePicked",     "",        "DIALOG_FAILED",        kAtOnce, &host<&Host::pickFile>},
+    {"saveFile",           "fileSaved",      "",        "DIALOG_FAILED",        kAtOnce, &host<&Host::saveFile>},
     {"db.open",            "opened",         "result",  "",                     kWorker, &dbOpen},
     {"db.structure",       "structure",      "diff",    "",                     kWorker, &dbStructure},
     {"table.compare",      "tableCompared",  "summary", "TABLE_COMPARE_FAILED", kWorker, &tableCompare},
@@ -37,8 +45,8 @@ constexpr Command kCommands[] = {
     {"json.redo",          "jsonUpdated",    "result",  "JSON_REDO_FAILED",     kWorker, &jsonRedo},
     {"json.save",          "jsonSaved",      "result",  "JSON_SAVE_FAILED",     kWorker, &jsonSave},
     {"json.swap",          "jsonUpdated",    "result",  "JSON_SWAP_FAILED",     kWorker, &jsonSwap},
-    {"getLaunchFiles",     "launchFiles",    "",        "",                     kAtOnce, &getLaunchFiles},
-    {"openExternal",       "externalOpened", "",        "",                     kAtOnce, &openExternal},
+    {"getLaunchFiles",     "launchFiles",    "",        "",                     kAtOnce, &host<&Host::getLaunchFiles>},
+    {"openExternal",       "externalOpened", "",        "",                     kAtOnce, &host<&Host::openExternal>},
     {"fs.session",         "fsSession",      "",        "",                     kWorker, &fsSession},
     {"fs.read",            "fsRead",         "",        "FS_READ_FAILED",       kWorker, &fsRead},
     {"fs.write",           "fsWrite",        "",        "FS_WRITE_FAILED",      kWorker, &fsWrite},
@@ -47,9 +55,9 @@ constexpr Command kCommands[] = {
     {"fs.mkdir",           "fsOk",           "",        "FS_MKDIR_FAILED",      kWorker, &fsMkdir},
     {"fs.delete",          "fsOk",           "",        "FS_DELETE_FAILED",     kWorker, &fsDelete},
     {"fs.compare",         "fsCompare",      "",        "FS_COMPARE_FAILED",    kWorker, &fsCompare},
-    {"setCompareRoots",    "compareRootsSet", "",       "ROOTS_REFUSED",        kAtOnce, &setCompareRoots},
-    {"writeSavedFile",     "savedFileWritten", "",      "WRITE_FAILED",         kAtOnce, &writeSavedFile},
-    {"closeWindow",        "windowClosing",  "",        "",                     kAtOnce, &closeWindow},
+    {"setCompareRoots",    "compareRootsSet", "",       "ROOTS_REFUSED",        kAtOnce, &host<&Host::setCompareRoots>},
+    {"writeSavedFile",     "savedFileWritten", "",      "WRITE_FAILED",         kAtOnce, &host<&Host::writeSavedFile>},
+    {"closeWindow",        "windowClosing",  "",        "",                     kAtOnce, &host<&Host::closeWindow>},
 };
 
 }  // namespace
@@ -71,35 +79,5 @@ HandlerResult getAppInfo(CommandCall&) {
 }
 
 HandlerResult notServedHere(const CommandCall& call) { return ReplyText{Dispatcher::unknownCommandReply(call.request)}; }
-
-// The host commands: the handler the host injected answers them.
-
-HandlerResult pickFile(CommandCall& call) {
-  return call.services.host ? call.services.host->pickFile(call) : notServedHere(call);
-}
-
-HandlerResult saveFile(CommandCall& call) {
-  return call.services.host ? call.services.host->saveFile(call) : notServedHere(call);
-}
-
-HandlerResult getLaunchFiles(CommandCall& call) {
-  return call.services.host ? call.services.host->getLaunchFiles(call) : notServedHere(call);
-}
-
-HandlerResult openExternal(CommandCall& call) {
-  return call.services.host ? call.services.host->openExternal(call) : notServedHere(call);
-}
-
-HandlerResult setCompareRoots(CommandCall& call) {
-  return call.services.host ? call.services.host->setCompareRoots(call) : notServedHere(call);
-}
-
-HandlerResult writeSavedFile(CommandCall& call) {
-  return call.services.host ? call.services.host->writeSavedFile(call) : notServedHere(call);
-}
-
-HandlerResult closeWindow(CommandCall& call) {
-  return call.services.host ? call.services.host->closeWindow(call) : notServedHere(call);
-}
 
 }  // namespace zt::core

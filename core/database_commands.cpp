@@ -9,6 +9,17 @@ namespace {
 // table.page asks for this many rows when the request names no limit.
 constexpr std::int64_t kDefaultPageRows = 200;
 
+struct TableNames {
+  std::string left;
+  std::string right;
+};
+
+// The required "left" and "right" table names of db.structure and table.compare.
+TableNames readTableNames(ParameterReader& parameters) {
+  parameters.requireStrings({"left", "right"}, " table names");
+  return TableNames{parameters.string("left"), parameters.string("right")};
+}
+
 }  // namespace
 
 HandlerResult dbOpen(CommandCall& call) {
@@ -31,25 +42,21 @@ HandlerResult dbOpen(CommandCall& call) {
 }
 
 HandlerResult dbStructure(CommandCall& call) {
-  ParameterReader& parameters = call.parameters;
-  parameters.requireStrings({"left", "right"}, " table names");
-  if (!parameters.ok()) return {};
-  const std::string left = parameters.string("left");
-  const std::string right = parameters.string("right");
+  const TableNames tables = readTableNames(call.parameters);
+  if (!call.parameters.ok()) return {};
   Services& services = call.services;
-  if (services.activeDbEngine == DbEngineKind::Columnar) return services.columnarEngine.structure(left, right);
-  return services.sqliteEngine.structure(left, right);
+  if (services.activeDbEngine == DbEngineKind::Columnar) return services.columnarEngine.structure(tables.left, tables.right);
+  return services.sqliteEngine.structure(tables.left, tables.right);
 }
 
 HandlerResult tableCompare(CommandCall& call) {
-  ParameterReader& parameters = call.parameters;
-  parameters.requireStrings({"left", "right"}, " table names");
-  if (!parameters.ok()) return {};
-  const std::string left = parameters.string("left");
-  const std::string right = parameters.string("right");
+  const TableNames tables = readTableNames(call.parameters);
+  if (!call.parameters.ok()) return {};
   Services& services = call.services;
-  if (services.activeDbEngine == DbEngineKind::Columnar) return services.columnarEngine.compareTable(left, right);
-  return services.sqliteEngine.compareTable(left, right, call.progress);
+  if (services.activeDbEngine == DbEngineKind::Columnar) {
+    return services.columnarEngine.compareTable(tables.left, tables.right);
+  }
+  return services.sqliteEngine.compareTable(tables.left, tables.right, call.progress);
 }
 
 HandlerResult tablePage(CommandCall& call) {
