@@ -75,9 +75,12 @@ HandlerResult ping(CommandCall&) { return Json{{"version", kAppVersion}, {"engin
 HandlerResult getAppInfo(CommandCall&) {
   Json capabilities = Json::array();
   for (const Command& command : kCommands) capabilities.push_back(command.name);
-  return Json{{"version", kAppVersion}, {"platform", platform::kPlatformName}, {"capabilities", std::move(capabilities)}};
+  return Json{
+      {"version", kAppVersion}, {"platform", platform::kPlatformName}, {"capabilities", std::move(capabilities)}};
 }
 
-HandlerResult notServedHere(const CommandCall& call) { return ReplyText{Dispatcher::unknownCommandReply(call.request)}; }
+HandlerResult notServedHere(const CommandCall& call) {
+  return ReplyText{Dispatcher::unknownCommandReply(call.request)};
+}
 
 }  // namespace zt::core

@@ -45,7 +45,9 @@ HandlerResult dbStructure(CommandCall& call) {
   const TableNames tables = readTableNames(call.parameters);
   if (!call.parameters.ok()) return {};
   Services& services = call.services;
-  if (services.activeDbEngine == DbEngineKind::Columnar) return services.columnarEngine.structure(tables.left, tables.right);
+  if (services.activeDbEngine == DbEngineKind::Columnar) {
+    return services.columnarEngine.structure(tables.left, tables.right);
+  }
   return services.sqliteEngine.structure(tables.left, tables.right);
 }
 

@@ -27,18 +27,24 @@ struct Delivery {
   std::string text;
 };
 
+// Answers a scheme request with `stream` as its body. fetch() reads the type from the
+// headers, not from the response's content type, so it goes into both.
+void finishWithStream(WebKitURISchemeRequest* request, GInputStream* stream, gint64 size, int status,
+                      const char* reason, const char* contentType, bool noCache) {
+  auto response = GObjectRef<WebKitURISchemeResponse>::adopt(webkit_uri_scheme_response_new(stream, size));
+  webkit_uri_scheme_response_set_status(response.get(), static_cast<guint>(status), reason);
+  webkit_uri_scheme_response_set_content_type(response.get(), contentType);
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  soup_message_headers_append(headers, "Content-Type", contentType);
+  if (noCache) soup_message_headers_append(headers, "Cache-Control", "no-cache");
+  webkit_uri_scheme_response_set_http_headers(response.get(), headers);  // takes the headers
+  webkit_uri_scheme_request_finish_with_response(request, response.get());
+}
+
 void finishWithStatus(WebKitURISchemeRequest* request, int status, const char* reason) {
   static constexpr char kBody[] = "Not found";
-  GInputStream* stream = g_memory_input_stream_new_from_data(kBody, sizeof kBody - 1, nullptr);
-  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, sizeof kBody - 1);
-  webkit_uri_scheme_response_set_status(response, static_cast<guint>(status), reason);
-  webkit_uri_scheme_response_set_content_type(response, "text/plain; charset=utf-8");
-  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-  soup_message_headers_append(headers, "Content-Type", "text/plain; charset=utf-8");
-  webkit_uri_scheme_response_set_http_headers(response, headers);  // takes the headers
-  webkit_uri_scheme_request_finish_with_response(request, response);
-  g_object_unref(response);
-  g_object_unref(stream);
+  auto stream = GObjectRef<GInputStream>::adopt(g_memory_input_stream_new_from_data(kBody, sizeof kBody - 1, nullptr));
+  finishWithStream(request, stream.get(), sizeof kBody - 1, status, reason, "text/plain; charset=utf-8", false);
 }
 
 }  // namespace
@@ -101,13 +107,13 @@ WebViewHost::~WebViewHost() {
 
 bool WebViewHost::initialize() {
   stdfs::path dataFolder = webViewDataFolder();
-  WebKitWebsiteDataManager* dataManager =
+  auto dataManager = GObjectRef<WebKitWebsiteDataManager>::adopt(
       dataFolder.empty()
           ? webkit_website_data_manager_new(nullptr)
           : webkit_website_data_manager_new("base-data-directory", dataFolder.c_str(), "base-cache-directory",
-                                            (dataFolder / "cache").c_str(), nullptr);
-  webContext = GObjectRef<WebKitWebContext>::adopt(webkit_web_context_new_with_website_data_manager(dataManager));
-  g_object_unref(dataManager);
+                                            (dataFolder / "cache").c_str(), nullptr));
+  webContext =
+      GObjectRef<WebKitWebContext>::adopt(webkit_web_context_new_with_website_data_manager(dataManager.get()));
   if (!webContext) {
     showError("Failed to initialize WebKitGTK.\nPlease ensure WebKitGTK is installed.");
     return false;
@@ -137,17 +143,16 @@ bool WebViewHost::initialize() {
   g_signal_connect(contentManager.get(), signal.c_str(), G_CALLBACK(&WebViewHost::onScriptMessage), this);
   webkit_user_content_manager_register_script_message_handler(contentManager.get(), kMessageChannel);
 
-  WebKitSettings* settings = webkit_settings_new();
-  webkit_settings_set_enable_javascript(settings, TRUE);
-  webkit_settings_set_enable_developer_extras(settings, TRUE);
-  webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
-  webkit_settings_set_allow_file_access_from_file_urls(settings, FALSE);
-  webkit_settings_set_allow_universal_access_from_file_urls(settings, FALSE);
+  auto settings = GObjectRef<WebKitSettings>::adopt(webkit_settings_new());
+  webkit_settings_set_enable_javascript(settings.get(), TRUE);
+  webkit_settings_set_enable_developer_extras(settings.get(), TRUE);
+  webkit_settings_set_javascript_can_open_windows_automatically(settings.get(), FALSE);
+  webkit_settings_set_allow_file_access_from_file_urls(settings.get(), FALSE);
+  webkit_settings_set_allow_universal_access_from_file_urls(settings.get(), FALSE);
 
   auto* view = static_cast<WebKitWebView*>(g_object_new(
       WEBKIT_TYPE_WEB_VIEW, "web-context", webContext.get(), "user-content-manager", contentManager.get(), "settings",
-      settings, "is-controlled-by-automation", automation ? TRUE : FALSE, nullptr));
-  g_object_unref(settings);
+      settings.get(), "is-controlled-by-automation", automation ? TRUE : FALSE, nullptr));
   webView = GObjectRef<WebKitWebView>::adopt(view);
   if (!webView) {
     showError("Failed to initialize WebKitGTK.\nPlease ensure WebKitGTK is installed.");
@@ -254,19 +259,9 @@ void WebViewHost::serveRequest(WebKitURISchemeRequest* request) {
   std::string contentType = contentTypeFor(*file);
   gsize size = content.size();
   GBytes* bytes = g_bytes_new_take(g_memdup2(content.data(), size), size);
-  GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
-  g_bytes_unref(bytes);
-  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(size));
-  webkit_uri_scheme_response_set_status(response, 200, "OK");
-  webkit_uri_scheme_response_set_content_type(response, contentType.c_str());
-  // fetch() reads the type from the headers, not from the response's content type.
-  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-  soup_message_headers_append(headers, "Content-Type", contentType.c_str());
-  soup_message_headers_append(headers, "Cache-Control", "no-cache");
-  webkit_uri_scheme_response_set_http_headers(response, headers);
-  webkit_uri_scheme_request_finish_with_response(request, response);
-  g_object_unref(response);
-  g_object_unref(stream);
+  auto stream = GObjectRef<GInputStream>::adopt(g_memory_input_stream_new_from_bytes(bytes));
+  g_bytes_unref(bytes);  // the stream holds its own reference
+  finishWithStream(request, stream.get(), static_cast<gint64>(size), 200, "OK", contentType.c_str(), true);
 }
 
 gboolean WebViewHost::decidePolicy(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type) {
@@ -388,9 +383,9 @@ gboolean WebViewHost::onWindowDelete(GtkWidget*, GdkEvent*, gpointer self) {
 
 void WebViewHost::onCloseAnswered(GObject* view, GAsyncResult* result, gpointer) {
   GError* error = nullptr;
-  JSCValue* answer = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, &error);
-  bool taken = answer != nullptr && jsc_value_is_boolean(answer) && jsc_value_to_boolean(answer);
-  if (answer != nullptr) g_object_unref(answer);
+  auto answer =
+      GObjectRef<JSCValue>::adopt(webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, &error));
+  bool taken = answer && jsc_value_is_boolean(answer.get()) && jsc_value_to_boolean(answer.get());
   g_clear_error(&error);
   if (!taken) webkit_web_view_try_close(WEBKIT_WEB_VIEW(view));
 }

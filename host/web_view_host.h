@@ -46,7 +46,7 @@ class WebViewHost {
   // text posted after that is dropped instead of reaching a host that is gone.
   struct PostTarget {
     std::mutex mutex;
-    WebViewHost* host = nullptr;
+    WebViewHost* host = nullptr;  // guarded by mutex
   };
 
   void receivePageMessage(const std::string& received);
