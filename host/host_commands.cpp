@@ -5,6 +5,9 @@
 
 namespace zt::app {
 
+namespace {
+
+// {"path", "name", "size"} for a path; size follows links.
 Json fileInfo(const std::string& path) {
   namespace stdfs = std::filesystem;
   stdfs::path asPath(path);
@@ -18,6 +21,16 @@ Json fileInfo(const std::string& path) {
   }
   return Json{{"path", path}, {"name", name}, {"size", static_cast<std::uint64_t>(size)}};
 }
+
+Json pickFileFailedReply(const Json& id) {
+  return makeErrorReply(id, "DIALOG_FAILED", "Failed to create file open dialog.");
+}
+
+Json saveFileFailedReply(const Json& id) {
+  return makeErrorReply(id, "DIALOG_FAILED", "Failed to create file save dialog.");
+}
+
+}  // namespace
 
 Json launchFilesReply(const Json& id, std::string& launchLeft, std::string& launchRight) {
   Json reply{{"type", "launchFiles"},
@@ -49,14 +62,6 @@ Json compareRootsSetReply(const Json& id, const CompareRoots& roots) {
 
 Json compareRootsRefusedReply(const Json& id) {
   return makeErrorReply(id, "ROOTS_REFUSED", "Only files and folders chosen in this program's dialogs can be compared.");
-}
-
-Json pickFileFailedReply(const Json& id) {
-  return makeErrorReply(id, "DIALOG_FAILED", "Failed to create file open dialog.");
-}
-
-Json saveFileFailedReply(const Json& id) {
-  return makeErrorReply(id, "DIALOG_FAILED", "Failed to create file save dialog.");
 }
 
 DialogRequest dialogRequestOf(ParameterReader& parameters, const Json& id, DialogKind kind) {

@@ -14,11 +14,8 @@
 
 namespace zt::app {
 
-// {"path", "name", "size"} for a launch path; size follows links, 0 for a folder, a
-// missing path or one whose size cannot be read.
-Json fileInfo(const std::string& path);
-
-// The launchFiles reply; empties both launch paths, so a second call answers null twice.
+// The launchFiles reply ({"path", "name", "size"} per launch path, size 0 for a folder or
+// a path whose size cannot be read); empties both launch paths, so a second call answers null twice.
 Json launchFilesReply(const Json& id, std::string& launchLeft, std::string& launchRight);
 
 // Only addresses starting with "https://" or "http://" (case-sensitive) are opened.
@@ -42,10 +39,6 @@ std::optional<CompareRoots> compareRootsOf(ParameterReader& parameters);
 // The answer once the roots were replaced; the refusal for other paths.
 Json compareRootsSetReply(const Json& id, const CompareRoots& roots);
 Json compareRootsRefusedReply(const Json& id);
-
-// The replies of a dialog that could not be created.
-Json pickFileFailedReply(const Json& id);
-Json saveFileFailedReply(const Json& id);
 
 enum class DialogKind { Open, Save };
 
