@@ -22,7 +22,8 @@ target_compile_definitions(zt_sqlite3 PUBLIC
   SQLITE_ENABLE_FTS5
   SQLITE_ENABLE_RTREE
   SQLITE_ENABLE_COLUMN_METADATA)
-target_compile_options(zt_sqlite3 PRIVATE -w)
+# No debug info for SQLite itself: it would be copied into every test binary.
+target_compile_options(zt_sqlite3 PRIVATE -w -g0)
 # GCC's object-size check misreads a pointer chosen between two arrays in SQLite's b-tree
 # balancing (balance_nonroot) and stops any sanitizer run that fills a table past a few
 # interior pages; the rest of UBSan and ASan stay on for SQLite.
