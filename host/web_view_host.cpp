@@ -100,6 +100,7 @@ WebViewHost::~WebViewHost() {
   if (contentManager) {
     g_signal_handlers_disconnect_by_data(contentManager.get(), this);
     webkit_user_content_manager_unregister_script_message_handler(contentManager.get(), kMessageChannel);
+    startupProbe.detach(contentManager.get());
   }
   if (webContext) g_signal_handlers_disconnect_by_data(webContext.get(), this);
   // Members now go in reverse order: the road's worker drains and joins first.
@@ -142,6 +143,7 @@ bool WebViewHost::initialize() {
   std::string signal = std::string("script-message-received::") + kMessageChannel;
   g_signal_connect(contentManager.get(), signal.c_str(), G_CALLBACK(&WebViewHost::onScriptMessage), this);
   webkit_user_content_manager_register_script_message_handler(contentManager.get(), kMessageChannel);
+  startupProbe.attach(contentManager.get());
 
   auto settings = GObjectRef<WebKitSettings>::adopt(webkit_settings_new());
   webkit_settings_set_enable_javascript(settings.get(), TRUE);
@@ -198,6 +200,7 @@ void WebViewHost::deliverToPage(const std::string& text) {
   std::string script = deliveryScript(text);
   webkit_web_view_evaluate_javascript(webView.get(), script.c_str(), static_cast<gssize>(script.size()), nullptr,
                                       nullptr, nullptr, nullptr, nullptr);
+  startupProbe.noteReplyDelivered();
 }
 
 void WebViewHost::receivePageMessage(const std::string& received) {

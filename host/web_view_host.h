@@ -21,6 +21,7 @@
 #include "host/launch_options.h"
 #include "host/request_road.h"
 #include "host/scripted_dialogs.h"
+#include "host/startup_probe.h"
 #include "host/window_title.h"
 
 namespace zt::app {
@@ -88,6 +89,7 @@ class WebViewHost {
 
   std::shared_ptr<PostTarget> postTarget;
 
+  StartupProbe startupProbe;  // reports the first frame and reply when the benchmark asks
   GObjectRef<WebKitWebContext> webContext;
   GObjectRef<WebKitUserContentManager> contentManager;
   GObjectRef<WebKitWebView> webView;
