@@ -1,6 +1,9 @@
-// db.exportReport: the whole page for a small pair, escaping, and the failures (including
+// db.exportReport: what a person reads in the page for a small pair (words, dates, counts,
+// the changed columns, keys, indexes and triggers), escaping, and the failures (including
 // a write that fails part-way, which must not pass for a written report).
 #include <gtest/gtest.h>
+
+#include <regex>
 
 #include "sqlite_diff/html_report.h"
 #include "sqlite_diff/sqlite_engine.h"
@@ -22,91 +25,160 @@ TEST(HtmlReport, EscapesMarkupCharacters) {
   for (const auto& [text, escaped] : cases) EXPECT_EQ(htmlEscape(text), escaped);
 }
 
-TEST(HtmlReport, WholePage) {
+// The page as a person reads it: its text without the markup.
+std::string visibleText(const std::string& page) {
+  std::string text;
+  bool inTag = false;
+  std::size_t body = page.find("<body>");
+  for (std::size_t index = body == std::string::npos ? 0 : body; index < page.size(); ++index) {
+    char character = page[index];
+    if (character == '<') inTag = true;
+    if (!inTag) text += character;
+    if (character == '>') {
+      inTag = false;
+      text += ' ';
+    }
+  }
+  return text;
+}
+
+// The part of `page` from `start` up to the next `end` (or the end of the page).
+std::string partFrom(const std::string& page, const std::string& start, const std::string& end) {
+  std::size_t from = page.find(start);
+  if (from == std::string::npos) return {};
+  std::size_t to = page.find(end, from + start.size());
+  return page.substr(from, to == std::string::npos ? std::string::npos : to - from);
+}
+
+class HtmlReportPage : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    left = folder.path("l&<.db");
+    right = folder.path("r.db");
+    const std::string counted =
+        "CREATE TABLE counted(id INTEGER PRIMARY KEY);"
+        "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < ";
+    makeDatabase(left, "CREATE TABLE same(x); INSERT INTO same VALUES(1);"
+                       "CREATE TABLE \"a&b<c>\"(x);"
+                       "CREATE TABLE data(id INTEGER PRIMARY KEY, v); INSERT INTO data VALUES(1,'a');"
+                       "CREATE TABLE grown(id INTEGER PRIMARY KEY);"
+                       "CREATE TABLE Users(id INTEGER, name TEXT);"
+                       "CREATE TABLE audited(id INTEGER PRIMARY KEY, v);"
+                       "CREATE TABLE indexed(id INTEGER PRIMARY KEY, v, w); CREATE INDEX indexed_v ON indexed(v);"
+                       "CREATE VIEW recent AS SELECT id FROM data;" +
+                           counted + "1234) INSERT INTO counted SELECT x FROM n;");
+    makeDatabase(right, "CREATE TABLE same(x); INSERT INTO same VALUES(1);"
+                        "CREATE TABLE data(id INTEGER PRIMARY KEY, v); INSERT INTO data VALUES(1,'b');"
+                        "CREATE TABLE grown(id INTEGER PRIMARY KEY, added VARCHAR(10) NOT NULL DEFAULT 'x');"
+                        "CREATE TABLE users(id INTEGER, name INT);"
+                        "CREATE TABLE extra(x); INSERT INTO extra VALUES(1),(2);"
+                        "CREATE TABLE audited(id INTEGER PRIMARY KEY, v);"
+                        "CREATE TRIGGER audited_log AFTER UPDATE ON audited BEGIN SELECT 1; END;"
+                        "CREATE TABLE indexed(id INTEGER PRIMARY KEY, v, w); CREATE INDEX indexed_v ON indexed(w);"
+                        "CREATE VIEW recent AS SELECT id FROM data WHERE id > 0;" +
+                            counted + "1240) INSERT INTO counted SELECT x FROM n;");
+    ASSERT_EQ(engine.open(left, right).value("kind", ""), "ok");
+    ASSERT_TRUE(engine.compareTable("data", "data", {}).contains("leftTable"));
+    output = folder.path("report.html");
+    result = engine.exportReport(output);
+    page = testing::readBytes(output);
+  }
+
+  // The overview's row for a pair, and the structure section of one.
+  std::string overviewRow(const std::string& name) const { return partFrom(page, "<tr><td>" + name + "</td>", "</tr>"); }
+  std::string section(const std::string& name) const {
+    std::string part = partFrom(page, "<h3>" + name + "</h3>", "<h3>");
+    return part.empty() ? part : part.substr(0, part.find("</body>"));
+  }
+
   ScratchFolder folder;
-  std::string left = folder.path("l&<.db");
-  std::string right = folder.path("r.db");
-  makeDatabase(left, "CREATE TABLE same(x); INSERT INTO same VALUES(1);"
-                     "CREATE TABLE \"a&b<c>\"(x);"
-                     "CREATE TABLE data(id INTEGER PRIMARY KEY, v); INSERT INTO data VALUES(1,'a');"
-                     "CREATE TABLE grown(id INTEGER PRIMARY KEY);"
-                     "CREATE TABLE Users(id INTEGER, name TEXT);");
-  makeDatabase(right, "CREATE TABLE same(x); INSERT INTO same VALUES(1);"
-                      "CREATE TABLE data(id INTEGER PRIMARY KEY, v); INSERT INTO data VALUES(1,'b');"
-                      "CREATE TABLE grown(id INTEGER PRIMARY KEY, added VARCHAR(10));"
-                      "CREATE TABLE users(id INTEGER, name INT);"
-                      "CREATE TABLE extra(x); INSERT INTO extra VALUES(1),(2);");
+  std::string left, right, output, page;
   SqliteEngine engine;
-  ASSERT_EQ(engine.open(left, right).value("kind", ""), "ok");
-  ASSERT_TRUE(engine.compareTable("data", "data", {}).contains("leftTable"));
-  std::string output = folder.path("report.html");
-  Json result = engine.exportReport(output);
-  EXPECT_EQ(result, Json::parse(R"({"ok":true,"tables":6,"different":3,"outputPath":")" + output + "\"}"));
-  std::string page = testing::readBytes(output);
-  // The time stamp is the one variable part: "%Y%m%d_%H%M%S", 15 characters.
-  const std::string generated = "<strong>Generated:</strong> ";
-  std::size_t stamp = page.find(generated);
-  ASSERT_NE(stamp, std::string::npos);
-  stamp += generated.size();
-  ASSERT_LT(stamp + 15, page.size());
-  EXPECT_EQ(page[stamp + 8], '_');
-  EXPECT_EQ(page.compare(stamp + 15, 6, "</div>"), 0);
-  page.replace(stamp, 15, "TIME");
-  const std::string dash = "\xE2\x80\x94";
-  std::string expected =
-      "<!doctype html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
-      "<title>Zentrel SQLite Diff Report</title>\n<style>\n"
-      "body{font-family:Segoe UI,system-ui,sans-serif;margin:28px;color:#1f2937;background:#f9fafb;line-height:1.5}\n"
-      "h1{margin:0 0 8px;font-size:22px}h2{margin:24px 0 8px;font-size:17px}\n"
-      ".meta{font-size:13px;color:#4b5563;margin-bottom:16px}\n"
-      ".cards{display:flex;gap:12px;flex-wrap:wrap;margin-bottom:18px}\n"
-      ".card{background:#fff;border:1px solid #e5e7eb;border-radius:8px;padding:10px 16px;min-width:110px}\n"
-      ".card .n{font-size:20px;font-weight:700}.card .l{font-size:12px;color:#6b7280}\n"
-      "table{width:100%;border-collapse:collapse;background:#fff;border:1px solid #e5e7eb;font-size:13px;"
-      "margin-bottom:16px}\n"
-      "th,td{padding:7px 10px;border-bottom:1px solid #e5e7eb;text-align:left;vertical-align:top}\n"
-      "th{background:#f3f4f6;font-weight:600}\n"
-      ".st-same{color:#059669}.st-different{color:#dc2626;font-weight:600}.st-leftOnly,.st-rightOnly{color:#2563eb;"
-      "font-weight:600}\n"
-      "pre{background:#f3f4f6;padding:8px;border-radius:6px;font-size:12px;overflow:auto;margin:4px 0}\n"
-      "</style>\n</head>\n<body>\n<h1>Zentrel SQLite Diff Report</h1>\n"
-      "<div class=\"meta\"><div><strong>Left:</strong> " + folder.path("l&amp;&lt;.db") +
-      "</div><div><strong>Right:</strong> " + right +
-      "</div><div><strong>Generated:</strong> TIME</div></div>\n"
-      "<div class=\"cards\">"
-      "<div class=\"card\"><div class=\"n\">6</div><div class=\"l\">Total Tables/Views</div></div>"
-      "<div class=\"card\"><div class=\"n st-same\">1</div><div class=\"l\">Same</div></div>"
-      "<div class=\"card\"><div class=\"n st-different\">3</div><div class=\"l\">Different</div></div>"
-      "<div class=\"card\"><div class=\"n st-leftOnly\">1</div><div class=\"l\">Left Only</div></div>"
-      "<div class=\"card\"><div class=\"n st-rightOnly\">1</div><div class=\"l\">Right Only</div></div>"
-      "</div>\n"
-      "<h2>Overview</h2>\n<table><thead><tr><th>Left</th><th>Left Rows</th><th>Status</th><th>Structure</th>"
-      "<th>Data</th><th>Right</th><th>Right Rows</th></tr></thead><tbody>\n"
-      "<tr><td>a&amp;b&lt;c&gt;</td><td>0</td><td class=\"st-leftOnly\">leftOnly</td><td>" + dash + "</td><td>" +
-      dash + "</td><td></td><td>" + dash + "</td></tr>\n"
-      "<tr><td>data</td><td>1</td><td class=\"st-different\">different</td><td>" + dash +
-      "</td><td>Changed</td><td>data</td><td>1</td></tr>\n"
-      "<tr><td></td><td>" + dash + "</td><td class=\"st-rightOnly\">rightOnly</td><td>" + dash + "</td><td>" + dash +
-      "</td><td>extra</td><td>2</td></tr>\n"
-      "<tr><td>grown</td><td>0</td><td class=\"st-different\">different</td><td>Changed</td><td>" + dash +
-      "</td><td>grown</td><td>0</td></tr>\n"
-      "<tr><td>same</td><td>1</td><td class=\"st-same\">same</td><td>" + dash + "</td><td>" + dash +
-      "</td><td>same</td><td>1</td></tr>\n"
-      "<tr><td>Users</td><td>0</td><td class=\"st-different\">different</td><td>Changed</td><td>" + dash +
-      "</td><td>users</td><td>0</td></tr>\n"
-      "</tbody></table>\n"
-      "<h2>Schema Diff: grown</h2>\n<table><thead><tr><th>Column</th><th>Status</th><th>Left Type</th>"
-      "<th>Right Type</th></tr></thead><tbody>\n"
-      "<tr><td>added</td><td class=\"st-rightOnly\">rightOnly</td><td>" + dash +
-      "</td><td>VARCHAR(10)</td></tr>\n</tbody></table>\n"
-      "<h2>Schema Diff: Users &harr; users</h2>\n<table><thead><tr><th>Column</th><th>Status</th><th>Left Type</th>"
-      "<th>Right Type</th></tr></thead><tbody>\n"
-      "<tr><td>name</td><td class=\"st-different\">different</td><td>TEXT</td><td>INT</td></tr>\n"
-      "</tbody></table>\n"
-      "</body>\n</html>\n";
-  EXPECT_EQ(page, expected);
+  Json result;
+};
+
+TEST_F(HtmlReportPage, SumsUpInWords) {
+  EXPECT_EQ(result, Json::parse(R"({"ok":true,"tables":10,"different":7,"outputPath":")" + output + "\"}"));
+  const std::string text = visibleText(page);
+  // Statuses are words, never the protocol's; the time is a date a person reads.
+  for (const char* raw : {"leftOnly", "rightOnly", "different", "Total Tables/Views"})
+    EXPECT_EQ(text.find(raw), std::string::npos) << raw;
+  EXPECT_TRUE(std::regex_search(text, std::regex(R"(Written\s+\d{4}-\d{2}-\d{2} at \d{2}:\d{2} \(UTC[+-]\d{4}\))")))
+      << text;
+  EXPECT_FALSE(std::regex_search(text, std::regex(R"(\d{8}_\d{6})")));
+  EXPECT_NE(page.find(htmlEscape(left)), std::string::npos);
+  for (const char* card : {">10</div><div class=\"l\">tables and views", ">1</div><div class=\"l\">same",
+                           ">7</div><div class=\"l\">changed", ">1</div><div class=\"l\">only in the left",
+                           ">1</div><div class=\"l\">only in the right"})
+    EXPECT_NE(page.find(card), std::string::npos) << card;
+  // No pair here is unreadable, so there is no card for that.
+  EXPECT_EQ(page.find("cannot be compared"), std::string::npos);
   // The report reopened the pair: the comparison made before it is gone.
   EXPECT_EQ(engine.page(0, 10, "all"), Json::parse(R"({"error":"No active table comparison."})"));
+}
+
+TEST_F(HtmlReportPage, OverviewRows) {
+  const std::string dash = "\xE2\x80\x94";
+  struct Case {
+    std::string name;
+    std::vector<std::string> cells;
+  };
+  const std::vector<Case> cases = {
+      {"a&amp;b&lt;c&gt;", {"table", "Only in the left", "<td class=\"num\">0</td><td class=\"num\">" + dash}},
+      {"extra", {"Only in the right", "<td class=\"num\">" + dash + "</td><td class=\"num\">2</td>"}},
+      {"data", {"Changed", "<td>Rows</td>", ">1</td><td class=\"num\">1</td>"}},
+      {"grown", {"Changed", "<td>Structure</td>"}},
+      {"same", {"= Same", "<td>" + dash + "</td>"}},
+      {"Users \xE2\x86\x94 users", {"Changed", "<td>Structure</td>"}},
+      {"counted", {"Rows", ">1,234</td><td class=\"num\">1,240 <span class=\"muted\">(+6)</span>"}},
+      {"recent", {"view", "Structure"}},
+  };
+  for (const Case& test : cases) {
+    std::string row = overviewRow(test.name);
+    ASSERT_FALSE(row.empty()) << test.name;
+    for (const std::string& cell : test.cells) EXPECT_NE(row.find(cell), std::string::npos) << test.name << ": " << cell << "\n" << row;
+  }
+}
+
+TEST_F(HtmlReportPage, StructureSections) {
+  struct Case {
+    std::string name;
+    std::vector<std::string> present;
+    std::vector<std::string> absent;
+  };
+  const std::vector<Case> cases = {
+      {"grown",
+       {"<td>added</td>", "Only in the right", "<td>\xE2\x80\x94</td><td>VARCHAR(10) NOT NULL DEFAULT &#39;x&#39;</td>",
+        "Table definition"},
+       {"<td>id</td>"}},
+      {"Users \xE2\x86\x94 users", {"<td>name</td>", "Changed</span> type</td>", "<td>TEXT</td><td>INT</td>"}, {}},
+      // Only a trigger or an index changed: it is listed, and no empty column table.
+      {"audited",
+       {"Trigger audited_log", "Only in the right", "CREATE TRIGGER audited_log AFTER UPDATE ON audited"},
+       {"<h4>Columns"}},
+      {"indexed", {"Index indexed_v", "ON indexed(v)", "ON indexed(w)"}, {"<h4>Columns"}},
+      {"recent", {"View definition", "WHERE id &gt; 0"}, {"<h4>Columns"}},
+  };
+  for (const Case& test : cases) {
+    std::string part = section(test.name);
+    ASSERT_FALSE(part.empty()) << test.name << "\n" << page;
+    for (const std::string& text : test.present) EXPECT_NE(part.find(text), std::string::npos) << test.name << ": " << text << "\n" << part;
+    for (const std::string& text : test.absent) EXPECT_EQ(part.find(text), std::string::npos) << test.name << ": " << text << "\n" << part;
+  }
+  // Pairs whose structure is the same have no section.
+  for (const char* name : {"data", "same", "counted", "extra"}) EXPECT_EQ(section(name), "") << name;
+}
+
+TEST(HtmlReport, IdenticalDatabasesSaySo) {
+  ScratchFolder folder;
+  makeDatabase(folder.path("l.db"), "CREATE TABLE t(x); INSERT INTO t VALUES(1);");
+  makeDatabase(folder.path("r.db"), "CREATE TABLE t(x); INSERT INTO t VALUES(1);");
+  SqliteEngine engine;
+  ASSERT_EQ(engine.open(folder.path("l.db"), folder.path("r.db")).value("kind", ""), "ok");
+  ASSERT_EQ(engine.exportReport(folder.path("out.html")).value("different", -1), 0);
+  std::string page = testing::readBytes(folder.path("out.html"));
+  EXPECT_NE(page.find("hold the same tables and views with the same rows"), std::string::npos);
+  EXPECT_EQ(page.find("Structure changes"), std::string::npos);
 }
 
 TEST(HtmlReport, Failures) {

@@ -117,6 +117,6 @@ await runE2e(
     await click(driver, '#export-report');
     await waitForBanner(driver, 'ok', 'Report exported');
     assert.ok(existsSync(reportPath));
-    assert.match(readFileSync(reportPath, 'utf8'), /Zentrel SQLite Diff Report/);
+    assert.match(readFileSync(reportPath, 'utf8'), /Zentrel database comparison/);
   },
 );
