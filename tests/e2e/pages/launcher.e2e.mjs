@@ -65,26 +65,30 @@ await runE2e(
     assert.deepEqual(queryOf(await driver.getCurrentUrl()), { left: leftDb, right: rightDb });
     await waitForSelector(driver, '#overview tr[data-left="t"]');
 
-    // Typed paths of each kind go to their page.
+    // Typed paths of each kind go to their page. The JSON engine opens typed paths; the file
+    // bridge takes only paths chosen in the dialogs, and the other files do not exist, so
+    // those comparisons fail: each page is left only once it has opened or said why not.
     const cases = [
-      { kind: null, left: leftJson, right: rightJson, page: 'data.html' },
-      { kind: 'folder', left: leftFolder, right: rightFolder, page: 'code.html' },
-      { kind: null, left: path.join(folder, 'a.txt'), right: path.join(folder, 'b.md'), page: 'text.html' },
-      { kind: null, left: path.join(folder, 'a.xlsx'), right: path.join(folder, 'b.xlsx'), page: 'workspace.html' },
-      { kind: null, left: path.join(folder, 'a.parquet'), right: path.join(folder, 'b.csv'), page: 'db.html' },
+      { kind: null, left: leftJson, right: rightJson, page: 'data.html', settled: '.tree-row', opens: true },
+      { kind: 'folder', left: leftFolder, right: rightFolder, page: 'code.html', settled: '.banner.error', opens: false },
+      { kind: null, left: path.join(folder, 'a.txt'), right: path.join(folder, 'b.md'), page: 'text.html', settled: '.banner.error', opens: false },
+      { kind: null, left: path.join(folder, 'a.xlsx'), right: path.join(folder, 'b.xlsx'), page: 'workspace.html', settled: '.banner.error', opens: false },
+      { kind: null, left: path.join(folder, 'a.parquet'), right: path.join(folder, 'b.csv'), page: 'db.html', settled: '.banner.error', opens: false },
     ];
     for (const testCase of cases) {
       const url = await startFromLauncher(driver, testCase.kind, testCase.left, testCase.right);
       assert.equal(pageOf(url), testCase.page, `${testCase.left} opens ${testCase.page}`);
       assert.deepEqual(queryOf(url), { left: testCase.left, right: testCase.right });
+      await waitForSelector(driver, testCase.settled);
     }
 
-    // The comparisons started are remembered, newest first.
+    // Only the comparisons that opened are remembered, newest first.
     await driver.get('zentrel://app/index.html');
     await waitForSelector(driver, '.recent-item');
     const recent = await driver.executeScript(() => [...document.querySelectorAll('.recent-item')].map((item) => item.title));
-    assert.ok(recent.length >= cases.length + 1, `recent list: ${JSON.stringify(recent)}`);
-    assert.equal(recent[0], `${cases[cases.length - 1].left}\n${cases[cases.length - 1].right}`);
+    const opened = [...cases.filter((testCase) => testCase.opens).reverse(), { left: leftDb, right: rightDb }];
+    assert.deepEqual(recent, opened.map((testCase) => `${testCase.left}\n${testCase.right}`));
+    await screenshot(driver, 'launcher-recent');
 
     // A dialog that fails says so, with the way around it.
     await click(driver, '#left-browse');

@@ -1,7 +1,8 @@
 // The launcher starting comparisons of files and folders the user picks (the dialogs are
 // answered by the test): two picked folders open on the code page, and so do two source
 // files picked with the same card's file button; two picked text files open on the text
-// page; typed paths that no dialog returned are refused with a clear message.
+// page; typed paths that no dialog returned are refused with a clear message. Recent
+// comparisons list the three that opened.
 import assert from 'node:assert/strict';
 import { mkdirSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
@@ -80,4 +81,12 @@ await runE2e('launcher starts comparisons of picked folders and files', { args: 
     window.chrome.webview.postMessage({ type: 'fs.session', id: 'probe' });
   });
   assert.equal(session.session.left.path, leftText, 'the roots stay the last picked pair');
+
+  // Recent comparisons hold the three that opened, each with its page, and not the refused one.
+  const recent = await driver.executeScript(() => JSON.parse(localStorage.getItem('zentrel.recent') ?? '[]').map(({ left, right, page, kind }) => ({ left, right, page, kind })));
+  assert.deepEqual(recent, [
+    { left: leftText, right: rightText, page: 'text.html', kind: 'text' },
+    { left: leftCode, right: rightCode, page: 'code.html', kind: 'code' },
+    { left: leftFolder, right: rightFolder, page: 'code.html', kind: 'folder' },
+  ]);
 });

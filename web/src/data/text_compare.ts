@@ -23,7 +23,8 @@ interface TextContext {
   progress: ProgressStrip;
 }
 
-export async function showTextComparison(context: TextContext): Promise<void> {
+/** Resolves true once both files were read and are shown. */
+export async function showTextComparison(context: TextContext): Promise<boolean> {
   const { bridge, banners, content, statusBar, toolRow, paths, progress } = context;
   replaceChildren(toolRow, h('span', { className: 'muted' }, 'XML and YAML are compared as text, line by line.'));
   progress.start('Reading both files…');
@@ -44,7 +45,7 @@ export async function showTextComparison(context: TextContext): Promise<void> {
     progress.done();
     banners.error('Could not read the files', error);
     replaceChildren(content, h('div', { className: 'empty' }, h('h2', null, 'The files could not be read'), h('a', { className: 'button', href: 'index.html' }, 'Choose files…')));
-    return;
+    return false;
   }
   // A final line feed ends the last line; it does not start an empty one.
   const trim = (text: string) => (text.endsWith('\n') ? text.slice(0, -1) : text);
@@ -90,4 +91,5 @@ export async function showTextComparison(context: TextContext): Promise<void> {
   list.setCount(lines.length);
   const changedLines = lines.filter((line) => line.status !== 'same').length;
   statusBar.set('counts', h('strong', null, `${formatCount(differences.length)} changed blocks`), ` · ${formatCount(changedLines)} lines differ of ${formatCount(lines.length)}`);
+  return true;
 }

@@ -11,6 +11,7 @@ import { formatCount, formatMs, plural } from '../shared/format';
 import { Shortcuts, withKeys } from '../shared/keys';
 import { badge, buildFrame } from '../shared/page_frame';
 import { openPageSession } from '../shared/page_session';
+import { rememberRecent } from '../shared/recent';
 import { UnsavedGuard } from '../shared/unsaved_guard';
 import { showDiff, type DiffTarget } from '../text/diff_view';
 import { noIgnoring } from '../text/line_diff';
@@ -159,16 +160,19 @@ async function scanFrom(node: FolderNode): Promise<void> {
   }
 }
 
-async function rescanAll(): Promise<void> {
-  if (state.busy) return;
+/** Resolves true when both folders were listed and compared. */
+async function rescanAll(): Promise<boolean> {
+  if (state.busy) return false;
   state.root = rootNode();
   try {
     await scanFrom(state.root);
     state.open = initiallyOpen(state.root);
     redraw();
+    return true;
   } catch (error) {
     banners.error('Could not compare the folders', error, [{ label: 'Try again', run: () => void rescanAll() }]);
     redraw();
+    return false;
   }
 }
 
@@ -269,12 +273,13 @@ async function start(): Promise<void> {
     replaceChildren(toolRow, diffTools);
     frame.topBar.setSides({ name: session.left.name, path: session.left.path, size: session.left.size }, { name: session.right.name, path: session.right.path, size: session.right.size });
     await showPair({ path: '', leftName: session.left.name, rightName: session.right.name, leftPath: session.left.path, rightPath: session.right.path });
+    if (state.diffView?.opened) rememberRecent({ left: session.left.path, right: session.right.path, page: 'code.html', kind: 'code' });
     return;
   }
   replaceChildren(content, tree.element, diffArea);
   folderTools.hidden = false;
   frame.topBar.setSides({ name: session.left.name, path: session.left.path, kind: 'folder' }, { name: session.right.name, path: session.right.path, kind: 'folder' });
-  await rescanAll();
+  if (await rescanAll()) rememberRecent({ left: session.left.path, right: session.right.path, page: 'code.html', kind: 'folder' });
   tree.list.element.focus();
 }
 

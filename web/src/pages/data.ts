@@ -12,6 +12,7 @@ import { baseName, formatBytes, formatCount, formatMs, plural } from '../shared/
 import { FileSides, folderAgainstFile } from '../shared/file_sides';
 import { isTextOnlyData } from '../shared/kinds';
 import { Shortcuts, withKeys } from '../shared/keys';
+import type { LaunchPaths } from '../shared/launch';
 import { openLaunchPaths } from '../shared/page_session';
 import { buildFrame, fillEmptyState, legend } from '../shared/page_frame';
 import { rememberRecent } from '../shared/recent';
@@ -91,15 +92,16 @@ async function start(): Promise<void> {
   const paths = await openLaunchPaths(frame, ['No documents chosen', 'Choose two JSON or NDJSON files in the launcher.'], (title, text) => showEmpty(title, text));
   state.paths = paths;
   if (!paths) return;
-  rememberRecent({ left: paths.left, right: paths.right, page: 'data.html', kind: 'data' });
   if (isTextOnlyData(paths.left) || isTextOnlyData(paths.right)) {
     document.body.classList.add('text-mode');
     topBar.setSides({ name: baseName(paths.left), path: paths.left, size: paths.leftSize }, { name: baseName(paths.right), path: paths.right, size: paths.rightSize });
-    await showTextComparison({ bridge, banners, content, statusBar, toolRow, paths, progress });
+    if (await showTextComparison({ bridge, banners, content, statusBar, toolRow, paths, progress })) rememberOpened(paths);
     return;
   }
   await openDocuments();
 }
+
+const rememberOpened = (paths: LaunchPaths) => rememberRecent({ left: paths.left, right: paths.right, page: 'data.html', kind: 'data' });
 
 function showEmpty(title: string, text: string, retry = false): void {
   // Nothing in the tool row can act without documents.
@@ -133,6 +135,7 @@ async function openDocuments(): Promise<void> {
     outline.element.hidden = false;
     detailSplitter.hidden = false;
     detail.element.hidden = false;
+    rememberOpened(paths);
     applySnapshot(opened, true);
   } catch (error) {
     progress.done();

@@ -110,7 +110,6 @@ async function start(): Promise<void> {
   document.body.classList.toggle('columnar', state.columnar);
   tabButtons.get('migration')!.hidden = state.columnar;
   reportButton.hidden = state.columnar;
-  rememberRecent({ left: paths.left, right: paths.right, page: 'db.html', kind: 'database' });
   await openDatabases();
 }
 
@@ -146,6 +145,7 @@ async function openDatabases(keepSelection = true): Promise<void> {
     const elapsed = progress.done();
     statusBar.set('elapsed', `Opened in ${formatMs(elapsed)}`);
     banners.clear();
+    rememberRecent({ left: paths.left, right: paths.right, page: 'db.html', kind: 'database' });
     applyOverview(opened, previous);
   } catch (error) {
     progress.done();

@@ -7,7 +7,7 @@ import { Banners } from '../shared/banner';
 import { h, replaceChildren } from '../shared/dom';
 import { baseName, formatBytes } from '../shared/format';
 import { comparePageUrl, kindOfPath, pageOfKind, type CompareKind } from '../shared/kinds';
-import { forgetRecent, pinRecent, readRecent, rememberRecent, removeRecent } from '../shared/recent';
+import { forgetRecent, pinRecent, readRecent, removeRecent } from '../shared/recent';
 import '../shared/theme.css';
 import './index.css';
 
@@ -189,8 +189,8 @@ async function browseSide(side: 'left' | 'right', folder: boolean): Promise<void
   }
 }
 
-function go(page: string, leftPath: string, rightPath: string, kind: string): void {
-  rememberRecent({ left: leftPath, right: rightPath, page, kind });
+// The page records the comparison once it has opened, so a failed one is not listed.
+function go(page: string, leftPath: string, rightPath: string): void {
   location.href = comparePageUrl(page, leftPath, rightPath);
 }
 
@@ -206,7 +206,7 @@ function start(): void {
     banners.show('error', 'A folder and a file', `The ${folderSide} side is a folder and the ${fileSide} side a file: choose two files or two folders.`, { key: 'missing' });
     return;
   }
-  go(targetPage().page, leftPath, rightPath, chosen.kind);
+  go(targetPage().page, leftPath, rightPath);
 }
 
 function renderRecent(): void {
@@ -229,7 +229,7 @@ function renderRecent(): void {
             type: 'button',
             className: 'recent-item',
             title: `${entry.left}\n${entry.right}`,
-            onclick: () => go(entry.page, entry.left, entry.right, entry.kind),
+            onclick: () => go(entry.page, entry.left, entry.right),
           },
           h('span', { className: 'kind-icon small', 'aria-hidden': 'true' }, choice?.icon ?? '•'),
           h('span', { className: 'recent-names' }, h('strong', null, baseName(entry.left)), h('span', { className: 'muted' }, ' ↔ '), h('strong', null, baseName(entry.right))),
@@ -315,7 +315,7 @@ async function startUp(): Promise<void> {
     if (files.left && files.right) {
       const info = kindOfPath(files.right.path);
       const page = info.kind === 'code' ? kindOfPath(files.left.path).page : info.page;
-      go(page, files.left.path, files.right.path, info.kind);
+      go(page, files.left.path, files.right.path);
       return;
     }
     const only = files.left ?? files.right;

@@ -5,6 +5,7 @@ import { buildFrame, legend } from '../shared/page_frame';
 import { h, replaceChildren } from '../shared/dom';
 import { FileSides } from '../shared/file_sides';
 import { openPageSession } from '../shared/page_session';
+import { rememberRecent } from '../shared/recent';
 import { UnsavedGuard } from '../shared/unsaved_guard';
 import { showDiff, type DiffViewHandle } from '../text/diff_view';
 import { noIgnoring } from '../text/line_diff';
@@ -43,6 +44,7 @@ async function start(): Promise<void> {
     area,
     toolRow,
   );
+  if (view.opened) rememberRecent({ left: session.left.path, right: session.right.path, page: 'text.html', kind: 'text' });
 }
 
 new UnsavedGuard(frame.bridge, { unsavedSides: () => view?.unsavedSides() ?? [], save: (side) => view?.save(side) ?? Promise.resolve(true) });

@@ -9,6 +9,7 @@ import { statusLook } from '../shared/status';
 import { VirtualList } from '../shared/virtual_list';
 import { FileSides } from '../shared/file_sides';
 import { openPageSession } from '../shared/page_session';
+import { rememberRecent } from '../shared/recent';
 import { columnName, type RowPair, type SheetComparison, type SheetData } from '../sheet/sheet_diff';
 import { compareWorkbooksOffThread, readWorkbookOffThread } from '../sheet/read_in_worker';
 import { WorkbookError } from '../sheet/workbook_read';
@@ -327,6 +328,7 @@ async function start(): Promise<void> {
     return;
   }
   progress.done();
+  rememberRecent({ left: session.left.path, right: session.right.path, page: 'workspace.html', kind: 'spreadsheet' });
   replaceChildren(content, tabs, gridPane);
   await recompare();
   statusBar.set('elapsed', `Read and compared in ${formatMs(performance.now() - started)}`);

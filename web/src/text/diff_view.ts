@@ -40,6 +40,8 @@ export interface DiffViewSettings {
 }
 
 export interface DiffViewHandle {
+  /** Both sides were read and are shown, as text or as binary files. */
+  opened: boolean;
   /** The sides with unsaved edits. */
   unsavedSides(): EditorSide[];
   /** Writes the side's edited text without asking; resolves false when it was not written. */
@@ -70,6 +72,7 @@ export async function showDiff(frame: PageFrame, files: FileSides, target: DiffT
   let destroyed = false;
   let editor: MergeEditor | null = null;
   const handle: DiffViewHandle = {
+    opened: false,
     unsavedSides: () => (editor ? (['left', 'right'] as const).filter((side) => editor!.dirty(side)) : []),
     save: async (side) => (editor?.dirty(side) ? write(side) : true),
     destroy: () => {
@@ -103,6 +106,7 @@ export async function showDiff(frame: PageFrame, files: FileSides, target: DiffT
     return handle;
   }
   if (destroyed) return handle;
+  handle.opened = true;
 
   if (!left.decoded || !right.decoded) {
     progress.done();
