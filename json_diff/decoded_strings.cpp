@@ -45,6 +45,17 @@ void DecodedStrings::truncate(std::size_t count) {
   freeBytes = last.size - static_cast<std::size_t>(cut - last.bytes.get());
 }
 
+void DecodedStrings::appendAll(DecodedStrings&& other) {
+  entries.insert(entries.end(), other.entries.begin(), other.entries.end());
+  for (Block& block : other.blocks) blocks.push_back(std::move(block));
+  // The other store's newest block is the newest here now; this store's own one is left
+  // where it is, which keeps the blocks in the order of their texts.
+  free = other.free;
+  freeBytes = other.freeBytes;
+  other.blocks.clear();
+  other.clear();
+}
+
 void DecodedStrings::clear() {
   std::vector<Block>().swap(blocks);
   std::vector<std::string_view>().swap(entries);

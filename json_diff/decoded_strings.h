@@ -28,6 +28,9 @@ class DecodedStrings {
   void reserve(std::size_t count) { entries.reserve(count); }
   // Drops the texts from `count` on; their bytes are reused by the next ones.
   void truncate(std::size_t count);
+  // Takes over the texts of another store after its own (their indices move up by size());
+  // views of them stay valid. The other store is left empty.
+  void appendAll(DecodedStrings&& other);
   // Releases every text and block.
   void clear();
 

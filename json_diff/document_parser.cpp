@@ -11,6 +11,8 @@
 #include "json_diff/deep_work.h"
 #include "json_diff/json_hash.h"
 #include "json_diff/number_text.h"
+#include "json_diff/parallel_work.h"
+#include "json_diff/store_estimate.h"
 #include "json_diff/string_escapes.h"
 #include "platform/memory_warmer.h"
 
@@ -170,7 +172,11 @@ class NodeBuilder {
       growStore(document.nodes);
     }
     if (index % kWarmerReportEvery == 0) reportProgress();
-    document.nodes.append();
+    const char first = text[start];
+    // A container's record is kept in place before its members' (pre-order); a scalar's is
+    // written once, when done.
+    const bool container = first == '[' || first == '{';
+    if (container) document.nodes.append();
     node = JsonNode();
     node.valueStart = start;
     node.entryStart = start;
@@ -180,7 +186,6 @@ class NodeBuilder {
       node.keyLength = key->keyLength;
       if (key->escaped) node.flags |= node_flag::kEscapedKey;
     }
-    const char first = text[start];
     bool ok = true;
     switch (first) {
       case '"':
@@ -230,7 +235,11 @@ class NodeBuilder {
         }
     }
     if (!ok) return false;
-    document.nodes.store(index, node);
+    if (container) {
+      document.nodes.store(index, node);
+    } else {
+      document.nodes.push(node);
+    }
     built = index;
     return true;
   }
@@ -246,13 +255,16 @@ class NodeBuilder {
   // the used part, and the escaped strings kept are entered in their map. Only while the
   // stores are still allocated.
   void finish() {
-    if (nodesWarmer) nodesWarmer->finish(document.nodes.size() * NodeStore::kRecordBytes);
-    if (childIndexWarmer) childIndexWarmer->finish(document.childIndex.size() * sizeof(std::uint32_t));
-    nodesWarmer.reset();
-    childIndexWarmer.reset();
+    stopWarmers();
     document.escapedStrings.reserve(document.escapedStrings.size() + escapedStrings.size());
     for (const auto& [node, decoded] : escapedStrings) document.escapedStrings.emplace(node, decoded);
     escapedStrings.clear();
+  }
+  // As finish(), but the escaped strings kept, (node, decodedStrings index) in node order,
+  // are handed back instead: the store is a piece of a document, merged later.
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> finishPiece() {
+    stopWarmers();
+    return std::move(escapedStrings);
   }
 
   BuildFailure failure;
@@ -280,6 +292,13 @@ class NodeBuilder {
     return node.valueEnd - node.valueStart <= collapseUpTo;
   }
 
+  void stopWarmers() {
+    if (nodesWarmer) nodesWarmer->finish(document.nodes.size() * NodeStore::kRecordBytes);
+    if (childIndexWarmer) childIndexWarmer->finish(document.childIndex.size() * sizeof(std::uint32_t));
+    nodesWarmer.reset();
+    childIndexWarmer.reset();
+  }
+
   bool fail(simdjson::error_code code) {
     failure.code = code;
     return false;
@@ -293,14 +312,20 @@ class NodeBuilder {
     return false;
   }
 
-  // The first delimiter at or after start. Within a known token the search stops at its end,
-  // where the next structural byte (itself a delimiter) follows.
+  // The first delimiter at or after start. A known token ends where the next structural
+  // byte starts, and white space inside a token can only run to its end (anything after
+  // white space starts a token of its own): the end is the token without its trailing
+  // white space, found from the back in a byte or two.
   std::uint64_t scalarEnd(std::uint64_t start, std::size_t tokenLength) const {
-    const std::uint64_t limit = tokenLength != 0 ? std::min<std::uint64_t>(start + tokenLength, length) : length;
-    for (std::uint64_t at = start; at < limit; ++at) {
+    if (tokenLength != 0 && start + tokenLength <= length) {
+      std::uint64_t end = start + tokenLength;
+      while (end > start && isJsonSpace(text[end - 1])) --end;
+      return end;
+    }
+    for (std::uint64_t at = start; at < length; ++at) {
       if (kScalarDelimiters[static_cast<unsigned char>(text[at])]) return at;
     }
-    return limit;
+    return length;
   }
 
   // The last byte of a token before the white space that may follow it, when it is
@@ -422,7 +447,9 @@ class NodeBuilder {
         break;
       }
       default:
-        if (significandDigits(numberText) > kExactSignificandDigits) return buildNumberFromText(numberText, node);
+        if (numberText.size() > kExactSignificandDigits && significandDigits(numberText) > kExactSignificandDigits) {
+          return buildNumberFromText(numberText, node);
+        }
         asDouble = number.get_double();
         break;
     }
@@ -480,8 +507,8 @@ class NodeBuilder {
     ArrayHasher hasher;
     std::uint64_t lastEnd = node.valueStart + 1;
     for (auto elementResult : array) {
-      ondemand::value element;
-      if (auto error = std::move(elementResult).get(element)) return fail(error);
+      if (auto error = elementResult.error()) return fail(error);
+      ondemand::value& element = elementResult.value_unsafe();
       const std::string_view token = element.raw_json_token();
       std::uint32_t child = 0;
       JsonNode built;
@@ -507,11 +534,12 @@ class NodeBuilder {
     ObjectHasher hasher;
     std::uint64_t lastEnd = node.valueStart + 1;
     for (auto fieldResult : object) {
-      ondemand::field field;
-      if (auto error = std::move(fieldResult).get(field)) return fail(error);
+      // Used in place: copying the result out stalls on its halves written just before.
+      if (auto error = fieldResult.error()) return fail(error);
+      ondemand::field& field = fieldResult.value_unsafe();
       const char* keyFirst = field.key().raw();
       const std::uint64_t keyStart = offsetOf(keyFirst);
-      ondemand::value memberValue = field.value();
+      ondemand::value& memberValue = field.value();
       const std::string_view token = memberValue.raw_json_token();
       const std::uint64_t valueStart = offsetOf(token.data());
       std::uint64_t keyEnd = keyCloseBefore(valueStart, keyStart);  // the closing quote
@@ -563,48 +591,6 @@ class NodeBuilder {
   std::unique_ptr<platform::MemoryWarmer> childIndexWarmer;
 };
 
-// Estimated number of values in text: every value but the root follows a comma, an opening
-// bracket or brace, or (in a stream) a line feed. Sampled in evenly spaced windows so that a
-// multi-gigabyte file costs a megabyte of reading; commas inside strings only over-estimate.
-struct StoreEstimate {
-  std::size_t values = 0;
-  std::size_t escapes = 0;
-};
-
-StoreEstimate estimateStore(std::string_view text, bool asStream) {
-  constexpr std::size_t kWindow = 64 * 1024;
-  constexpr std::size_t kWindows = 16;
-  std::size_t sampled = 0;
-  std::size_t starts = 0;
-  std::size_t backslashes = 0;
-  auto count = [&](std::size_t from, std::size_t length) {
-    // Plain counting loops over one window, which the compiler turns into vector code.
-    const std::string_view window = text.substr(from, length);
-    std::size_t windowStarts = 0;
-    std::size_t windowBackslashes = 0;
-    for (const char c : window) {
-      windowStarts += static_cast<std::size_t>((c == ',') | (c == '[') | (c == '{') | (asStream & (c == '\n')));
-      windowBackslashes += static_cast<std::size_t>(c == '\\');
-    }
-    starts += windowStarts;
-    backslashes += windowBackslashes;
-    sampled += window.size();
-  };
-  if (text.size() <= kWindow * kWindows) {
-    count(0, text.size());
-  } else {
-    const std::size_t stride = text.size() / kWindows;
-    for (std::size_t window = 0; window < kWindows; ++window) count(window * stride, kWindow);
-  }
-  StoreEstimate estimate;
-  if (sampled == 0) return estimate;
-  const double scale = static_cast<double>(text.size()) / static_cast<double>(sampled);
-  // A little head room so that an estimate a few percent short does not double the store.
-  estimate.values = static_cast<std::size_t>(static_cast<double>(starts) * scale * 1.05) + 64;
-  estimate.escapes = static_cast<std::size_t>(static_cast<double>(backslashes) * scale / 2);
-  return estimate;
-}
-
 void reserveStore(JsonDocument& document, std::string_view parsedText, bool asStream) {
   const StoreEstimate estimate = estimateStore(parsedText, asStream);
   // Every value takes at least two bytes ("1,"), which bounds an estimate misled by commas
@@ -634,108 +620,221 @@ void makeEmptyStream(JsonDocument& document, std::size_t textLength) {
   document.isNdjson = true;
 }
 
-std::optional<std::string> readStream(JsonDocument& document, ondemand::parser& parser, const StoreShape& shape) {
-  const std::string_view all = document.bytes();
-  const std::size_t bom = document.text.bomLength();
-  const char* text = all.data();
-  const std::size_t length = all.size();
-  const char* parsed = text + bom;
-  const std::size_t parsedLength = length - bom;
-
+// The batch size the stream reader is given: room for the longest line.
+std::size_t longestLine(std::string_view text) {
   std::size_t longest = 0;
   std::size_t lineStart = 0;
   for (;;) {
-    const void* feed = std::memchr(parsed + lineStart, '\n', parsedLength - lineStart);
-    if (feed == nullptr) {
-      longest = std::max(longest, parsedLength - lineStart);
-      break;
-    }
-    const std::size_t feedAt = static_cast<std::size_t>(static_cast<const char*>(feed) - parsed);
+    const void* feed = std::memchr(text.data() + lineStart, '\n', text.size() - lineStart);
+    if (feed == nullptr) return std::max(longest, text.size() - lineStart);
+    const std::size_t feedAt = static_cast<std::size_t>(static_cast<const char*>(feed) - text.data());
     longest = std::max(longest, feedAt + 1 - lineStart);
     lineStart = feedAt + 1;
   }
-  const std::size_t batchSize =
-      std::max<std::size_t>(1'048'576, std::min(std::max<std::size_t>(longest + 65'536, 4'194'304), length));
+}
 
-  JsonNode rootNode;
-  rootNode.kind = NodeKind::Array;
-  rootNode.flags = node_flag::kStreamRoot;
-  rootNode.valueEnd = length;
-  document.nodes.store(document.nodes.append(), rootNode);
+// The records of a stream, or of a piece of one, read into a store.
+struct StreamRecords {
+  std::vector<std::uint32_t> nodes;   // record node indices, in order
+  std::vector<std::uint64_t> hashes;  // their hashes
+};
 
-  NodeBuilder builder(document, text, length, shape, true);
+// Reads the records of text[from, from + count) (offsets after the byte-order mark) with
+// the builder into its store. Returns the failure message; offsets in it count from the
+// first byte after the byte-order mark. `truncated` is set when the last record is cut off.
+std::optional<std::string> readRecords(NodeBuilder& builder, ondemand::parser& parser, std::string_view all,
+                                       std::size_t bom, std::size_t from, std::size_t count, std::size_t batchSize,
+                                       StreamRecords& records) {
+  const char* text = all.data();
+  const std::size_t length = all.size();
   std::optional<ondemand::parser> scalarParser;
-  std::vector<std::uint32_t> records;
-  StreamHasher hasher;
-  {
-    ondemand::document_stream stream;
-    if (auto error = parser.iterate_many(parsed, parsedLength, batchSize).get(stream)) {
-      document.clearNodeStore();
-      return "NDJSON stream error: " + std::string(simdjson::error_message(error));
-    }
-    for (auto record = stream.begin(); record != stream.end(); ++record) {
-      const std::size_t offset = record.current_index();
-      ondemand::document_reference reference;
-      if (auto error = (*record).get(reference)) {
-        document.clearNodeStore();
-        return "NDJSON record error at byte " + std::to_string(offset) + ": " + simdjson::error_message(error);
-      }
-      ondemand::document& recordDocument = reference;
-      std::uint32_t built = 0;
-      JsonNode builtNode;
-      std::uint64_t start = bom + offset;
-      while (start < length && isJsonSpace(text[start])) ++start;
-      bool builtOk = false;
-      const char first = start < length ? text[start] : '\0';
-      if (first == '{' || first == '[' || first == '"') {
-        builtOk = builder.build(recordDocument, start, 0, 1, true, nullptr, built, builtNode);
-      } else {
-        // The stream reader misreads number, true, false and null records; such a record
-        // is read again on its own.
-        std::uint64_t end = start;
-        while (end < length && !isJsonSpace(text[end]) && text[end] != ',') ++end;
-        if (!scalarParser) scalarParser.emplace();
-        const simdjson::padded_string scalarText(text + start, end - start);
-        ondemand::document scalarDocument;
-        if (auto error = scalarParser->iterate(scalarText).get(scalarDocument)) {
-          document.clearNodeStore();
-          return "NDJSON value error at byte " + std::to_string(offset) + ": " + simdjson::error_message(error);
-        }
-        builtOk = builder.build(scalarDocument, start, 0, 1, true, nullptr, built, builtNode);
-      }
-      if (!builtOk) {
-        std::string message = builder.failure.message();
-        document.clearNodeStore();
-        return "NDJSON value error at byte " + std::to_string(offset) + ": " + message;
-      }
-      if (records.size() >= kMaxIndex) {
-        document.clearNodeStore();
-        return "Document too large: more than 4294967294 records.";
-      }
-      records.push_back(built);
-      hasher.add(builtNode.hash);
-    }
-    if (stream.truncated_bytes() != 0) {
-      document.clearNodeStore();
-      return "NDJSON trailing error: " + std::string(simdjson::error_message(simdjson::INCOMPLETE_ARRAY_OR_OBJECT));
-    }
+  ondemand::document_stream stream;
+  if (auto error = parser.iterate_many(text + bom + from, count, batchSize).get(stream)) {
+    return "NDJSON stream error: " + std::string(simdjson::error_message(error));
   }
+  for (auto record = stream.begin(); record != stream.end(); ++record) {
+    const std::size_t offset = from + record.current_index();
+    ondemand::document_reference reference;
+    if (auto error = (*record).get(reference)) {
+      return "NDJSON record error at byte " + std::to_string(offset) + ": " + simdjson::error_message(error);
+    }
+    ondemand::document& recordDocument = reference;
+    std::uint32_t built = 0;
+    JsonNode builtNode;
+    std::uint64_t start = bom + offset;
+    while (start < length && isJsonSpace(text[start])) ++start;
+    bool builtOk = false;
+    const char first = start < length ? text[start] : '\0';
+    if (first == '{' || first == '[' || first == '"') {
+      builtOk = builder.build(recordDocument, start, 0, 1, true, nullptr, built, builtNode);
+    } else {
+      // The stream reader misreads number, true, false and null records; such a record
+      // is read again on its own.
+      std::uint64_t end = start;
+      while (end < length && !isJsonSpace(text[end]) && text[end] != ',') ++end;
+      if (!scalarParser) scalarParser.emplace();
+      const simdjson::padded_string scalarText(text + start, end - start);
+      ondemand::document scalarDocument;
+      if (auto error = scalarParser->iterate(scalarText).get(scalarDocument)) {
+        return "NDJSON value error at byte " + std::to_string(offset) + ": " + simdjson::error_message(error);
+      }
+      builtOk = builder.build(scalarDocument, start, 0, 1, true, nullptr, built, builtNode);
+    }
+    if (!builtOk) return "NDJSON value error at byte " + std::to_string(offset) + ": " + builder.failure.message();
+    if (records.nodes.size() >= kMaxIndex) return std::string("Document too large: more than 4294967294 records.");
+    records.nodes.push_back(built);
+    records.hashes.push_back(builtNode.hash);
+  }
+  if (stream.truncated_bytes() != 0) {
+    return "NDJSON trailing error: " + std::string(simdjson::error_message(simdjson::INCOMPLETE_ARRAY_OR_OBJECT));
+  }
+  return std::nullopt;
+}
+
+// Finishes the stream root (node 0) over its records; the message when a limit is reached.
+std::optional<std::string> finishStreamRoot(JsonDocument& document, const StreamRecords& records) {
   JsonNode root = document.nodes[0];
-  root.childCount = static_cast<std::uint32_t>(records.size());
-  if (!records.empty()) {
-    if (document.childIndex.size() + records.size() > kMaxIndex) {
-      document.clearNodeStore();
-      return "Document too large: more than 4294967294 child entries.";
+  root.childCount = static_cast<std::uint32_t>(records.nodes.size());
+  if (!records.nodes.empty()) {
+    if (document.childIndex.size() + records.nodes.size() > kMaxIndex) {
+      return std::string("Document too large: more than 4294967294 child entries.");
     }
     root.firstChild = static_cast<std::int32_t>(static_cast<std::uint32_t>(document.childIndex.size()));
-    document.childIndex.insert(document.childIndex.end(), records.begin(), records.end());
+    document.childIndex.insert(document.childIndex.end(), records.nodes.begin(), records.nodes.end());
   }
-  builder.finish();
+  StreamHasher hasher;
+  for (const std::uint64_t hash : records.hashes) hasher.add(hash);
   root.hash = hasher.finish();
   document.nodes.store(0, root);
   document.root = 0;
   document.isNdjson = true;
   return std::nullopt;
+}
+
+void startStreamRoot(JsonDocument& document, std::size_t textLength) {
+  JsonNode rootNode;
+  rootNode.kind = NodeKind::Array;
+  rootNode.flags = node_flag::kStreamRoot;
+  rootNode.valueEnd = textLength;
+  document.nodes.store(document.nodes.append(), rootNode);
+}
+
+std::optional<std::string> readStream(JsonDocument& document, ondemand::parser& parser, const StoreShape& shape) {
+  const std::string_view all = document.bytes();
+  const std::size_t bom = document.text.bomLength();
+  const std::size_t parsedLength = all.size() - bom;
+  const std::size_t batchSize = std::max<std::size_t>(
+      1'048'576, std::min(std::max<std::size_t>(longestLine(all.substr(bom)) + 65'536, 4'194'304), all.size()));
+  startStreamRoot(document, all.size());
+  NodeBuilder builder(document, all.data(), all.size(), shape, true);
+  StreamRecords records;
+  std::optional<std::string> error = readRecords(builder, parser, all, bom, 0, parsedLength, batchSize, records);
+  if (!error) error = finishStreamRoot(document, records);
+  if (error) {
+    document.clearNodeStore();
+    return error;
+  }
+  builder.finish();
+  return std::nullopt;
+}
+
+// The store of one piece of a stream read on a thread of its own, merged afterwards.
+struct StreamPiece {
+  std::size_t from = 0;  // offsets after the byte-order mark
+  std::size_t count = 0;
+  JsonDocument store;  // only the node store members are used
+  StreamRecords records;
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> escaped;
+  bool ok = false;
+};
+
+// Appends a piece's store to the document's, with its node, child and text indices moved
+// past the document's own.
+bool mergePiece(JsonDocument& document, StreamPiece& piece, StreamRecords& records,
+                std::vector<std::pair<std::uint32_t, std::uint32_t>>& escaped) {
+  const std::uint64_t nodeBase = document.nodes.size();
+  const std::uint64_t childBase = document.childIndex.size();
+  const std::uint64_t decodedBase = document.decodedStrings.size();
+  if (nodeBase + piece.store.nodes.size() > kMaxIndex || childBase + piece.store.childIndex.size() > kMaxIndex ||
+      decodedBase + piece.store.decodedStrings.size() > kMaxIndex) {
+    return false;
+  }
+  document.nodes.appendShifted(piece.store.nodes, static_cast<std::uint32_t>(childBase),
+                               static_cast<std::uint32_t>(decodedBase));
+  document.childIndex.reserve(childBase + piece.store.childIndex.size());
+  for (const std::uint32_t child : piece.store.childIndex) {
+    document.childIndex.push_back(child + static_cast<std::uint32_t>(nodeBase));
+  }
+  document.decodedStrings.appendAll(std::move(piece.store.decodedStrings));
+  for (const auto& [node, decoded] : piece.escaped) {
+    escaped.emplace_back(node + static_cast<std::uint32_t>(nodeBase), decoded + static_cast<std::uint32_t>(decodedBase));
+  }
+  for (const std::uint32_t record : piece.records.nodes) {
+    records.nodes.push_back(record + static_cast<std::uint32_t>(nodeBase));
+  }
+  records.hashes.insert(records.hashes.end(), piece.records.hashes.begin(), piece.records.hashes.end());
+  piece.store.clearNodeStore();
+  return true;
+}
+
+// Reads a long stream in pieces split at line feeds, each on a thread of its own. A piece
+// boundary that falls inside a record (a record over several lines) or any failure makes
+// it give up, store cleared: the caller reads the stream whole, which also words the
+// failure exactly. Returns whether the store is complete.
+bool readStreamInPieces(JsonDocument& document, ondemand::parser& parser, const StoreShape& shape) {
+  const std::string_view all = document.bytes();
+  const std::size_t bom = document.text.bomLength();
+  const std::string_view parsed = all.substr(bom);
+  const std::size_t pieceCount = std::min<std::size_t>(parsed.size() / std::max<std::uint64_t>(1, shape.pieceBytes),
+                                                       threadsPerSide());
+  if (pieceCount < 2) return false;
+  std::vector<StreamPiece> pieces(pieceCount);
+  std::size_t from = 0;
+  for (std::size_t p = 0; p < pieceCount; ++p) {
+    std::size_t to = parsed.size();
+    if (p + 1 < pieceCount) {
+      const std::size_t target = std::max(from, parsed.size() * (p + 1) / pieceCount);
+      const std::size_t feed = parsed.find('\n', target);
+      to = feed == std::string_view::npos ? parsed.size() : feed + 1;
+    }
+    pieces[p].from = from;
+    pieces[p].count = to - from;
+    from = to;
+  }
+  const std::size_t batchSize = std::max<std::size_t>(1'048'576, longestLine(parsed) + 65'536);
+  startStreamRoot(document, all.size());
+  std::vector<std::function<void()>> work;
+  for (std::size_t p = 0; p < pieceCount; ++p) {
+    work.emplace_back([&, p] {
+      StreamPiece& piece = pieces[p];
+      if (piece.count == 0) {
+        piece.ok = true;
+        return;
+      }
+      // The first piece is read into the document's own store, the others beside it.
+      JsonDocument& target = p == 0 ? document : piece.store;
+      if (p != 0) reserveStore(target, parsed.substr(piece.from, piece.count), true);
+      std::optional<ondemand::parser> ownParser;
+      if (p != 0) ownParser.emplace();
+      NodeBuilder builder(target, all.data(), all.size(), shape, true);
+      piece.ok = !readRecords(builder, p == 0 ? parser : *ownParser, all, bom, piece.from, piece.count, batchSize,
+                              piece.records);
+      piece.escaped = builder.finishPiece();
+    });
+  }
+  runTogether(work);
+  bool complete = std::all_of(pieces.begin(), pieces.end(), [](const StreamPiece& piece) { return piece.ok; });
+  StreamRecords records = std::move(pieces[0].records);
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> escaped = std::move(pieces[0].escaped);
+  for (std::size_t p = 1; complete && p < pieceCount; ++p) complete = mergePiece(document, pieces[p], records, escaped);
+  if (complete) complete = !finishStreamRoot(document, records);
+  if (!complete) {
+    document.clearNodeStore();
+    return false;
+  }
+  document.escapedStrings.reserve(escaped.size());
+  for (const auto& [node, decoded] : escaped) document.escapedStrings.emplace(node, decoded);
+  return true;
 }
 
 }  // namespace
@@ -756,7 +855,11 @@ std::optional<std::string> parseOnThisStack(JsonDocument& document, ondemand::pa
     return std::nullopt;
   }
   reserveStore(document, all.substr(bom), asStream);
-  if (asStream) return readStream(document, parser, shape);
+  if (asStream) {
+    if (readStreamInPieces(document, parser, shape)) return std::nullopt;
+    reserveStore(document, all.substr(bom), true);
+    return readStream(document, parser, shape);
+  }
 
   const std::size_t capacity = document.text.paddedCapacity() - bom;
   bool fallBack = false;
@@ -792,6 +895,8 @@ std::optional<std::string> parseOnThisStack(JsonDocument& document, ondemand::pa
   }
   if (fallBack) {
     document.clearNodeStore();
+    reserveStore(document, all.substr(bom), true);
+    if (readStreamInPieces(document, parser, shape)) return std::nullopt;
     reserveStore(document, all.substr(bom), true);
     return readStream(document, parser, shape);
   }

@@ -14,16 +14,18 @@
 
 namespace zt::json {
 
-// How much of a document the node store keeps. In a text of at least wholeBelowBytes, a
-// container of at most collapseUpToBytes keeps only its own record and its subtree is read
-// again from the text when asked for; the root and objects that are array elements always
-// keep their children (key matching reads them). Shorter texts are kept whole.
+// How much of a document the node store keeps, and how it is read. In a text of at least
+// wholeBelowBytes, a container of at most collapseUpToBytes keeps only its own record and
+// its subtree is read again from the text when asked for; the root and objects that are
+// array elements always keep their children (key matching reads them). Shorter texts are
+// kept whole. A stream of at least two pieces of pieceBytes is read in pieces at once.
 struct StoreShape {
   std::uint64_t wholeBelowBytes = 16u << 20;
   std::uint64_t collapseUpToBytes = 4096;
+  std::uint64_t pieceBytes = 16u << 20;
 
   bool collapses(std::uint64_t textLength) const { return collapseUpToBytes > 0 && textLength >= wholeBelowBytes; }
-  static StoreShape whole() { return {~std::uint64_t{0}, 0}; }
+  static StoreShape whole() { return {~std::uint64_t{0}, 0, 16u << 20}; }
 };
 
 // Parses the document's text into its node store; asStream reads it as NDJSON records.

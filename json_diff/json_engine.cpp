@@ -13,6 +13,8 @@
 #include "json_diff/row_listing.h"
 #include "json_diff/session_snapshot.h"
 #include "json_diff/tree_matcher.h"
+#include "json_diff/store_estimate.h"
+#include "platform/available_memory.h"
 #include "platform/mapped_file.h"
 
 namespace zt::json {
@@ -78,6 +80,16 @@ Json JsonEngine::open(const OpenArguments& arguments, const ProgressSink& progre
     }
     setIdentity(session->right, rightText);
     const std::optional<std::string> rightMapError = session->right.text.mapFile(session->right.path);
+    if (!rightMapError) {
+      // Refused before the parse allocates anything: past the memory there is, the system
+      // would stop the process instead of failing an allocation.
+      const std::uint64_t needed = openMemoryNeed(session->left.bytes(), session->right.bytes(), asStream);
+      const std::optional<std::uint64_t> available = platform::availableMemoryBytes();
+      if (const auto refusal = available ? memoryRefusal(needed, *available) : std::nullopt) {
+        session->reset();
+        return Json{{"kind", "error"}, {"code", "OUT_OF_MEMORY"}, {"error", *refusal}};
+      }
+    }
 
     // The two parses are independent and each costs as much as all the rest of the open, so
     // side b is parsed on a thread of its own (with a parser of its own, released when the

@@ -16,8 +16,17 @@ std::uint32_t NodeStore::append() {
   return static_cast<std::uint32_t>(records.size() - 1);
 }
 
-void NodeStore::store(std::uint32_t index, const JsonNode& node) {
-  Record& record = records[index];
+void NodeStore::store(std::uint32_t index, const JsonNode& node) { encode(index, node, records[index]); }
+
+std::uint32_t NodeStore::push(const JsonNode& node) {
+  const std::uint32_t index = static_cast<std::uint32_t>(records.size());
+  Record record;
+  encode(index, node, record);
+  records.push_back(record);
+  return index;
+}
+
+void NodeStore::encode(std::uint32_t index, const JsonNode& node, Record& record) {
   const std::uint8_t kept = static_cast<std::uint8_t>(record.startKindFlagsKey >> 43) & kCollapsed;
   const std::uint64_t distance = node.hasKey() ? node.valueStart - node.entryStart : 0;
   const std::uint32_t keyField =
@@ -40,6 +49,18 @@ void NodeStore::store(std::uint32_t index, const JsonNode& node) {
     } else {
       wideKeys.insert(at, {index, distance, keyField});
     }
+  }
+}
+
+void NodeStore::appendShifted(const NodeStore& other, std::uint32_t childShift, std::uint32_t decodedShift) {
+  records.reserve(records.size() + other.size());
+  for (std::uint32_t i = 0; i < other.size(); ++i) {
+    JsonNode node = other[i];
+    if (node.firstChild >= 0) node.firstChild = static_cast<std::int32_t>(node.firstChildPosition() + childShift);
+    if (node.hasFlag(node_flag::kEscapedKey)) node.keyRef = static_cast<std::int32_t>(node.keyOffset() + decodedShift);
+    const std::uint32_t index = append();
+    store(index, node);
+    if (other.isCollapsed(i)) setCollapsed(index, true);
   }
 }
 

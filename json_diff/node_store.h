@@ -24,10 +24,15 @@ class NodeStore {
   void reserve(std::size_t count) { records.reserve(count); }
   // Appends an empty record; returns its index.
   std::uint32_t append();
+  // Appends the record of `node`; returns its index.
+  std::uint32_t push(const JsonNode& node);
   // Encodes `node` into the record at `index`. Offsets must stay below 2^40.
   void store(std::uint32_t index, const JsonNode& node);
   // Drops the records from `count` on.
   void truncate(std::size_t count);
+  // Appends the records of another store, built apart: their childIndex positions move up
+  // by childShift and the decodedStrings indices of their escaped keys by decodedShift.
+  void appendShifted(const NodeStore& other, std::uint32_t childShift, std::uint32_t decodedShift);
   // Drops every record and the memory they used.
   void clear();
 
@@ -76,6 +81,8 @@ class NodeStore {
     return static_cast<std::uint8_t>(records[index].startKindFlagsKey >> 43);
   }
   const WideKey& wideKey(std::uint32_t index) const;
+  // Encodes into `record` (kept bits of it stay); records a wide key under `index`.
+  void encode(std::uint32_t index, const JsonNode& node, Record& record);
 
   std::vector<Record> records;
   std::vector<WideKey> wideKeys;

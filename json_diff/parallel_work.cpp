@@ -46,10 +46,13 @@ void runTogether(const std::vector<std::function<void()>>& pieces) {
   }
 }
 
-std::size_t chunkCount(std::size_t count) {
+std::size_t threadsPerSide() {
   const std::size_t processors = std::max<unsigned>(1, std::thread::hardware_concurrency());
-  const std::size_t bySize = count / kElementsPerChunk;
-  return std::clamp<std::size_t>(std::min(bySize, processors / 2), 1, kMostChunks);
+  return std::clamp<std::size_t>(processors / 2, 1, kMostChunks);
+}
+
+std::size_t chunkCount(std::size_t count) {
+  return std::clamp<std::size_t>(count / kElementsPerChunk, 1, threadsPerSide());
 }
 
 }  // namespace zt::json

@@ -18,8 +18,11 @@ inline constexpr std::size_t kElementsPerChunk = 50000;
 // failure, in piece order, is rethrown. A piece whose thread cannot start runs here.
 void runTogether(const std::vector<std::function<void()>>& pieces);
 
+// How many threads one side's work may use while the other side's runs beside.
+std::size_t threadsPerSide();
+
 // How many ranges forEachChunk makes: none below kElementsPerChunk elements a range, and
-// no more than the processors allow while the other side runs beside.
+// no more than threadsPerSide().
 std::size_t chunkCount(std::size_t count);
 
 // The same work for side a and side b, at once when there are enough elements.

@@ -1,7 +1,6 @@
 #include "json_diff/tree_matcher.h"
 
 #include <algorithm>
-#include <optional>
 #include <span>
 #include <string_view>
 #include <unordered_map>
@@ -66,16 +65,18 @@ class TreeMatcher {
     row.leftNode = leftNode;
     row.rightNode = rightNode;
 
-    const std::optional<JsonNode> left =
-        leftNode == kNoIndex ? std::nullopt : std::optional<JsonNode>(session.left.nodes[leftNode]);
-    const std::optional<JsonNode> right =
-        rightNode == kNoIndex ? std::nullopt : std::optional<JsonNode>(session.right.nodes[rightNode]);
-    if (!left || !right) {
-      const JsonNode& present = left ? *left : *right;
+    const bool hasLeft = leftNode != kNoIndex;
+    const bool hasRight = rightNode != kNoIndex;
+    const JsonNode leftValue = hasLeft ? session.left.nodes[leftNode] : JsonNode();
+    const JsonNode rightValue = hasRight ? session.right.nodes[rightNode] : JsonNode();
+    const JsonNode* left = &leftValue;
+    const JsonNode* right = &rightValue;
+    if (!hasLeft || !hasRight) {
+      const JsonNode& present = hasLeft ? leftValue : rightValue;
       row.kind = present.kind;
-      row.status = !left ? RowStatus::RightOnly : RowStatus::LeftOnly;
-      row.added = right ? 1 : 0;
-      row.removed = left ? 1 : 0;
+      row.status = !hasLeft ? RowStatus::RightOnly : RowStatus::LeftOnly;
+      row.added = hasRight ? 1 : 0;
+      row.removed = hasLeft ? 1 : 0;
       row.expanded = present.childCount == 0;
       return index;
     }

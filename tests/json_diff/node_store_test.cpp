@@ -114,9 +114,12 @@ TEST(NodeStore, CollapsedDocumentsReadAsWholeOnes) {
       {"{\"id\":1,\"v\":[1,2]}\n[1,[2]]\n\"s\\t\"\n{\"n\":{\"m\":{}}}\n", true},
       {"{\"x\":[1]}\n{\"x\":[2]}\n", false},
       {R"({"a\"b":{"c":{"d":[100000000000000000000,1e400,-0.5]}}})", false},
+      // Read in pieces split at line feeds, one of them inside a record of several lines.
+      {"{\"id\":1,\"k\\u0041\":[1,{\"x\":\"\\n\"}]}\n[1,2]\n{\"v\":\n  [3,\n  4]}\n7\n\"t\"\n{}\n", true},
+      {std::string(200, ' ') + "\n" + std::string(3, '\n') + "{\"a\":[[1]]}\n{\"a\":[[2]]}\n{\"a\":[[3]]}\n", true},
   };
   simdjson::ondemand::parser parser;
-  const StoreShape collapseAll{0, ~std::uint64_t{0}};
+  const StoreShape collapseAll{0, ~std::uint64_t{0}, 16};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text.substr(0, 50));
     JsonDocument whole;
@@ -134,9 +137,9 @@ TEST(NodeStore, CollapsedDocumentsReadAsWholeOnes) {
   }
 }
 
-// Every command answers a collapsed store exactly as a whole one: the full listing of both
-// trees (identical subtrees opened too), slices, stepping, search, a copy of every
-// difference, undo and redo.
+// Every command answers a collapsed store (streams read in pieces) exactly as a whole one:
+// the full listing of both trees (identical subtrees opened too), slices, stepping, search,
+// a copy of every difference, undo and redo.
 TEST(NodeStore, CollapsedStoresAnswerEveryCommandAlike) {
   const auto withoutTime = [](Json result) {
     result.erase("elapsedMs");
@@ -159,7 +162,7 @@ TEST(NodeStore, CollapsedStoresAnswerEveryCommandAlike) {
     out.push_back(engine.children(Json{{"parentId", "$"}, {"query", "e"}, {"onlyDiff", false}}));
     return out;
   };
-  const StoreShape collapseAll{0, ~std::uint64_t{0}};
+  const StoreShape collapseAll{0, ~std::uint64_t{0}, 64};
   for (unsigned seed = 500; seed < 540; ++seed) {
     const GeneratedPair pair = generate(seed);
     SCOPED_TRACE("seed " + std::to_string(seed) + " " + pair.description);
