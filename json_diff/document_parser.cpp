@@ -130,6 +130,12 @@ std::unique_ptr<platform::MemoryWarmer> warmerFor(void* data, std::size_t bytes)
   return std::make_unique<platform::MemoryWarmer>(data, bytes, kWarmerLead);
 }
 
+// Enters escaped strings, (node, decodedStrings index) pairs, in the document's map.
+void enterEscapedStrings(JsonDocument& document, const std::vector<std::pair<std::uint32_t, std::uint32_t>>& escaped) {
+  document.escapedStrings.reserve(document.escapedStrings.size() + escaped.size());
+  for (const auto& [node, decoded] : escaped) document.escapedStrings.emplace(node, decoded);
+}
+
 // The key of the member whose value is being built, as the node records it.
 struct MemberKey {
   std::uint64_t entryStart = 0;  // the key's opening quote
@@ -256,8 +262,7 @@ class NodeBuilder {
   // stores are still allocated.
   void finish() {
     stopWarmers();
-    document.escapedStrings.reserve(document.escapedStrings.size() + escapedStrings.size());
-    for (const auto& [node, decoded] : escapedStrings) document.escapedStrings.emplace(node, decoded);
+    enterEscapedStrings(document, escapedStrings);
     escapedStrings.clear();
   }
   // As finish(), but the escaped strings kept, (node, decodedStrings index) in node order,
@@ -373,7 +378,21 @@ class NodeBuilder {
     return static_cast<std::uint64_t>(static_cast<const char*>(found) - text) + 1;
   }
 
-  std::uint64_t offsetOf(const char* pointer) const { return static_cast<std::uint64_t>(pointer - text); }
+  // Text offset of a byte the parser points at: in the text itself, or in a copy of part of
+  // it being parsed (see parseFrom).
+  std::uint64_t offsetOf(const char* pointer) const {
+    return static_cast<std::uint64_t>(pointer - parseBase) + parseOffset;
+  }
+
+ public:
+  // The parser reads a copy of the text from here on: its byte at `base` is the text's byte
+  // at `offset`. The builder still reads the text itself for everything else.
+  void parseFrom(const char* base, std::uint64_t offset) {
+    parseBase = base;
+    parseOffset = offset;
+  }
+
+ private:
 
   // Decodes the escapes of raw text into `decoded`; false (the library's string error)
   // when one is invalid.
@@ -579,6 +598,8 @@ class NodeBuilder {
   JsonDocument& document;
   const char* text;
   std::size_t length;
+  const char* parseBase = text;
+  std::uint64_t parseOffset = 0;
   const bool collapse;
   const std::uint64_t collapseUpTo;
   std::vector<std::uint32_t> pending;  // children of the open containers, innermost last
@@ -618,6 +639,17 @@ void makeEmptyStream(JsonDocument& document, std::size_t textLength) {
   document.nodes.store(document.nodes.append(), root);
   document.root = 0;
   document.isNdjson = true;
+}
+
+// Gives a root read in pieces its children, appended as one run as a parse from end to end
+// appends them; false at the store's limit.
+bool attachRootChildren(JsonDocument& document, JsonNode& root, const std::vector<std::uint32_t>& children) {
+  root.childCount = static_cast<std::uint32_t>(children.size());
+  if (children.empty()) return true;
+  if (document.childIndex.size() + children.size() > kMaxIndex) return false;
+  root.firstChild = static_cast<std::int32_t>(static_cast<std::uint32_t>(document.childIndex.size()));
+  document.childIndex.insert(document.childIndex.end(), children.begin(), children.end());
+  return true;
 }
 
 // The batch size the stream reader is given: room for the longest line.
@@ -694,13 +726,8 @@ std::optional<std::string> readRecords(NodeBuilder& builder, ondemand::parser& p
 // Finishes the stream root (node 0) over its records; the message when a limit is reached.
 std::optional<std::string> finishStreamRoot(JsonDocument& document, const StreamRecords& records) {
   JsonNode root = document.nodes[0];
-  root.childCount = static_cast<std::uint32_t>(records.nodes.size());
-  if (!records.nodes.empty()) {
-    if (document.childIndex.size() + records.nodes.size() > kMaxIndex) {
-      return std::string("Document too large: more than 4294967294 child entries.");
-    }
-    root.firstChild = static_cast<std::int32_t>(static_cast<std::uint32_t>(document.childIndex.size()));
-    document.childIndex.insert(document.childIndex.end(), records.nodes.begin(), records.nodes.end());
+  if (!attachRootChildren(document, root, records.nodes)) {
+    return std::string("Document too large: more than 4294967294 child entries.");
   }
   StreamHasher hasher;
   for (const std::uint64_t hash : records.hashes) hasher.add(hash);
@@ -785,8 +812,8 @@ bool readStreamInPieces(JsonDocument& document, ondemand::parser& parser, const 
   const std::string_view all = document.bytes();
   const std::size_t bom = document.text.bomLength();
   const std::string_view parsed = all.substr(bom);
-  const std::size_t pieceCount = std::min<std::size_t>(parsed.size() / std::max<std::uint64_t>(1, shape.pieceBytes),
-                                                       threadsPerSide());
+  if (shape.pieceBytes == 0) return false;
+  const std::size_t pieceCount = std::min<std::size_t>(parsed.size() / shape.pieceBytes, threadsPerSide());
   if (pieceCount < 2) return false;
   std::vector<StreamPiece> pieces(pieceCount);
   std::size_t from = 0;
@@ -811,15 +838,22 @@ bool readStreamInPieces(JsonDocument& document, ondemand::parser& parser, const 
         piece.ok = true;
         return;
       }
-      // The first piece is read into the document's own store, the others beside it.
-      JsonDocument& target = p == 0 ? document : piece.store;
-      if (p != 0) reserveStore(target, parsed.substr(piece.from, piece.count), true);
-      std::optional<ondemand::parser> ownParser;
-      if (p != 0) ownParser.emplace();
-      NodeBuilder builder(target, all.data(), all.size(), shape, true);
-      piece.ok = !readRecords(builder, p == 0 ? parser : *ownParser, all, bom, piece.from, piece.count, batchSize,
-                              piece.records);
-      piece.escaped = builder.finishPiece();
+      runDeepWork([&] {
+        // The first piece is read into the document's own store, the others beside it.
+        JsonDocument& target = p == 0 ? document : piece.store;
+        if (p != 0) reserveStore(target, parsed.substr(piece.from, piece.count), true);
+        NodeBuilder builder(target, all.data(), all.size(), shape, true);
+        std::optional<ondemand::parser> ownParser;
+        if (p != 0) ownParser.emplace();
+        ondemand::parser& pieceParser = p == 0 ? parser : *ownParser;
+        // Each piece has a thread already; the reader's own look-ahead thread would only
+        // crowd the processors.
+        const bool threaded = pieceParser.threaded;
+        pieceParser.threaded = false;
+        piece.ok = !readRecords(builder, pieceParser, all, bom, piece.from, piece.count, batchSize, piece.records);
+        pieceParser.threaded = threaded;
+        piece.escaped = builder.finishPiece();
+      });
     });
   }
   runTogether(work);
@@ -832,8 +866,198 @@ bool readStreamInPieces(JsonDocument& document, ondemand::parser& parser, const 
     document.clearNodeStore();
     return false;
   }
-  document.escapedStrings.reserve(escaped.size());
-  for (const auto& [node, decoded] : escaped) document.escapedStrings.emplace(node, decoded);
+  enterEscapedStrings(document, escaped);
+  document.readPieces = pieceCount;
+  return true;
+}
+
+// Where the elements of a big root array start, guessed from the first one so that pieces
+// of the array can be read at once: the first element's line start (its indentation and
+// first bytes, up to its first key) or, on one line, a comma and those bytes. A guess is
+// only a place to start: the piece before it must end on the comma before it.
+class ElementStarts {
+ public:
+  ElementStarts(std::string_view text, std::size_t firstElement) : text(text) {
+    std::size_t prefixEnd = firstElement + 1;
+    if (text[firstElement] == '{') {
+      // Up to the first key's colon: records mostly start with the same key.
+      const std::size_t colon = text.find(':', firstElement);
+      if (colon != std::string_view::npos && colon - firstElement <= 64) prefixEnd = colon + 1;
+    }
+    std::size_t lineStart = firstElement;
+    while (lineStart > 0 && (text[lineStart - 1] == ' ' || text[lineStart - 1] == '\t')) --lineStart;
+    onOwnLine = lineStart > 0 && text[lineStart - 1] == '\n';
+    needle = std::string(onOwnLine ? "\n" : ",") + std::string(text.substr(onOwnLine ? lineStart : firstElement,
+                                                                            prefixEnd - (onOwnLine ? lineStart : firstElement)));
+    skip = onOwnLine ? 1 + (firstElement - lineStart) : 1;
+  }
+
+  // The first likely element start at or after `from` and before `limit`, or npos.
+  std::size_t after(std::size_t from, std::size_t limit) const {
+    for (std::size_t at = text.find(needle, from); at != std::string_view::npos && at < limit;
+         at = text.find(needle, at + 1)) {
+      if (commaBefore(at + skip) != std::string_view::npos) return at + skip;
+    }
+    return std::string_view::npos;
+  }
+
+  // The comma before an element start, past white space only; npos when there is none.
+  std::size_t commaBefore(std::size_t start) const {
+    std::size_t at = start;
+    while (at > 0 && isJsonSpace(text[at - 1])) --at;
+    return at > 0 && text[at - 1] == ',' ? at - 1 : std::string_view::npos;
+  }
+
+ private:
+  std::string_view text;
+  std::string needle;
+  std::size_t skip = 1;  // from the needle's start to the element's first byte
+  bool onOwnLine = false;
+};
+
+// Bytes of the array read by one parse, as a share of a piece: a copy of them goes to the
+// parser between brackets, so that the memory the parser needs stays small however long
+// the array is. A window that cannot be cut that small (no likely element start in it)
+// may grow to this many times its size before the array is parsed whole instead.
+constexpr std::size_t kWindowsPerPiece = 8;
+constexpr std::size_t kLongestWindows = 16;
+
+// One piece of a big root array, read window by window into a store of its own (the first
+// piece into the document's).
+struct ArrayPiece {
+  std::size_t from = 0;  // the first element's first byte
+  std::size_t to = 0;    // the next piece's first element, or the text's end for the last
+  JsonDocument store;
+  StreamRecords elements;
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> escaped;
+  std::uint64_t rootEnd = 0;  // the last piece: one past the root's closing bracket
+  bool ok = false;
+};
+
+// Reads a piece's elements. Each window holds whole elements: it ends at the comma before a
+// likely element start, and it only parses as an array when that start was a real one.
+bool readArrayPiece(NodeBuilder& builder, ondemand::parser& parser, std::string_view all, const ElementStarts& starts,
+                    std::size_t windowBytes, ArrayPiece& piece, bool last) {
+  std::string window;
+  std::size_t at = piece.from;
+  while (at < piece.to) {
+    std::size_t next = piece.to;
+    if (piece.to - at > windowBytes + windowBytes / 2) {
+      const std::size_t guess = starts.after(at + windowBytes, piece.to);
+      if (guess != std::string_view::npos) next = guess;
+    }
+    if (next - at > kLongestWindows * windowBytes) return false;
+    const bool closesRoot = last && next == piece.to;
+    std::size_t end = all.size();
+    if (!closesRoot) {
+      end = starts.commaBefore(next);
+      if (end == std::string_view::npos || end < at) return false;
+    }
+    window.assign(1, '[');
+    window.append(all.substr(at, end - at));
+    if (!closesRoot) window.push_back(']');
+    const std::size_t windowLength = window.size();
+    window.append(simdjson::SIMDJSON_PADDING, ' ');
+    ondemand::document document;
+    if (parser.iterate(window.data(), windowLength, window.size()).get(document)) return false;
+    ondemand::array array;
+    if (document.get_array().get(array)) return false;
+    builder.parseFrom(window.data(), at - 1);
+    std::uint64_t lastEnd = at;
+    for (auto elementResult : array) {
+      if (elementResult.error()) return false;
+      ondemand::value& element = elementResult.value_unsafe();
+      const std::string_view token = element.raw_json_token();
+      const std::uint64_t start = static_cast<std::uint64_t>(token.data() - window.data()) + at - 1;
+      std::uint32_t built = 0;
+      JsonNode node;
+      if (!builder.build(element, start, token.size(), 1, true, nullptr, built, node)) return false;
+      if (piece.elements.nodes.size() >= kMaxIndex) return false;
+      piece.elements.nodes.push_back(built);
+      piece.elements.hashes.push_back(node.hash);
+      lastEnd = node.valueEnd;
+    }
+    if (closesRoot) {
+      // Only white space may follow the root: anything else is a stream, read as one.
+      const void* bracket = std::memchr(all.data() + lastEnd, ']', all.size() - lastEnd);
+      if (bracket == nullptr) return false;
+      piece.rootEnd = static_cast<std::uint64_t>(static_cast<const char*>(bracket) - all.data()) + 1;
+      for (std::size_t after = piece.rootEnd; after < all.size(); ++after) {
+        if (!isJsonSpace(all[after])) return false;
+      }
+    }
+    at = next;
+  }
+  return true;
+}
+
+// Reads a big document whose root is an array (its bracket at rootStart) in windows, in a
+// few pieces at once when there are threads for them. Gives up, store cleared, on anything
+// unusual (a failure, a guess that was not an element start, content after the root): the
+// caller then parses the document whole, which also words a failure exactly. Returns
+// whether the store is complete; the store is then the one a whole parse makes.
+bool readArrayInPieces(JsonDocument& document, std::size_t rootStart, const StoreShape& shape) {
+  const std::string_view all = document.bytes();
+  std::size_t firstElement = rootStart + 1;
+  while (firstElement < all.size() && isJsonSpace(all[firstElement])) ++firstElement;
+  if (firstElement >= all.size() || all[firstElement] == ']') return false;
+  const ElementStarts starts(all, firstElement);
+  const std::size_t windowBytes = std::max<std::size_t>(1, shape.pieceBytes / kWindowsPerPiece);
+  const std::size_t wanted = std::clamp<std::size_t>(
+      all.size() / std::max<std::uint64_t>(1, shape.pieceBytes), 1, threadsPerSide());
+  std::vector<std::size_t> bounds = {firstElement};
+  for (std::size_t p = 1; p < wanted; ++p) {
+    const std::size_t guess = starts.after(std::max(bounds.back() + 1, all.size() * p / wanted), all.size());
+    if (guess == std::string_view::npos) break;
+    bounds.push_back(guess);
+  }
+  bounds.push_back(all.size());
+  std::vector<ArrayPiece> pieces(bounds.size() - 1);
+  JsonNode root;
+  root.kind = NodeKind::Array;
+  root.valueStart = root.entryStart = rootStart;
+  document.nodes.append();
+  std::vector<std::function<void()>> work;
+  for (std::size_t p = 0; p < pieces.size(); ++p) {
+    pieces[p].from = bounds[p];
+    pieces[p].to = bounds[p + 1];
+    work.emplace_back([&, p] {
+      runDeepWork([&] {
+        ArrayPiece& piece = pieces[p];
+        JsonDocument& target = p == 0 ? document : piece.store;
+        if (p != 0) reserveStore(target, all.substr(piece.from, piece.to - piece.from), false);
+        ondemand::parser parser;
+        NodeBuilder builder(target, all.data(), all.size(), shape, true);
+        piece.ok = readArrayPiece(builder, parser, all, starts, windowBytes, piece, p + 1 == pieces.size());
+        piece.escaped = builder.finishPiece();
+      });
+    });
+  }
+  runTogether(work);
+  bool complete = std::all_of(pieces.begin(), pieces.end(), [](const ArrayPiece& piece) { return piece.ok; });
+  StreamRecords elements = std::move(pieces[0].elements);
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> escaped = std::move(pieces[0].escaped);
+  for (std::size_t p = 1; complete && p < pieces.size(); ++p) {
+    StreamPiece merged;
+    merged.store = std::move(pieces[p].store);
+    merged.records = std::move(pieces[p].elements);
+    merged.escaped = std::move(pieces[p].escaped);
+    complete = mergePiece(document, merged, elements, escaped);
+  }
+  if (complete) complete = attachRootChildren(document, root, elements.nodes);
+  if (!complete) {
+    document.clearNodeStore();
+    return false;
+  }
+  root.valueEnd = pieces.back().rootEnd;
+  ArrayHasher hasher;
+  for (const std::uint64_t hash : elements.hashes) hasher.add(hash);
+  root.hash = hasher.finish();
+  document.nodes.store(0, root);
+  enterEscapedStrings(document, escaped);
+  document.root = 0;
+  document.isNdjson = false;
+  document.readPieces = pieces.size();
   return true;
 }
 
@@ -859,6 +1083,10 @@ std::optional<std::string> parseOnThisStack(JsonDocument& document, ondemand::pa
     if (readStreamInPieces(document, parser, shape)) return std::nullopt;
     reserveStore(document, all.substr(bom), true);
     return readStream(document, parser, shape);
+  }
+  if (all[first] == '[' && shape.collapses(all.size()) && shape.pieceBytes != 0) {
+    if (readArrayInPieces(document, first, shape)) return std::nullopt;
+    reserveStore(document, all.substr(bom), false);
   }
 
   const std::size_t capacity = document.text.paddedCapacity() - bom;

@@ -18,7 +18,9 @@ namespace zt::json {
 // wholeBelowBytes, a container of at most collapseUpToBytes keeps only its own record and
 // its subtree is read again from the text when asked for; the root and objects that are
 // array elements always keep their children (key matching reads them). Shorter texts are
-// kept whole. A stream of at least two pieces of pieceBytes is read in pieces at once.
+// kept whole. A stream, or the root array of a document kept in part, of at least two
+// pieces of pieceBytes is read in pieces at once (an array in windows of an eighth of one);
+// with pieceBytes 0 everything is read from end to end.
 struct StoreShape {
   std::uint64_t wholeBelowBytes = 16u << 20;
   std::uint64_t collapseUpToBytes = 4096;

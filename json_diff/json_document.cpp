@@ -13,6 +13,7 @@ void JsonDocument::clearNodeStore() {
   escapedStrings.clear();
   root = kNoIndex;
   isNdjson = false;
+  readPieces = 0;
 }
 
 void JsonDocument::clear() {

@@ -36,6 +36,7 @@ struct JsonDocument {
   std::uint32_t root = kNoIndex;
   bool isNdjson = false;  // read as a stream of records (also a wrapped JSON document)
   bool dirty = false;     // text differs from the file last loaded or saved
+  std::size_t readPieces = 0;  // pieces the last parse read at once; 0 when read whole
   // Reads collapsed subtrees again; made on first use.
   std::unique_ptr<simdjson::ondemand::parser> subtreeParser;
 

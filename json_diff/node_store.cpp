@@ -6,8 +6,6 @@ namespace zt::json {
 
 namespace {
 
-constexpr std::uint64_t kMaxDistance = (std::uint64_t{1} << 13) - 1;
-constexpr std::uint64_t kMaxKeyField = (std::uint64_t{1} << 24) - 1;
 
 }  // namespace
 
@@ -16,39 +14,14 @@ std::uint32_t NodeStore::append() {
   return static_cast<std::uint32_t>(records.size() - 1);
 }
 
-void NodeStore::store(std::uint32_t index, const JsonNode& node) { encode(index, node, records[index]); }
-
-std::uint32_t NodeStore::push(const JsonNode& node) {
-  const std::uint32_t index = static_cast<std::uint32_t>(records.size());
-  Record record;
-  encode(index, node, record);
-  records.push_back(record);
-  return index;
-}
-
-void NodeStore::encode(std::uint32_t index, const JsonNode& node, Record& record) {
-  const std::uint8_t kept = static_cast<std::uint8_t>(record.startKindFlagsKey >> 43) & kCollapsed;
-  const std::uint64_t distance = node.hasKey() ? node.valueStart - node.entryStart : 0;
-  const std::uint32_t keyField =
-      node.hasFlag(node_flag::kEscapedKey) ? static_cast<std::uint32_t>(node.keyRef) : node.keyLength;
-  const bool wide = distance > kMaxDistance || keyField > kMaxKeyField;
-  std::uint8_t flags = static_cast<std::uint8_t>((node.flags & kPublicFlags) | kept | (wide ? kWideKey : 0));
-  record.hash = node.hash;
-  record.startKindFlagsKey = (node.valueStart & kMask40) | (static_cast<std::uint64_t>(node.kind) << 40) |
-                             (static_cast<std::uint64_t>(flags) << 43) | ((wide ? 0 : distance) << 51);
-  record.lengthKey = ((node.valueEnd - node.valueStart) & kMask40) |
-                     (static_cast<std::uint64_t>(wide ? 0 : keyField) << 40);
-  record.firstChild = node.firstChild;
-  record.childCount = node.childCount;
-  if (wide) {
-    // Records are stored in index order, apart from a container finished after its members.
-    auto at = std::lower_bound(wideKeys.begin(), wideKeys.end(), index,
-                               [](const WideKey& key, std::uint32_t wanted) { return key.index < wanted; });
-    if (at != wideKeys.end() && at->index == index) {
-      *at = {index, distance, keyField};
-    } else {
-      wideKeys.insert(at, {index, distance, keyField});
-    }
+void NodeStore::storeWideKey(std::uint32_t index, std::uint64_t distance, std::uint32_t keyField) {
+  // Records are stored in index order, apart from a container finished after its members.
+  auto at = std::lower_bound(wideKeys.begin(), wideKeys.end(), index,
+                             [](const WideKey& key, std::uint32_t wanted) { return key.index < wanted; });
+  if (at != wideKeys.end() && at->index == index) {
+    *at = {index, distance, keyField};
+  } else {
+    wideKeys.insert(at, {index, distance, keyField});
   }
 }
 

@@ -53,6 +53,8 @@ class NodeStore {
 
  private:
   static constexpr std::uint64_t kMask40 = (std::uint64_t{1} << 40) - 1;
+  static constexpr std::uint64_t kMaxDistance = (std::uint64_t{1} << 13) - 1;
+  static constexpr std::uint64_t kMaxKeyField = (std::uint64_t{1} << 24) - 1;
   struct Record {
     std::uint64_t hash = 0;
     // Bits 0-39 valueStart, 40-42 kind, 43-50 flags, 51-63 the key's distance before the value.
@@ -81,8 +83,10 @@ class NodeStore {
     return static_cast<std::uint8_t>(records[index].startKindFlagsKey >> 43);
   }
   const WideKey& wideKey(std::uint32_t index) const;
-  // Encodes into `record` (kept bits of it stay); records a wide key under `index`.
+  // Encodes into `record` (its collapsed bit stays); records a wide key under `index`.
+  // Inline: it runs for every value the parser keeps.
   void encode(std::uint32_t index, const JsonNode& node, Record& record);
+  void storeWideKey(std::uint32_t index, std::uint64_t distance, std::uint32_t keyField);
 
   std::vector<Record> records;
   std::vector<WideKey> wideKeys;
@@ -114,6 +118,33 @@ inline JsonNode NodeStore::operator[](std::uint32_t index) const {
     node.keyLength = escaped ? 0 : keyField;
   }
   return node;
+}
+
+inline void NodeStore::store(std::uint32_t index, const JsonNode& node) { encode(index, node, records[index]); }
+
+inline std::uint32_t NodeStore::push(const JsonNode& node) {
+  // Encoded in place: a record built apart and copied in would be read back in halves
+  // just written, which stalls.
+  const std::uint32_t index = static_cast<std::uint32_t>(records.size());
+  encode(index, node, records.emplace_back());
+  return index;
+}
+
+inline void NodeStore::encode(std::uint32_t index, const JsonNode& node, Record& record) {
+  const std::uint8_t kept = static_cast<std::uint8_t>(record.startKindFlagsKey >> 43) & kCollapsed;
+  const std::uint64_t distance = node.hasKey() ? node.valueStart - node.entryStart : 0;
+  const std::uint32_t keyField =
+      node.hasFlag(node_flag::kEscapedKey) ? static_cast<std::uint32_t>(node.keyRef) : node.keyLength;
+  const bool wide = distance > kMaxDistance || keyField > kMaxKeyField;
+  const std::uint8_t flags = static_cast<std::uint8_t>((node.flags & kPublicFlags) | kept | (wide ? kWideKey : 0));
+  record.hash = node.hash;
+  record.startKindFlagsKey = (node.valueStart & kMask40) | (static_cast<std::uint64_t>(node.kind) << 40) |
+                             (static_cast<std::uint64_t>(flags) << 43) | ((wide ? 0 : distance) << 51);
+  record.lengthKey = ((node.valueEnd - node.valueStart) & kMask40) |
+                     (static_cast<std::uint64_t>(wide ? 0 : keyField) << 40);
+  record.firstChild = node.firstChild;
+  record.childCount = node.childCount;
+  if (wide) storeWideKey(index, distance, keyField);
 }
 
 }  // namespace zt::json

@@ -39,7 +39,9 @@ class TreeMatcher {
  public:
   explicit TreeMatcher(JsonSession& session) : session(session) {}
 
-  std::uint32_t makeRow(std::uint32_t leftNode, std::uint32_t rightNode, std::string id, std::string label,
+  // The id and label are taken over: passed on by reference, since every move of a short
+  // text copies its bytes, and a big array makes hundreds of thousands of rows.
+  std::uint32_t makeRow(std::uint32_t leftNode, std::uint32_t rightNode, std::string&& id, std::string&& label,
                         std::uint32_t parent) {
     const std::uint32_t index = fillRow(leftNode, rightNode, std::move(id), std::move(label), parent);
     noteFilter(index);
@@ -53,7 +55,7 @@ class TreeMatcher {
   }
 
  private:
-  std::uint32_t fillRow(std::uint32_t leftNode, std::uint32_t rightNode, std::string id, std::string label,
+  std::uint32_t fillRow(std::uint32_t leftNode, std::uint32_t rightNode, std::string&& id, std::string&& label,
                         std::uint32_t parent) {
     const std::uint32_t index = static_cast<std::uint32_t>(session.rows.size());
     session.rows.emplace_back();
@@ -338,7 +340,8 @@ class TreeMatcher {
     }
     auto rowFor = [&](std::uint32_t leftNode, std::uint32_t rightNode, const std::string& value) {
       std::string label = field + "=" + value;
-      plans.push_back({leftNode, rightNode, row.id + "[" + label + "]", label});
+      std::string id = row.id + "[" + label + "]";
+      plans.push_back({leftNode, rightNode, std::move(id), std::move(label)});
     };
     std::stable_sort(attached.begin(), attached.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -409,7 +412,8 @@ void computeMatchOnThisStack(JsonSession& session) {
   // run of children (expandRow).
   session.rowFilter.reserve(reserve);
   if (!session.left.hasRoot() && !session.right.hasRoot()) return;
-  session.rootRow = TreeMatcher(session).makeRow(session.left.root, session.right.root, "$", "$", kNoIndex);
+  session.rootRow = TreeMatcher(session).makeRow(session.left.root, session.right.root, std::string("$"),
+                                                 std::string("$"), kNoIndex);
 }
 
 }  // namespace

@@ -137,6 +137,82 @@ TEST(NodeStore, CollapsedDocumentsReadAsWholeOnes) {
   }
 }
 
+// Streams and big root arrays read in pieces at once (the arrays in windows) make the very
+// store a reading from end to end makes: every record, child run and decoded text. Element
+// starts guessed wrongly (a minified array whose elements hold arrays of objects that start
+// like them) make the reading give up and start again from end to end.
+TEST(NodeStore, PiecesReadTheStoreAWholeReadingMakes) {
+  std::string pretty = "[\n";
+  std::string minified = "[";
+  std::string mixed = "[";
+  std::string nested = "[";
+  std::string lines;
+  for (int i = 0; i < 300; ++i) {
+    const std::string id = std::to_string(i);
+    const std::string big = i % 7 == 0 ? "123456789012345678901234567890" : id;
+    pretty += std::string(i == 0 ? "" : ",\n") + "  {\n    \"id\": " + id + ",\n    \"name\": \"n\\t" + id +
+              "\",\n    \"k\\u0065y\": " + big + ",\n    \"list\": [1, [2, {\"deep\": \"x\"}], \"\\u00e9\"],\n    \"o\": {}\n  }";
+    const std::string record = "{\"id\":" + id + ",\"v\":[" + id + ",{\"s\":\"a\\\"b\"}],\"e\":\"\\n\"}";
+    minified += std::string(i == 0 ? "" : ",") + record;
+    mixed += std::string(i == 0 ? "" : ",") + (i % 2 == 0 ? record : "[" + id + ",[" + id + "]]");
+    nested += std::string(i == 0 ? "" : ",") + "{\"id\":" + id + ",\"kids\":[{\"id\":1},{\"id\":2},{\"id\":3}]}";
+    lines += record + "\n";
+  }
+  pretty += "\n]\n";
+  minified += "]";
+  mixed += "]";
+  nested += "]";
+  struct Case {
+    std::string name;
+    std::string text;
+    bool asStream;
+    bool inPieces;  // whether the pieces reading holds to the end
+  };
+  const std::vector<Case> cases = {
+      {"pretty array", pretty, false, true},
+      {"minified array", minified, false, true},
+      {"array with a byte-order mark", "\xEF\xBB\xBF" + pretty, false, true},
+      {"elements of two kinds", mixed, false, true},
+      {"element starts guessed inside elements", nested, false, false},
+      {"array followed by more", pretty + "[1]\n", false, false},
+      {"stream", lines, true, true},
+  };
+  simdjson::ondemand::parser parser;
+  const StoreShape inPieces{0, 4096, 2048};
+  const StoreShape endToEnd{0, 4096, 0};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    JsonDocument pieces;
+    JsonDocument whole;
+    pieces.text.assignOwned(c.text);
+    whole.text.assignOwned(c.text);
+    ASSERT_EQ(parseDocument(pieces, parser, c.asStream, inPieces), std::nullopt);
+    ASSERT_EQ(parseDocument(whole, parser, c.asStream, endToEnd), std::nullopt);
+    EXPECT_EQ(pieces.readPieces > 1, c.inPieces) << pieces.readPieces;
+    EXPECT_EQ(whole.readPieces, 0u);
+    EXPECT_EQ(pieces.root, whole.root);
+    EXPECT_EQ(pieces.isNdjson, whole.isNdjson);
+    ASSERT_EQ(pieces.nodes.size(), whole.nodes.size());
+    for (std::uint32_t i = 0; i < whole.nodes.size(); ++i) {
+      const JsonNode a = pieces.nodes[i];
+      const JsonNode b = whole.nodes[i];
+      ASSERT_EQ(std::tie(a.hash, a.valueStart, a.valueEnd, a.entryStart, a.firstChild, a.childCount, a.keyRef,
+                         a.keyLength, a.kind, a.flags),
+                std::tie(b.hash, b.valueStart, b.valueEnd, b.entryStart, b.firstChild, b.childCount, b.keyRef,
+                         b.keyLength, b.kind, b.flags))
+          << "node " << i;
+      ASSERT_EQ(pieces.nodes.isCollapsed(i), whole.nodes.isCollapsed(i)) << "node " << i;
+      if (a.kind == NodeKind::String) ASSERT_EQ(pieces.stringText(i), whole.stringText(i)) << "node " << i;
+      ASSERT_EQ(pieces.keyText(a), whole.keyText(b)) << "node " << i;
+    }
+    EXPECT_EQ(pieces.childIndex, whole.childIndex);
+    ASSERT_EQ(pieces.decodedStrings.size(), whole.decodedStrings.size());
+    for (std::size_t i = 0; i < whole.decodedStrings.size(); ++i) EXPECT_EQ(pieces.decodedStrings[i], whole.decodedStrings[i]);
+    EXPECT_EQ(pieces.escapedStrings.size(), whole.escapedStrings.size());
+    EXPECT_EQ(describe(pieces, pieces.root), describe(whole, whole.root));
+  }
+}
+
 // Every command answers a collapsed store (streams read in pieces) exactly as a whole one:
 // the full listing of both trees (identical subtrees opened too), slices, stepping, search,
 // a copy of every difference, undo and redo.
