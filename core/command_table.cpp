@@ -58,6 +58,8 @@ constexpr Command kCommands[] = {
     {"setCompareRoots",    "compareRootsSet", "",       "ROOTS_REFUSED",        kAtOnce, &host<&Host::setCompareRoots>},
     {"writeSavedFile",     "savedFileWritten", "",      "WRITE_FAILED",         kAtOnce, &host<&Host::writeSavedFile>},
     {"closeWindow",        "windowClosing",  "",        "",                     kAtOnce, &host<&Host::closeWindow>},
+    {"getMergeFiles",      "mergeFiles",     "",        "",                     kAtOnce, &host<&Host::getMergeFiles>},
+    {"writeMergeResult",   "savedFileWritten", "",      "WRITE_FAILED",         kAtOnce, &host<&Host::writeMergeResult>},
 };
 
 }  // namespace

@@ -19,6 +19,8 @@ class HostCommandHandler {
   virtual HandlerResult setCompareRoots(CommandCall& call) = 0;
   virtual HandlerResult writeSavedFile(CommandCall& call) = 0;
   virtual HandlerResult closeWindow(CommandCall& call) = 0;
+  virtual HandlerResult getMergeFiles(CommandCall& call) = 0;
+  virtual HandlerResult writeMergeResult(CommandCall& call) = 0;
 };
 
 }  // namespace zt::core

@@ -56,11 +56,12 @@ int runDesktopApp(int& argc, char**& argv, const LaunchOptions& options) {
     return 1;
   }
   gtk_main();
+  int exitStatus = host->exitStatus();
 
   // The worker drains and joins inside; texts it posts from now on are dropped. The main
   // loop does not run again: deliveries still queued in it go with the process.
   host.reset();
-  return 0;
+  return exitStatus;
 }
 
 }  // namespace zt::app

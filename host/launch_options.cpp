@@ -107,7 +107,6 @@ LaunchOptions readLaunchOptions(const std::vector<std::string>& arguments, const
       options.right = path;
     } else {
       options.ignoredArguments.push_back(path);
-      return;
     }
     ++barePaths;
   };
@@ -137,6 +136,12 @@ LaunchOptions readLaunchOptions(const std::vector<std::string>& arguments, const
       options.right = takeValue();
       options.left = actions.readLeftSelection ? actions.readLeftSelection() : std::string();
       sideOptionGiven = true;
+    } else if (argument == "--merge" && index + 3 < arguments.size()) {
+      options.merge.base = takeValue();
+      options.merge.local = takeValue();
+      options.merge.remote = takeValue();
+    } else if ((argument == "--output" || argument == "-o") && hasValue) {
+      options.merge.output = takeValue();
     } else if (argument == "--left" && hasValue) {
       options.left = takeValue();
       sideOptionGiven = true;
@@ -164,6 +169,19 @@ LaunchOptions readLaunchOptions(const std::vector<std::string>& arguments, const
   }
   if (options.exitNow) return options;
 
+  // "zentrel BASE LOCAL REMOTE -o MERGED", as version control starts merge tools: the first
+  // two bare paths were taken as the sides and the third is the one ignored argument.
+  if (!options.merge.active() && !options.merge.output.empty() && barePaths == 3 && !sideOptionGiven &&
+      options.ignoredArguments.size() == 1) {
+    options.merge.base = std::exchange(options.left, {});
+    options.merge.local = std::exchange(options.right, {});
+    options.merge.remote = options.ignoredArguments[0];
+    options.ignoredArguments.clear();
+  }
+  if (!pageGiven && options.merge.active()) {
+    options.page = "merge.html";
+    pageGiven = true;
+  }
   // One file opened on its own goes to the launcher, its side filled, for the user to
   // choose the other; the first page is routed only when there is something to compare.
   bool oneBarePathOnly = barePaths == 1 && !sideOptionGiven;

@@ -20,6 +20,16 @@ struct MenuActions {
   std::function<std::string()> readLeftSelection;
 };
 
+// The files of a three-way merge ("--merge BASE LOCAL REMOTE --output MERGED", or the
+// three paths and "-o MERGED"); empty when the program was not started for one.
+struct MergePaths {
+  std::string base;
+  std::string local;
+  std::string remote;
+  std::string output;
+  bool active() const { return !base.empty() || !local.empty() || !remote.empty(); }
+};
+
 struct LaunchOptions {
   bool exitNow = false;  // a file-manager action ran; end with exitCode
   int exitCode = 0;
@@ -28,6 +38,7 @@ struct LaunchOptions {
   std::string page;      // page and query relative to webDir; empty means "index.html"
   std::string left;
   std::string right;
+  MergePaths merge;      // when active, the first page is the merge page
 
   // Options of this build beyond the window's own.
   bool stdio = false;       // answer page messages on standard input and output

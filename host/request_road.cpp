@@ -13,6 +13,7 @@ RequestRoad::RequestRoad(const LaunchOptions& launch, core::RequestWorker::PostF
     : window(std::move(actions)),
       launchLeft(launch.left),
       launchRight(launch.right),
+      mergePaths(launch.merge),
       fsBridge(launch.left, launch.right),
       dispatcher(&fsBridge, this),
       worker(std::move(post)) {}
@@ -109,6 +110,24 @@ core::HandlerResult RequestRoad::closeWindow(core::CommandCall& call) {
   // The reply goes out first: closing may take the page with it.
   postToPage(toReplyText(windowClosingReply(call.request.id)));
   if (window.closeWindow) window.closeWindow();
+  return core::PostedLater{};
+}
+
+core::HandlerResult RequestRoad::getMergeFiles(core::CommandCall& call) {
+  // Reading three files may be slow: on the worker, in turn.
+  worker.enqueue([this, id = call.request.id](const ProgressSink&) { return toReplyText(mergeFilesReply(id, mergePaths)); });
+  return core::PostedLater{};
+}
+
+core::HandlerResult RequestRoad::writeMergeResult(core::CommandCall& call) {
+  auto checked = mergeResultWriteOf(call.parameters, call.request.id, mergePaths);
+  if (!call.parameters.ok()) return {};
+  if (auto* refusal = std::get_if<Json>(&checked)) return core::ReplyText{toReplyText(*refusal)};
+  worker.enqueue([this, write = std::get<MergeResultWrite>(std::move(checked))](const ProgressSink&) {
+    Json reply = zt::app::writeMergeResult(write, mergePaths);
+    if (reply["type"] != "error") mergeOutcome.saved(write.resolved);
+    return toReplyText(reply);
+  });
   return core::PostedLater{};
 }
 

@@ -18,6 +18,7 @@
 #include "host/dialog_choices.h"
 #include "host/host_commands.h"
 #include "host/launch_options.h"
+#include "host/merge_files.h"
 
 namespace zt::app {
 
@@ -45,6 +46,9 @@ class RequestRoad : private core::HostCommandHandler {
   void receive(const std::string& text);
   // Sends one text of the host's own towards the page. Any thread.
   void postToPage(std::string text) const;
+  // The process exit status once the window closed: for a merge, 0 only once a result
+  // without conflicts was saved; 0 for every other session.
+  int exitStatus() const { return mergePaths.active() ? mergeOutcome.exitStatus() : 0; }
 
  private:
   core::HandlerResult pickFile(core::CommandCall& call) override;
@@ -54,6 +58,8 @@ class RequestRoad : private core::HostCommandHandler {
   core::HandlerResult setCompareRoots(core::CommandCall& call) override;
   core::HandlerResult writeSavedFile(core::CommandCall& call) override;
   core::HandlerResult closeWindow(core::CommandCall& call) override;
+  core::HandlerResult getMergeFiles(core::CommandCall& call) override;
+  core::HandlerResult writeMergeResult(core::CommandCall& call) override;
   core::HandlerResult answerDialog(core::CommandCall& call, DialogKind kind);
   // Queues a reply that is ready now, so that it keeps its place among the worker's.
   void enqueueReply(std::string text);
@@ -63,6 +69,8 @@ class RequestRoad : private core::HostCommandHandler {
   std::string launchLeft;
   std::string launchRight;
   DialogChoices dialogChoices;
+  MergePaths mergePaths;
+  MergeOutcome mergeOutcome;  // written on the worker, read once the worker is idle
 
   fs::FsBridge fsBridge;  // worker thread only
   core::Dispatcher dispatcher;

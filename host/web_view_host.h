@@ -42,6 +42,9 @@ class WebViewHost {
   // Hands one posted JSON text to the page; dropped when no app page is shown.
   void deliverToPage(const std::string& text);
 
+  // The process exit status once the window closed: a merge's outcome, else 0.
+  int exitStatus() const { return road.exitStatus(); }
+
  private:
   // Where the worker's texts go; cleared on the user-interface thread at teardown so a
   // text posted after that is dropped instead of reaching a host that is gone.
