@@ -108,6 +108,40 @@ TEST(LaunchOptions, FlagsOfThisBuildAndIgnoredArguments) {
   EXPECT_EQ(readLaunchOptions({"--uninstall-menu"}, {}, {}).exitCode, 0);
 }
 
+TEST(LaunchOptions, MergeCommandLines) {
+  struct Case {
+    std::vector<std::string> arguments;
+    MergePaths merge;
+    std::string page;
+    std::vector<std::string> ignored;
+  };
+  const std::vector<Case> cases = {
+      {{"--merge", "b", "l", "r", "--output", "m"}, {"b", "l", "r", "m"}, "merge.html", {}},
+      {{"-o", "m", "--merge", "b", "l", "r"}, {"b", "l", "r", "m"}, "merge.html", {}},
+      // As git's mergetool writes it: the three paths, then where the result goes.
+      {{"b", "l", "r", "-o", "m"}, {"b", "l", "r", "m"}, "merge.html", {}},
+      // Without an output the merge still opens; the page says the result cannot be saved.
+      {{"--merge", "b", "l", "r"}, {"b", "l", "r", ""}, "merge.html", {}},
+      // Too few paths after --merge: not a merge.
+      {{"--merge", "b", "l"}, {}, "", {"--merge", "b", "l"}},
+      // Three stray words without -o are not taken for a merge, nor a stray option among them.
+      {{"b", "l", "r"}, {}, "", {"b", "l", "r"}},
+      {{"b", "--x", "r", "-o", "m"}, {"", "", "", "m"}, "", {"b", "--x", "r"}},
+      // An explicit page wins over the merge page.
+      {{"--page", "text.html", "--merge", "b", "l", "r", "-o", "m"}, {"b", "l", "r", "m"}, "text.html", {}},
+  };
+  for (const auto& testCase : cases) {
+    LaunchOptions options = readLaunchOptions(testCase.arguments, {}, {});
+    std::string label = testing::PrintToString(testCase.arguments);
+    EXPECT_EQ(options.merge.base, testCase.merge.base) << label;
+    EXPECT_EQ(options.merge.local, testCase.merge.local) << label;
+    EXPECT_EQ(options.merge.remote, testCase.merge.remote) << label;
+    EXPECT_EQ(options.merge.output, testCase.merge.output) << label;
+    EXPECT_EQ(options.page, testCase.page) << label;
+    EXPECT_EQ(options.ignoredArguments, testCase.ignored) << label;
+  }
+}
+
 TEST(LaunchOptions, PageRouting) {
   TempFolder temp;
   stdfs::create_directories(temp.path() / "folder.db");
