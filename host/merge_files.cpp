@@ -8,7 +8,7 @@
 
 #include "fs_bridge/base64.h"
 #include "host/host_commands.h"
-#include "platform/atomic_replace.h"
+#include "host/saved_file_write.h"
 #include "platform/readable_file.h"
 
 namespace zt::app {
@@ -93,14 +93,7 @@ std::variant<MergeResultWrite, Json> mergeResultWriteOf(ParameterReader& paramet
 }
 
 Json writeMergeResult(const MergeResultWrite& write, const MergePaths& paths) {
-  std::string bytes = fs::decodeBase64(write.dataBase64);
-  if (auto failure = platform::replaceFileAtomically(paths.output, bytes)) {
-    return makeErrorReply(write.id, "WRITE_FAILED", *failure);
-  }
-  return Json{{"type", "mergeResultWritten"},
-              {"id", write.id},
-              {"path", paths.output},
-              {"size", static_cast<std::uint64_t>(bytes.size())}};
+  return writeSavedFile(SavedFileWrite{write.id, paths.output, write.dataBase64});
 }
 
 }  // namespace zt::app

@@ -36,7 +36,7 @@ struct MergeResultWrite {
 std::variant<MergeResultWrite, Json> mergeResultWriteOf(ParameterReader& parameters, const Json& id,
                                                         const MergePaths& paths);
 
-// Replaces the output file in one step: {"type":"mergeResultWritten","id","path","size"},
+// Replaces the output file in one step: {"type":"savedFileWritten","id","path","size"},
 // or "WRITE_FAILED" with the reason (the old file then unchanged).
 Json writeMergeResult(const MergeResultWrite& write, const MergePaths& paths);
 

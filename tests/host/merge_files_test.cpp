@@ -110,7 +110,7 @@ TEST(MergeFiles, WriteReplacesTheOutputOrKeepsItWithTheReason) {
 
   auto write = std::get<MergeResultWrite>(mergeResultWriteOf(cases[0].message, paths));
   Json written = writeMergeResult(write, paths);
-  EXPECT_EQ(written["type"], "mergeResultWritten");
+  EXPECT_EQ(written["type"], "savedFileWritten");
   EXPECT_EQ(written["size"], 4);
   EXPECT_EQ(readFile(output), "new\n");
 
