@@ -39,9 +39,9 @@ const bridgeScript = `
 
 /**
  * Opens a browser page wired to a zentrel process.
- * options: { binary, left, right, launch: {left, right} | null, answers: [reply members...] }
+ * options: { binary, left, right, launch: {left, right} | null, answers: [reply members...], args: [more zentrel arguments] }
  */
-export async function openHost({ binary, launch = null, answers = [], width = 1280, height = 820 }) {
+export async function openHost({ binary, launch = null, answers = [], args = [], width = 1280, height = 820 }) {
   const executablePath = process.env.CHROMIUM ?? '/usr/bin/chromium';
   const browser = await chromium.launch({
     executablePath,
@@ -49,7 +49,7 @@ export async function openHost({ binary, launch = null, answers = [], width = 12
   });
   const context = await browser.newContext({ viewport: { width, height } });
   const page = await context.newPage();
-  const engine = spawn(binary, ['--stdio', ...(launch ? ['--left', launch.left, '--right', launch.right] : [])], { stdio: ['pipe', 'pipe', 'inherit'] });
+  const engine = spawn(binary, ['--stdio', ...(launch ? ['--left', launch.left, '--right', launch.right] : []), ...args], { stdio: ['pipe', 'pipe', 'inherit'] });
   const log = [];
   const deliver = (text) => page.evaluate((t) => window.__ztDeliver && window.__ztDeliver(t), text).catch(() => {});
   readline.createInterface({ input: engine.stdout }).on('line', (line) => {
