@@ -50,10 +50,10 @@ writeFileSync(rightJson, JSON.stringify({ version: 4, service: { name: 'billing'
 
 const { server, base } = await serveFolder(path.resolve(pages));
 
-async function shoot(name, url, { launch = null, answers = [], act = async () => {}, width = 1280, height = 820 } = {}) {
+async function shoot(name, url, { launch = null, answers = [], args = [], act = async () => {}, width = 1280, height = 820 } = {}) {
   if (only && !name.startsWith(only)) return;
   for (const scheme of ['light', 'dark']) {
-    const host = await openHost({ binary, launch, answers, width, height });
+    const host = await openHost({ binary, launch, answers, args, width, height });
     try {
       await host.page.emulateMedia({ colorScheme: scheme });
       await host.page.goto(base + url);
@@ -104,5 +104,16 @@ await shoot('data-step', `data.html${q(leftJson, rightJson)}`, { act: async (pag
   await page.keyboard.press('F7');
   await page.waitForTimeout(300);
   await page.keyboard.press('F7');
+} });
+const mergeFiles = ['base', 'local', 'remote'].map((name) => path.join(work, `settings_${name}.ini`));
+const settings = (name, port, theme) => `[server]\nname = ${name}\nport = ${port}\nhost = example.org\n\n[ui]\ntheme = ${theme}\nlanguage = en\nzoom = 100\n`;
+writeFileSync(mergeFiles[0], settings('shop', 80, 'light'));
+writeFileSync(mergeFiles[1], settings('shop', 8080, 'dark').replace('zoom = 100', 'zoom = 125'));
+writeFileSync(mergeFiles[2], settings('shop-eu', 8443, 'light'));
+const mergeArgs = ['--merge', ...mergeFiles, '--output', path.join(work, 'settings.ini')];
+await shoot('merge', 'merge.html', { args: mergeArgs });
+await shoot('merge-base', 'merge.html', { args: mergeArgs, act: async (page) => {
+  await page.click('#take-remote');
+  await page.click('#merge-base');
 } });
 server.close();

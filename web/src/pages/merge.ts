@@ -132,6 +132,8 @@ async function start(): Promise<void> {
   showStatus(merge.automatic);
   if (merge.conflicts > 0) goTo(stepConflict(view.state, 0, true));
   else banners.show('ok', 'Merged without conflicts', 'Check the result and save it.');
+  // Read by the benchmark: the time from navigation to a merge ready to work on.
+  performance.mark('merge-ready');
 }
 
 /** Saves after a confirmation when conflicts are left; resolves true once the result is on disk. */
