@@ -1,7 +1,7 @@
 // The three-way merge of a text: every region of BASE classified against LOCAL and REMOTE
 // by diff3's rules (node-diff3), and the result text in which each conflict is a block
 // of conflict markers. Pure: the merge page keeps the blocks and edits the result.
-import { diff3MergeRegions } from 'node-diff3';
+import { diff3MergeRegions, type IRegion } from 'node-diff3';
 
 export type RegionKind =
   | 'same' // no side changed BASE here
@@ -90,7 +90,7 @@ export function mergeThreeWay(baseText: string, localText: string, remoteText: s
     baseLine = start + length;
     insertedSinceBase = false;
   };
-  for (const region of diff3MergeRegions(local, base, remote)) {
+  for (const region of regionsBetweenAnchors(local, base, remote)) {
     if (region.stable) {
       const content = region.bufferContent as string[];
       if (region.buffer === 'o') {
@@ -130,6 +130,64 @@ export function mergeThreeWay(baseText: string, localText: string, remoteText: s
   }
   reachBase(base.length, 0);
   return { regions, conflicts, automatic };
+}
+
+/** Where each line that occurs once in `lines` stands; lines seen twice map to -1. */
+function uniquePlaces(lines: string[]): Map<string, number> {
+  const places = new Map<string, number>();
+  lines.forEach((line, index) => places.set(line, places.has(line) ? -1 : index));
+  return places;
+}
+
+/**
+ * Anchors: BASE lines found once in each of the three texts, in the same order on all
+ * sides (taken greedily, so a moved line is left to diff3). Example: BASE "a x b", LOCAL
+ * "a b", REMOTE "a y b" anchor a and b; the stretch between them is merged on its own.
+ */
+function anchorsOf(local: string[], base: string[], remote: string[]): { base: number; local: number; remote: number }[] {
+  const inLocal = uniquePlaces(local);
+  const inRemote = uniquePlaces(remote);
+  const inBase = uniquePlaces(base);
+  const anchors: { base: number; local: number; remote: number }[] = [];
+  let lastLocal = -1;
+  let lastRemote = -1;
+  base.forEach((line, index) => {
+    const localLine = inLocal.get(line) ?? -1;
+    const remoteLine = inRemote.get(line) ?? -1;
+    if (inBase.get(line) !== index || localLine <= lastLocal || remoteLine <= lastRemote) return;
+    anchors.push({ base: index, local: localLine, remote: remoteLine });
+    lastLocal = localLine;
+    lastRemote = remoteLine;
+  });
+  return anchors;
+}
+
+/**
+ * diff3's regions, computed between anchors. node-diff3's longest common subsequence grows
+ * with the square of the lines, so it runs only on the stretches between anchors; an
+ * anchor is unchanged on all sides and so a stable region whatever the alignment.
+ */
+function* regionsBetweenAnchors(local: string[], base: string[], remote: string[]): Generator<IRegion<string>> {
+  let baseFrom = 0;
+  let localFrom = 0;
+  let remoteFrom = 0;
+  for (const anchor of [...anchorsOf(local, base, remote), { base: base.length, local: local.length, remote: remote.length }]) {
+    if (baseFrom < anchor.base || localFrom < anchor.local || remoteFrom < anchor.remote) {
+      for (const region of diff3MergeRegions(local.slice(localFrom, anchor.local), base.slice(baseFrom, anchor.base), remote.slice(remoteFrom, anchor.remote))) {
+        if (region.stable) {
+          const offset = region.buffer === 'a' ? localFrom : region.buffer === 'b' ? remoteFrom : baseFrom;
+          yield { ...region, bufferStart: region.bufferStart + offset };
+        } else {
+          yield { ...region, aStart: region.aStart + localFrom, oStart: region.oStart + baseFrom, bStart: region.bStart + remoteFrom };
+        }
+      }
+    }
+    if (anchor.base === base.length) break;
+    yield { stable: true, buffer: 'o', bufferStart: anchor.base, bufferLength: 1, bufferContent: [base[anchor.base]] };
+    baseFrom = anchor.base + 1;
+    localFrom = anchor.local + 1;
+    remoteFrom = anchor.remote + 1;
+  }
 }
 
 /** The result text of a merge before any decision: automatic regions taken, conflicts as marker blocks. */
