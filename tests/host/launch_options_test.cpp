@@ -122,11 +122,12 @@ TEST(LaunchOptions, MergeCommandLines) {
       {{"b", "l", "r", "-o", "m"}, {"b", "l", "r", "m"}, "merge.html", {}},
       // Without an output the merge still opens; the page says the result cannot be saved.
       {{"--merge", "b", "l", "r"}, {"b", "l", "r", ""}, "merge.html", {}},
-      // Too few paths after --merge: not a merge.
-      {{"--merge", "b", "l"}, {}, "", {"--merge", "b", "l"}},
-      // Three stray words without -o are not taken for a merge, nor a stray option among them.
-      {{"b", "l", "r"}, {}, "", {"b", "l", "r"}},
-      {{"b", "--x", "r", "-o", "m"}, {"", "", "", "m"}, "", {"b", "--x", "r"}},
+      // Too few paths after --merge: not a merge, the paths are the sides.
+      {{"--merge", "b", "l"}, {}, "code.html?from=desktop", {"--merge"}},
+      // Three bare paths without -o are not taken for a merge, nor two with a stray option.
+      {{"b", "l", "r"}, {}, "code.html?from=desktop", {"r"}},
+      {{"b", "--x", "r", "-o", "m"}, {"", "", "", "m"}, "code.html?from=desktop", {"--x"}},
+      {{"b", "l", "r", "--x", "-o", "m"}, {"", "", "", "m"}, "code.html?from=desktop", {"r", "--x"}},
       // An explicit page wins over the merge page.
       {{"--page", "text.html", "--merge", "b", "l", "r", "-o", "m"}, {"b", "l", "r", "m"}, "text.html", {}},
   };

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "fs_bridge/base64.h"
@@ -17,6 +18,12 @@ namespace {
 namespace stdfs = std::filesystem;
 
 void writeFile(const stdfs::path& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+
+// The write a message asks for, read as the request road reads it.
+std::variant<MergeResultWrite, Json> writeOf(const Json& message, const MergePaths& paths) {
+  ParameterReader parameters(message, "writeMergeResult");
+  return mergeResultWriteOf(parameters, message["id"], paths);
+}
 
 std::string readFile(const stdfs::path& path) {
   std::ifstream input(path, std::ios::binary);
@@ -98,7 +105,7 @@ TEST(MergeFiles, WriteReplacesTheOutputOrKeepsItWithTheReason) {
       {Json{{"type", "writeMergeResult"}, {"id", 7}, {"dataBase64", ""}, {"conflictsLeft", "0"}}, "INVALID_PARAMS", false},
   };
   for (const auto& testCase : cases) {
-    auto checked = mergeResultWriteOf(testCase.message, paths);
+    auto checked = writeOf(testCase.message, paths);
     if (!testCase.code.empty()) {
       ASSERT_TRUE(std::holds_alternative<Json>(checked)) << testCase.message.dump();
       EXPECT_EQ(std::get<Json>(checked)["code"], testCase.code);
@@ -108,15 +115,15 @@ TEST(MergeFiles, WriteReplacesTheOutputOrKeepsItWithTheReason) {
     EXPECT_EQ(std::get<MergeResultWrite>(checked).resolved, testCase.resolved);
   }
 
-  auto write = std::get<MergeResultWrite>(mergeResultWriteOf(cases[0].message, paths));
+  auto write = std::get<MergeResultWrite>(writeOf(cases[0].message, paths));
   Json written = writeMergeResult(write, paths);
   EXPECT_EQ(written["type"], "savedFileWritten");
   EXPECT_EQ(written["size"], 4);
   EXPECT_EQ(readFile(output), "new\n");
 
   // No merge started: nothing may be written, whatever the page sends.
-  EXPECT_EQ(std::get<Json>(mergeResultWriteOf(cases[0].message, {}))["code"], "NO_MERGE");
-  EXPECT_EQ(std::get<Json>(mergeResultWriteOf(cases[0].message, {"b", "l", "r", ""}))["code"], "NO_MERGE");
+  EXPECT_EQ(std::get<Json>(writeOf(cases[0].message, {}))["code"], "NO_MERGE");
+  EXPECT_EQ(std::get<Json>(writeOf(cases[0].message, {"b", "l", "r", ""}))["code"], "NO_MERGE");
 
   // An output inside a folder that does not exist: an error reply and nothing made.
   MergePaths unwritable{"b", "l", "r", (temp.path() / "no" / "such" / "m.txt").string()};

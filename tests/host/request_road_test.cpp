@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <deque>
 #include <fstream>
 #include <mutex>
@@ -21,6 +22,10 @@ class Posted {
     std::lock_guard<std::mutex> lock(mutex);
     replies.push_back(Json::parse(text));
     threads.push_back(std::this_thread::get_id());
+  }
+  std::size_t count() {
+    std::lock_guard<std::mutex> lock(mutex);
+    return replies.size();
   }
   // The replies with this id, after the road has drained.
   std::vector<Json> withId(const Json& id) const {
@@ -55,6 +60,8 @@ TEST(RequestRoad, HostCommandsAreAnsweredAtOnceOnTheReceivingThreadAndTheRestOnT
       {R"({"type":"setCompareRoots","id":6,"left":"/a","right":"/b"})", true},
       {R"({"type":"writeSavedFile","id":7})", true},
       {R"({"type":"closeWindow","id":12})", true},
+      {R"({"type":"getMergeFiles","id":13})", false},  // read in turn on the worker
+      {R"({"type":"writeMergeResult","id":14})", true},  // no merge: refused at once
       {R"({"type":"PickFile","id":8})", false},
       {R"({"type":["pickFile"],"id":9})", false},
       {R"({"type":"ping","id":10})", false},
@@ -79,6 +86,48 @@ TEST(RequestRoad, HostCommandsAreAnsweredAtOnceOnTheReceivingThreadAndTheRestOnT
   EXPECT_EQ(posted.withId(8)[0]["code"], "UNKNOWN_COMMAND");
   EXPECT_EQ(posted.withId(9)[0]["code"], "INVALID_REQUEST");
   EXPECT_EQ(posted.withId(12)[0], (Json{{"type", "windowClosing"}, {"id", 12}, {"ok", true}}));
+  EXPECT_EQ(posted.withId(14)[0]["code"], "NO_MERGE");
+}
+
+TEST(RequestRoad, AMergeExitsWithZeroOnlyAfterItsLastSaveHadNoConflictsLeft) {
+  TempFolder temp;
+  std::ofstream(temp.path() / "base.txt") << "a\n";
+  LaunchOptions launch;
+  const std::string base = (temp.path() / "base.txt").string();
+  const std::string output = (temp.path() / "merged.txt").string();
+  launch.merge = {base, base, base, output};
+  const std::string resolved = R"({"type":"writeMergeResult","id":2,"dataBase64":"YQo=","conflictsLeft":0})";
+  const std::string unresolved = R"({"type":"writeMergeResult","id":3,"dataBase64":"YQo=","conflictsLeft":1})";
+  struct Case {
+    std::vector<std::string> messages;
+    int exitStatus;
+  };
+  const std::vector<Case> cases = {
+      {{}, 1},  // closed without saving
+      {{resolved}, 0},
+      {{resolved, unresolved}, 1},
+      {{unresolved, resolved}, 0},
+      {{R"({"type":"writeMergeResult","id":4,"dataBase64":"YQo="})"}, 1},  // refused: no count
+  };
+  for (const Case& c : cases) {
+    Posted posted;
+    int exitStatus = -1;
+    {
+      RequestRoad road(launch, [&](std::string text) { posted.post(std::move(text)); }, {});
+      road.receive(R"({"type":"getMergeFiles","id":1})");
+      for (const std::string& message : c.messages) road.receive(message);
+      // The page closes only once its save was answered; so does this test.
+      for (int wait = 0; wait < 500 && posted.count() < c.messages.size() + 1; ++wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      exitStatus = road.exitStatus();
+    }
+    EXPECT_EQ(exitStatus, c.exitStatus) << testing::PrintToString(c.messages);
+    ASSERT_EQ(posted.withId(1).size(), 1u);
+    EXPECT_EQ(posted.withId(1)[0]["local"]["dataBase64"], "YQo=");
+  }
+  Posted none;
+  RequestRoad road(LaunchOptions{}, [&](std::string text) { none.post(std::move(text)); }, {});
+  EXPECT_EQ(road.exitStatus(), 0);  // a session that was not a merge
 }
 
 TEST(RequestRoad, RoutesByTheParsedTypeNotByTheText) {
