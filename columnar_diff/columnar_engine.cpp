@@ -12,14 +12,34 @@
 namespace zt::columnar {
 
 ColumnarEngine::ColumnarEngine() : ColumnarEngine(processDuckDbBinding()) {}
-ColumnarEngine::ColumnarEngine(DuckDbBinding& binding) : session(std::make_unique<ColumnarSession>(binding)) {}
+ColumnarEngine::ColumnarEngine(DuckDbBinding& binding)
+    : session(std::make_unique<ColumnarSession>(binding)),
+      inputs([this](const platform::FileIdentity& file) { return inputNamed(file); }) {}
 ColumnarEngine::~ColumnarEngine() = default;
 
-Json ColumnarEngine::open(const std::string& leftPath, const std::string& rightPath) {
-  return openColumnar(*session, leftPath, rightPath);
+std::optional<std::string> ColumnarEngine::inputNamed(const platform::FileIdentity& file) const {
+  if (!session->isOpen()) return std::nullopt;
+  if (platform::isSameFile(openLeftPath, file)) return "the left file";
+  if (platform::isSameFile(openRightPath, file)) return "the right file";
+  return std::nullopt;
 }
 
-void ColumnarEngine::close() { closeSession(*session); }
+Json ColumnarEngine::open(const std::string& leftPath, const std::string& rightPath) {
+  openLeftPath.clear();
+  openRightPath.clear();
+  Json opened = openColumnar(*session, leftPath, rightPath);
+  if (session->isOpen()) {
+    openLeftPath = leftPath;
+    openRightPath = rightPath;
+  }
+  return opened;
+}
+
+void ColumnarEngine::close() {
+  closeSession(*session);
+  openLeftPath.clear();
+  openRightPath.clear();
+}
 
 Json ColumnarEngine::structure(const std::string& left, const std::string& right) {
   return compareColumns(*session, left, right);

@@ -6,8 +6,10 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "platform/open_inputs.h"
 #include "protocol/protocol.h"
 
 namespace zt::columnar {
@@ -35,7 +37,13 @@ class ColumnarEngine {
   Json page(std::int64_t offset, std::int64_t limit, const std::string& filter);  // table.page
 
  private:
+  // "the left file" or "the right file" when `file` is one of the open pair.
+  std::optional<std::string> inputNamed(const platform::FileIdentity& file) const;
+
   std::unique_ptr<ColumnarSession> session;
+  std::string openLeftPath;  // the pair of the last successful open; empty when closed
+  std::string openRightPath;
+  platform::InputRegistration inputs;  // answers for the open pair while the engine lives
 };
 
 // The columnar kind of a path by its lower-cased extension: "duckdb" (.duckdb, .ddb),

@@ -1,17 +1,20 @@
-// Byte comparison of two files for fs.compare, streamed in bounded chunks so files of any
-// size compare in constant memory. Runs on the caller's thread; a file that cannot be
-// opened or read simply reads as empty from that point, never as an error.
+// Byte comparison of two regular files for fs.compare, streamed in bounded chunks so files
+// of any size compare in constant memory. Runs on the caller's thread. Only regular files
+// are compared: a device, a pipe or a folder has no bytes that could be called the same.
 #pragma once
 
-#include <filesystem>
+#include "platform/readable_file.h"
 
 namespace zt::fs {
 
 struct FileComparison {
-  bool same = false;    // equal sizes and equal bytes (two unreadable sizes count as equal)
+  bool same = false;    // equal sizes and equal bytes
   bool binary = false;  // a zero byte within the first 8192 bytes of either file
+  // A read error stopped the comparison (`same` is then false): on which side.
+  enum class ReadFailure { None, Left, Right } readFailure = ReadFailure::None;
 };
 
-FileComparison compareFiles(const std::filesystem::path& left, const std::filesystem::path& right);
+// Both files must be open (ReadableFile refuses anything but a regular file).
+FileComparison compareFiles(platform::ReadableFile& left, platform::ReadableFile& right);
 
 }  // namespace zt::fs

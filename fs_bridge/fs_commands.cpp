@@ -110,7 +110,15 @@ Json deleteEntry(const AuthorizedPath& path) {
 }
 
 Json compareSides(const AuthorizedPath& left, const AuthorizedPath& right) {
-  FileComparison comparison = compareFiles(left.target, right.target);
+  platform::ReadableFile leftFile = platform::ReadableFile::open(left.target);
+  if (!leftFile.isOpen()) return failure("Cannot read file: " + left.fullPath.string());
+  platform::ReadableFile rightFile = platform::ReadableFile::open(right.target);
+  if (!rightFile.isOpen()) return failure("Cannot read file: " + right.fullPath.string());
+  FileComparison comparison = compareFiles(leftFile, rightFile);
+  if (comparison.readFailure != FileComparison::ReadFailure::None) {
+    const AuthorizedPath& failed = comparison.readFailure == FileComparison::ReadFailure::Left ? left : right;
+    return failure("Cannot read file: " + failed.fullPath.string());
+  }
   return Json{{"same", comparison.same}, {"binary", comparison.binary}};
 }
 

@@ -9,6 +9,7 @@
 #include "host/file_manager_verbs.h"
 #include "host/launch_options.h"
 #include "host/stdio_driver.h"
+#include "platform/process_start.h"
 #ifdef ZT_DESKTOP_WINDOW
 #include "host/desktop_app.h"
 #endif
@@ -44,6 +45,7 @@ constexpr const char* kUsage =
 }  // namespace
 
 int main(int argc, char** argv) {
+  zt::platform::prepareProcess();
   std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
   zt::app::LaunchOptions options = zt::app::readLaunchOptions(arguments, zt::app::fileManagerMenuActions(), zt::app::searchFolders());
   if (options.exitNow) return options.exitCode;

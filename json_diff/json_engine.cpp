@@ -51,8 +51,18 @@ void setIdentity(JsonDocument& document, const std::string& pathText) {
 
 }  // namespace
 
-JsonEngine::JsonEngine() : storeShape(std::make_unique<StoreShape>()) {}
-JsonEngine::JsonEngine(const StoreShape& shape) : storeShape(std::make_unique<StoreShape>(shape)) {}
+JsonEngine::JsonEngine() : JsonEngine(StoreShape()) {}
+JsonEngine::JsonEngine(const StoreShape& shape)
+    : storeShape(std::make_unique<StoreShape>(shape)),
+      inputs([this](const platform::FileIdentity& file) { return inputNamed(file); }) {}
+
+std::optional<std::string> JsonEngine::inputNamed(const platform::FileIdentity& file) const {
+  if (!session || !session->sessionOpen) return std::nullopt;
+  if (platform::isSameFile(session->left.path, file)) return "the left JSON file";
+  if (platform::isSameFile(session->right.path, file)) return "the right JSON file";
+  return std::nullopt;
+}
+
 JsonEngine::~JsonEngine() = default;
 
 Json JsonEngine::open(const OpenArguments& arguments, const ProgressSink& progress) {

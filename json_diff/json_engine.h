@@ -5,8 +5,11 @@
 #pragma once
 
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "json_diff/json_arguments.h"
+#include "platform/open_inputs.h"
 #include "protocol/protocol.h"
 
 namespace zt::json {
@@ -37,9 +40,13 @@ class JsonEngine {
   Json swap(const SnapshotArguments& arguments);      // json.swap
 
  private:
+  // "the left JSON file" or "the right JSON file" when `file` is a side of the open session.
+  std::optional<std::string> inputNamed(const platform::FileIdentity& file) const;
+
   std::unique_ptr<JsonSession> session;      // made by the first json.open; open while sessionOpen
   std::unique_ptr<JsonEditHistory> history;  // replaced whenever a new session opens
   std::unique_ptr<StoreShape> storeShape;
+  platform::InputRegistration inputs;        // answers for the open sides while the engine lives
 };
 
 }  // namespace zt::json

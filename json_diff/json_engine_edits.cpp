@@ -177,11 +177,16 @@ Json JsonEngine::save(const SaveArguments& arguments) {
     const std::optional<platform::FileIdentity> targetIdentity = platform::fileIdentity(target);
     backupWanted = targetIdentity && targetIdentity == platform::fileIdentity(document.path);
   }
+  // Its own file a side may overwrite; never the other side's, nor a file another engine reads.
+  if (!backupWanted) {
+    if (std::optional<std::string> refusal = platform::refusalToOverwriteInput(target)) return errorResult(*refusal);
+  }
   std::string backupPath;
   std::error_code ignored;
   if (backupWanted && std::filesystem::exists(target, ignored)) {
     std::filesystem::path backup = target;
     backup += ".bak";
+    if (std::optional<std::string> refusal = platform::refusalToOverwriteInput(backup)) return errorResult(*refusal);
     const platform::WriteOutcome copied = platform::replaceFileWithCopy(target, backup);
     if (!copied.ok()) return errorResult("Failed creating .bak backup before save: " + copied.systemMessage);
     backupPath = targetPathText(backup);

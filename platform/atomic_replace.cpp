@@ -55,116 +55,164 @@ std::filesystem::path resolveLinks(const std::filesystem::path& target) {
   return current;
 }
 
-// Removes the temporary file on every path that does not end in the rename.
-class TemporaryFile {
- public:
-  TemporaryFile() = default;
-  ~TemporaryFile() {
-    if (!filePath.empty()) ::unlink(filePath.c_str());
-  }
-  TemporaryFile(const TemporaryFile&) = delete;
-  TemporaryFile& operator=(const TemporaryFile&) = delete;
-  const std::filesystem::path& path() const { return filePath; }
-  void adopt(std::filesystem::path path) { filePath = std::move(path); }
-  void release() { filePath.clear(); }
-
- private:
-  std::filesystem::path filePath;
-};
-
-// Creates the temporary file with O_EXCL|O_NOFOLLOW, so the file opened is always a new one
-// of ours; on success `temporary` owns its name.
-std::optional<ReplaceOutcome> createTemporary(const std::filesystem::path& destination, const std::filesystem::path& folder,
+// Creates the temporary file in `folder` with O_EXCL|O_NOFOLLOW, so the file opened is
+// always a new one of ours; on success `name` is its name in the folder.
+std::optional<ReplaceOutcome> createTemporary(int folder, const std::filesystem::path& folderPath,
+                                              const std::string& destinationName,
                                               ReplaceOptions::TemporaryName naming, mode_t mode,
-                                              FileDescriptor& descriptor, TemporaryFile& temporary) {
+                                              FileDescriptor& descriptor, std::string& name) {
   constexpr int kFlags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
   if (naming == ReplaceOptions::TemporaryName::HiddenRandom) {
     for (int attempt = 0; attempt < 16; ++attempt) {
-      std::filesystem::path path = folder / temporaryName();
-      descriptor = FileDescriptor(::open(path.c_str(), kFlags, mode));
+      std::string candidate = temporaryName();
+      descriptor = FileDescriptor(::openat(folder, candidate.c_str(), kFlags, mode));
       if (descriptor.isOpen()) {
-        temporary.adopt(std::move(path));
+        name = std::move(candidate);
         return std::nullopt;
       }
-      if (errno != EEXIST) return failure(ReplaceFailure::Open, "Cannot create", path, errno);
+      if (errno != EEXIST) return failure(ReplaceFailure::Open, "Cannot create", folderPath / candidate, errno);
     }
-    return ReplaceOutcome{ReplaceFailure::Open, "Cannot create a temporary file in " + folder.string(), systemText(EEXIST)};
+    return ReplaceOutcome{ReplaceFailure::Open, "Cannot create a temporary file in " + folderPath.string(),
+                          systemText(EEXIST)};
   }
-  std::filesystem::path path = destination;
-  path += std::string(kTemporarySuffix);
+  std::string candidate = destinationName + std::string(kTemporarySuffix);
   int error = EEXIST;
   for (int attempt = 0; attempt < 3; ++attempt) {
-    if (::unlink(path.c_str()) != 0 && errno != ENOENT) return failure(ReplaceFailure::Open, "Cannot remove", path, errno);
-    descriptor = FileDescriptor(::open(path.c_str(), kFlags, mode));
+    if (::unlinkat(folder, candidate.c_str(), 0) != 0 && errno != ENOENT)
+      return failure(ReplaceFailure::Open, "Cannot remove", folderPath / candidate, errno);
+    descriptor = FileDescriptor(::openat(folder, candidate.c_str(), kFlags, mode));
     if (descriptor.isOpen()) {
-      temporary.adopt(std::move(path));
+      name = std::move(candidate);
       return std::nullopt;
     }
     error = errno;
     if (error != EEXIST) break;
   }
-  return failure(ReplaceFailure::Open, "Cannot create", path, error);
+  return failure(ReplaceFailure::Open, "Cannot create", folderPath / candidate, error);
 }
 
 }  // namespace
 
-ReplaceOutcome replaceFile(const std::filesystem::path& target, const ReplaceOptions& options,
-                           const ReplacementFill& fill) {
+PendingReplacement::~PendingReplacement() { discard(); }
+
+PendingReplacement& PendingReplacement::operator=(PendingReplacement&& other) noexcept {
+  if (this != &other) {
+    discard();
+    folder = std::move(other.folder);
+    folderPath = std::move(other.folderPath);
+    destinationName = std::move(other.destinationName);
+    temporaryName = std::move(other.temporaryName);
+    file = std::move(other.file);
+    record = std::move(other.record);
+    other.temporaryName.clear();
+  }
+  return *this;
+}
+
+void PendingReplacement::discard() noexcept {
+  file = FileDescriptor();
+  // The file goes before its record, so a crash in between leaves a record of nothing.
+  if (!temporaryName.empty() && folder.isOpen()) ::unlinkat(folder.get(), temporaryName.c_str(), 0);
+  temporaryName.clear();
+  record.dismiss();
+}
+
+PendingReplacement PendingReplacement::begin(const std::filesystem::path& target, const ReplaceOptions& options,
+                                             ReplaceOutcome& outcome) {
+  PendingReplacement pending;
   const std::filesystem::path destination =
       options.linkAtTarget == ReplaceOptions::LinkAtTarget::Followed ? resolveLinks(target) : target;
-  std::filesystem::path folder = destination.parent_path();
-  if (options.guardTarget && destination.filename().empty())
-    return {ReplaceFailure::Refused, "No file name in " + destination.string(), ""};
-  if (options.createMissingFolders && !folder.empty()) {
-    std::error_code ignored;
-    std::filesystem::create_directories(folder, ignored);
+  std::filesystem::path folderPath = destination.parent_path();
+  const std::string name = destination.filename().string();
+  if (name.empty() || name == "." || name == "..") {
+    outcome = {ReplaceFailure::Refused, "No file name in " + destination.string(), ""};
+    return pending;
   }
-  if (folder.empty()) folder = ".";
+  if (options.createMissingFolders && !folderPath.empty()) {
+    std::error_code ignored;
+    std::filesystem::create_directories(folderPath, ignored);
+  }
+  if (folderPath.empty()) folderPath = ".";
+  // Every later step is relative to the folder as opened here, whatever its name becomes.
+  FileDescriptor folder(::open(folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!folder.isOpen()) {
+    outcome = failure(ReplaceFailure::Open, "Cannot open folder", folderPath, errno);
+    return pending;
+  }
 
   // The guard judges the file a link leads to; otherwise only a regular file at the name
   // itself lends its mode, and anything else there is replaced by a file of default mode.
+  // Neither opens the target, so a pipe there can never block the writer.
   struct stat existing {};
   const bool targetExists =
-      (options.guardTarget ? ::stat(destination.c_str(), &existing) : ::lstat(destination.c_str(), &existing)) == 0;
+      ::fstatat(folder.get(), name.c_str(), &existing, options.guardTarget ? 0 : AT_SYMLINK_NOFOLLOW) == 0;
   if (options.guardTarget && targetExists) {
-    if (!S_ISREG(existing.st_mode))
-      return {ReplaceFailure::Refused, "Not a regular file: " + destination.string(), ""};
-    if (::access(destination.c_str(), W_OK) != 0) return failure(ReplaceFailure::Refused, "Cannot write", destination, errno);
+    if (!S_ISREG(existing.st_mode)) {
+      outcome = {ReplaceFailure::Refused, "Not a regular file: " + destination.string(), "not a regular file"};
+      return pending;
+    }
+    if (::faccessat(folder.get(), name.c_str(), W_OK, 0) != 0) {
+      outcome = failure(ReplaceFailure::Refused, "Cannot write", destination, errno);
+      return pending;
+    }
   }
   const bool keepMode = targetExists && S_ISREG(existing.st_mode);
   const mode_t mode = keepMode ? (existing.st_mode & 07777) : 0666;
 
-  FileDescriptor descriptor;
-  TemporaryFile temporary;
+  FileDescriptor file;
+  std::string temporary;
   if (std::optional<ReplaceOutcome> failed =
-          createTemporary(destination, folder, options.temporaryName, mode, descriptor, temporary))
-    return *failed;
+          createTemporary(folder.get(), folderPath, name, options.temporaryName, mode, file, temporary)) {
+    outcome = *failed;
+    return pending;
+  }
+  pending.folder = std::move(folder);
+  pending.folderPath = std::move(folderPath);
+  pending.destinationName = name;
+  pending.temporaryName = std::move(temporary);
+  pending.record = LeftoverRecord(pending.temporaryPath(), file.get());
+  pending.file = std::move(file);
 
   if (keepMode) {
     // Owner first: changing it clears set-id bits, which the mode then restores. Only a
     // privileged process may give a file away, so a refusal here is expected and harmless.
     if (options.guardTarget && (existing.st_uid != ::geteuid() || existing.st_gid != ::getegid()) &&
-        ::fchown(descriptor.get(), existing.st_uid, existing.st_gid) != 0) {
+        ::fchown(pending.file.get(), existing.st_uid, existing.st_gid) != 0) {
       // keeps the writer as owner
     }
     // The mode was given at creation already, minus the umask; without the guard a refusal
     // here leaves that.
-    if (::fchmod(descriptor.get(), mode) != 0 && options.guardTarget)
-      return failure(ReplaceFailure::Write, "Cannot set mode of", temporary.path(), errno);
+    if (::fchmod(pending.file.get(), mode) != 0 && options.guardTarget) {
+      outcome = failure(ReplaceFailure::Write, "Cannot set mode of", pending.temporaryPath(), errno);
+      return PendingReplacement();
+    }
   }
-  int error = 0;
-  if (!fill(descriptor.get(), error)) return failure(ReplaceFailure::Write, "Cannot write", temporary.path(), error);
-  if (::fsync(descriptor.get()) != 0) return failure(ReplaceFailure::Write, "Cannot flush", temporary.path(), errno);
-  if (!descriptor.close()) return failure(ReplaceFailure::Write, "Cannot close", temporary.path(), errno);
-  if (::rename(temporary.path().c_str(), destination.c_str()) != 0)
-    return failure(ReplaceFailure::Rename, "Cannot replace", destination, errno);
-  temporary.release();
+  outcome = {};
+  return pending;
+}
 
+ReplaceOutcome PendingReplacement::commit() {
+  if (!file.isOpen()) return {ReplaceFailure::Write, "Nothing to commit", ""};
+  if (::fsync(file.get()) != 0) return failure(ReplaceFailure::Write, "Cannot flush", temporaryPath(), errno);
+  if (!file.close()) return failure(ReplaceFailure::Write, "Cannot close", temporaryPath(), errno);
+  if (::renameat(folder.get(), temporaryName.c_str(), folder.get(), destinationName.c_str()) != 0)
+    return failure(ReplaceFailure::Rename, "Cannot replace", destination(), errno);
+  temporaryName.clear();
+  record.dismiss();
   // Makes the rename itself durable. The new content is already in place, so a folder
   // that cannot be synced (some file systems refuse) does not turn success into failure.
-  FileDescriptor folderDescriptor(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (folderDescriptor.isOpen()) ::fsync(folderDescriptor.get());
+  ::fsync(folder.get());
   return {};
+}
+
+ReplaceOutcome replaceFile(const std::filesystem::path& target, const ReplaceOptions& options,
+                           const ReplacementFill& fill) {
+  ReplaceOutcome outcome;
+  PendingReplacement pending = PendingReplacement::begin(target, options, outcome);
+  if (!pending.isOpen()) return outcome;
+  int error = 0;
+  if (!fill(pending.descriptor(), error)) return failure(ReplaceFailure::Write, "Cannot write", pending.temporaryPath(), error);
+  return pending.commit();
 }
 
 std::optional<std::string> replaceFileAtomically(const std::filesystem::path& target, std::string_view bytes) {

@@ -11,6 +11,9 @@
 #include <string>
 #include <string_view>
 
+#include "platform/file_descriptor.h"
+#include "platform/process_leftovers.h"
+
 namespace zt::platform {
 
 // The suffix of every temporary file written beside a target before it replaces it.
@@ -42,6 +45,45 @@ struct ReplaceOutcome {
   std::string message;        // what failed, with the path and the system's text
   std::string systemMessage;  // the system's text alone, when there is one
   bool ok() const { return failure == ReplaceFailure::None; }
+};
+
+// A replacement while it is being written: the temporary file is open beside the target
+// and recorded as a leftover (process_leftovers.h), so a crash leaves at worst a file the
+// next start removes. commit() brings it to disk and renames it over the target; destroyed
+// uncommitted, it removes the temporary file. Move-only; one thread at a time.
+class PendingReplacement {
+ public:
+  PendingReplacement() = default;
+  ~PendingReplacement();
+  PendingReplacement(PendingReplacement&&) noexcept = default;
+  PendingReplacement& operator=(PendingReplacement&&) noexcept;
+  PendingReplacement(const PendingReplacement&) = delete;
+  PendingReplacement& operator=(const PendingReplacement&) = delete;
+
+  // Checks the target as `options` ask and creates the temporary file; not open on
+  // failure, with `failure` saying why.
+  static PendingReplacement begin(const std::filesystem::path& target, const ReplaceOptions& options,
+                                  ReplaceOutcome& failure);
+
+  bool isOpen() const { return file.isOpen(); }
+  int descriptor() const { return file.get(); }
+  // The temporary file's path, for a library that must open it by name.
+  std::filesystem::path temporaryPath() const { return folderPath / temporaryName; }
+  // Where the file lands (after the links at the target were followed, when asked).
+  std::filesystem::path destination() const { return folderPath / destinationName; }
+
+  // Syncs and closes the temporary file, then renames it over the target.
+  ReplaceOutcome commit();
+
+ private:
+  void discard() noexcept;
+
+  FileDescriptor folder;
+  std::filesystem::path folderPath;
+  std::string destinationName;
+  std::string temporaryName;
+  FileDescriptor file;
+  LeftoverRecord record;
 };
 
 // Fills the open temporary file; on failure answers false with `error` set to an errno value.

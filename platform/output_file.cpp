@@ -19,10 +19,13 @@ std::string systemError(int number) { return std::strerror(number); }
 
 }  // namespace
 
-OutputFile OutputFile::createOrTruncate(const std::filesystem::path& path) {
+OutputFile OutputFile::replace(const std::filesystem::path& path) {
   OutputFile file;
-  file.descriptor = FileDescriptor(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
-  if (!file.isOpen()) file.errorText = systemError(errno);
+  ReplaceOptions options;
+  options.linkAtTarget = ReplaceOptions::LinkAtTarget::Followed;
+  ReplaceOutcome outcome;
+  file.replacement = PendingReplacement::begin(path, options, outcome);
+  if (!file.isOpen()) file.errorText = outcome.systemMessage.empty() ? outcome.message : outcome.systemMessage;
   return file;
 }
 
@@ -45,7 +48,7 @@ bool OutputFile::fail(const std::string& what) {
 // Its own loop rather than writeAll: a write that makes no progress fails with its own text.
 bool OutputFile::writeThrough(const char* data, std::size_t size) {
   while (size > 0) {
-    ssize_t count = ::write(descriptor.get(), data, size);
+    ssize_t count = ::write(handle(), data, size);
     if (count < 0) {
       if (errno == EINTR) continue;
       return fail(systemError(errno));
@@ -82,11 +85,11 @@ bool OutputFile::readBack(std::string& bytes) {
   bytes.clear();
   if (!flush()) return false;
   struct stat status {};
-  if (::fstat(descriptor.get(), &status) != 0) return fail(systemError(errno));
+  if (::fstat(handle(), &status) != 0) return fail(systemError(errno));
   bytes.resize(static_cast<std::size_t>(status.st_size));
   std::size_t offset = 0;
   while (offset < bytes.size()) {
-    ssize_t count = ::pread(descriptor.get(), bytes.data() + offset, bytes.size() - offset, static_cast<off_t>(offset));
+    ssize_t count = ::pread(handle(), bytes.data() + offset, bytes.size() - offset, static_cast<off_t>(offset));
     if (count < 0) {
       if (errno == EINTR) continue;
       return fail(systemError(errno));
@@ -101,6 +104,17 @@ bool OutputFile::readBack(std::string& bytes) {
 bool OutputFile::close() {
   if (!isOpen()) return fail("file is not open");
   bool ok = flush();
+  if (replacement.isOpen()) {
+    // A failed write leaves the target as it was: the temporary file goes with the replacement.
+    if (!ok) {
+      replacement = PendingReplacement();
+      return false;
+    }
+    ReplaceOutcome outcome = replacement.commit();
+    if (!outcome.ok()) ok = fail(outcome.message);
+    replacement = PendingReplacement();
+    return ok && !failed();
+  }
   // Some file systems report a failed write only at close, so its result counts too.
   if (!descriptor.close()) ok = fail(systemError(errno));
   return ok && !failed();

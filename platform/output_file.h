@@ -1,9 +1,9 @@
-// A file this process writes, through one descriptor it owns: either created or truncated
-// at a path the user named, or created new without following links (for files that are
-// later executed or trusted). Writes are buffered; every write, the flush and the close
-// are checked, and the first failure is kept as a text (later writes are then dropped).
-// Move-only; one thread at a time.
-// Not built on replaceFile: output is streamed in place, and createNew must fail, not replace.
+// A file this process writes, through one descriptor it owns: either a complete
+// replacement of a file the user named (streamed into a temporary file beside it and renamed
+// over it at close, so a crash never leaves a half-written file under that name), or
+// created new without following links (for files that are later executed or trusted).
+// Writes are buffered; every write, the flush and the close are checked, and the first
+// failure is kept as a text (later writes are then dropped). Move-only; one thread at a time.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/atomic_replace.h"
 #include "platform/file_descriptor.h"
 
 namespace zt::platform {
@@ -24,14 +25,16 @@ class OutputFile {
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
 
-  // Creates or truncates `path` (mode 0666 before the umask). Not open on failure, with
-  // the reason in error().
-  static OutputFile createOrTruncate(const std::filesystem::path& path);
+  // Starts replacing `path` (links followed; a new file gets mode 0666 before the umask):
+  // the bytes land under the name only when close() succeeds. Refuses an existing entry
+  // that is not a regular file, a pipe included, without opening it. Not open on failure,
+  // with the reason in error().
+  static OutputFile replace(const std::filesystem::path& path);
   // Creates `path` new with O_CREAT|O_EXCL|O_NOFOLLOW and `mode`: fails when any entry,
   // a link included, is already there (then alreadyExisted() is true).
   static OutputFile createNew(const std::filesystem::path& path, unsigned mode);
 
-  bool isOpen() const { return descriptor.isOpen(); }
+  bool isOpen() const { return descriptor.isOpen() || replacement.isOpen(); }
   bool failed() const { return !errorText.empty(); }
   bool alreadyExisted() const { return existed; }
   const std::string& error() const { return errorText; }
@@ -44,14 +47,18 @@ class OutputFile {
   // Flushes, then reads the whole file from its start through the same descriptor, so
   // the bytes are those this process wrote even if the name was swapped meanwhile.
   bool readBack(std::string& bytes);
-  // Flushes and closes; false when any write, the flush or the close failed.
+  // Flushes and closes (a replacement is synced and renamed into place); false when any
+  // write, the flush, the close or the rename failed.
   bool close();
 
  private:
   bool fail(const std::string& what);
   bool writeThrough(const char* data, std::size_t size);
 
+  int handle() const { return replacement.isOpen() ? replacement.descriptor() : descriptor.get(); }
+
   FileDescriptor descriptor;
+  PendingReplacement replacement;  // open instead of `descriptor` for a replacement
   std::string buffer;
   std::string errorText;
   std::uint64_t written = 0;

@@ -1,6 +1,9 @@
 #include "platform/private_temp_dir.h"
 
+#include <fcntl.h>
 #include <stdlib.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -11,7 +14,23 @@ namespace zt::platform {
 
 namespace {
 
-// The system temporary directory, or the current directory when none can be found.
+// Locks the new folder. The lock file is made and locked under another name first and
+// only then given the name a cleaner looks for, so no cleaner can ever take the lock of a
+// live folder in the moment between its creation and its locking.
+FileDescriptor lockFolder(const std::filesystem::path& folder) {
+  const std::filesystem::path pending = folder / ".zt_lock_new";
+  FileDescriptor lock(::open(pending.c_str(), O_RDONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+  if (!lock.isOpen()) return lock;
+  if (::flock(lock.get(), LOCK_EX | LOCK_NB) != 0 ||
+      ::rename(pending.c_str(), (folder / kPrivateFolderLock).c_str()) != 0) {
+    ::unlink(pending.c_str());
+    return FileDescriptor();
+  }
+  return lock;
+}
+
+}  // namespace
+
 std::filesystem::path temporaryBase() {
   std::error_code error;
   std::filesystem::path base = std::filesystem::temp_directory_path(error);
@@ -20,11 +39,10 @@ std::filesystem::path temporaryBase() {
   return base;
 }
 
-}  // namespace
-
 PrivateTempDir::~PrivateTempDir() { remove(); }
 
-PrivateTempDir::PrivateTempDir(PrivateTempDir&& other) noexcept : folder(std::move(other.folder)) {
+PrivateTempDir::PrivateTempDir(PrivateTempDir&& other) noexcept
+    : folder(std::move(other.folder)), lock(std::move(other.lock)) {
   other.folder.clear();
 }
 
@@ -32,6 +50,7 @@ PrivateTempDir& PrivateTempDir::operator=(PrivateTempDir&& other) noexcept {
   if (this != &other) {
     remove();
     folder = std::move(other.folder);
+    lock = std::move(other.lock);
     other.folder.clear();
   }
   return *this;
@@ -42,6 +61,7 @@ std::filesystem::path PrivateTempDir::ensure(std::string& error) {
     std::error_code statusError;
     if (std::filesystem::is_directory(std::filesystem::symlink_status(folder, statusError))) return folder;
     folder.clear();  // removed behind our back: make a fresh one
+    lock = FileDescriptor();
   }
   std::string pattern = (temporaryBase() / "zt_XXXXXX").string();
   std::vector<char> buffer(pattern.begin(), pattern.end());
@@ -53,6 +73,8 @@ std::filesystem::path PrivateTempDir::ensure(std::string& error) {
     return {};
   }
   folder = std::filesystem::path(buffer.data());
+  // Without the lock the folder still serves; only a later cleaner will not recognise it.
+  lock = lockFolder(folder);
   return folder;
 }
 
@@ -61,6 +83,7 @@ void PrivateTempDir::remove() noexcept {
   std::error_code ignored;
   std::filesystem::remove_all(folder, ignored);
   folder.clear();
+  lock = FileDescriptor();
 }
 
 }  // namespace zt::platform

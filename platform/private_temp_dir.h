@@ -1,11 +1,15 @@
 // A folder private to this process under the system temporary directory (created with
 // mode 0700, so no other local user can plant files or links in it). The owner holds it
 // by value; the folder and all it contains are removed when the owner is destroyed.
+// While it exists the process holds a lock on "<folder>/.zt_lock", so a later process can
+// tell the folder of one that died (removeLeftoversOfDeadProcesses) from a live one.
 // Not thread-safe: one owner thread. Failures are returned as error texts.
 #pragma once
 
 #include <filesystem>
 #include <string>
+
+#include "platform/file_descriptor.h"
 
 namespace zt::platform {
 
@@ -30,6 +34,14 @@ class PrivateTempDir {
 
  private:
   std::filesystem::path folder;
+  FileDescriptor lock;  // holds the folder's lock while it exists
 };
+
+// The name of the lock file inside every private folder.
+inline constexpr const char* kPrivateFolderLock = ".zt_lock";
+
+// The folder the private folders are made in: the system temporary directory ($TMPDIR
+// first), else the working folder.
+std::filesystem::path temporaryBase();
 
 }  // namespace zt::platform

@@ -1,8 +1,10 @@
 #include "sqlite_diff/html_report.h"
 
 #include <cstdint>
+#include <optional>
 
 #include "platform/local_time.h"
+#include "platform/open_inputs.h"
 #include "platform/output_file.h"
 #include "sqlite_diff/database_overview.h"
 #include "sqlite_diff/structure_compare.h"
@@ -251,8 +253,9 @@ std::string htmlEscape(std::string_view text) {
 Json exportReport(SqliteSession& session, const std::string& outputPath) {
   if (!session.isOpen()) return Json{{"error", "No databases currently opened."}};
   if (outputPath.empty()) return Json{{"error", "outputPath is required."}};
-  platform::OutputFile file = platform::OutputFile::createOrTruncate(outputPath);
-  if (!file.isOpen()) return Json{{"error", "Cannot open report file for writing: " + outputPath}};
+  if (std::optional<std::string> refusal = platform::refusalToOverwriteInput(outputPath)) return Json{{"error", *refusal}};
+  platform::OutputFile file = platform::OutputFile::replace(outputPath);
+  if (!file.isOpen()) return Json{{"error", "Cannot open report file for writing: " + outputPath + ": " + file.error()}};
 
   std::string leftPath = session.leftPath;
   std::string rightPath = session.rightPath;

@@ -4,6 +4,8 @@
 #include <optional>
 #include <vector>
 
+#include "platform/open_inputs.h"
+#include "platform/output_file.h"
 #include "sqlite_diff/database_overview.h"
 #include "sqlite_diff/definition_text.h"
 #include "sqlite_diff/quote_identifier.h"
@@ -568,8 +570,9 @@ Json buildMigrationScript(SqliteSession& session, const std::string& direction, 
                 {"truncated", truncated},
                 {"sql", truncated ? script.substr(0, kReplyScriptLimit) : script}};
   }
-  platform::OutputFile file = platform::OutputFile::createOrTruncate(outputPath);
-  if (!file.isOpen()) return Json{{"error", "Cannot open output SQL file for writing: " + outputPath}};
+  if (std::optional<std::string> refusal = platform::refusalToOverwriteInput(outputPath)) return Json{{"error", *refusal}};
+  platform::OutputFile file = platform::OutputFile::replace(outputPath);
+  if (!file.isOpen()) return Json{{"error", "Cannot open output SQL file for writing: " + outputPath + ": " + file.error()}};
   ScriptOutput output(file);
   std::string error = writeMigrationScript(session, rightToLeft, includeDrops, output, statementCount);
   if (!error.empty()) return Json{{"error", error}};

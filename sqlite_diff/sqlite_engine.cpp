@@ -8,7 +8,16 @@
 
 namespace zt::sqlite {
 
-SqliteEngine::SqliteEngine() : session(std::make_unique<SqliteSession>()) {}
+SqliteEngine::SqliteEngine()
+    : session(std::make_unique<SqliteSession>()),
+      inputs([this](const platform::FileIdentity& file) { return inputNamed(file); }) {}
+
+std::optional<std::string> SqliteEngine::inputNamed(const platform::FileIdentity& file) const {
+  if (!session->isOpen()) return std::nullopt;
+  if (platform::isSameFile(session->leftPath, file)) return "the left database";
+  if (platform::isSameFile(session->rightPath, file)) return "the right database";
+  return std::nullopt;
+}
 SqliteEngine::~SqliteEngine() = default;
 
 Json SqliteEngine::open(const std::string& leftPath, const std::string& rightPath) {

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/open_inputs.h"
 #include "protocol/protocol.h"
 
 namespace zt::sqlite {
@@ -36,7 +37,11 @@ class SqliteEngine {
   Json exportReport(const std::string& outputPath);                                    // db.exportReport
 
  private:
+  // "the left database" or "the right database" when `file` is one of the open pair.
+  std::optional<std::string> inputNamed(const platform::FileIdentity& file) const;
+
   std::unique_ptr<SqliteSession> session;  // created with the engine; closed until db.open
+  platform::InputRegistration inputs;      // answers for the open pair while the engine lives
 };
 
 }  // namespace zt::sqlite

@@ -299,10 +299,6 @@ TEST_F(FsCommands, CompareReportsSameAndBinary) {
       {"zero-late-differs.bin", zeroLate, zeroLateOther, false, false},
       {"zero-right.bin", "abc", std::string("a\0c", 3), false, true},
       {"both-empty.txt", "", "", true, false},
-      {"left-only.txt", "abc", std::nullopt, false, false},
-      {"left-only-binary.bin", std::string("\0", 1), std::nullopt, false, true},
-      {"empty-vs-missing.txt", "", std::nullopt, false, false},
-      {"neither.txt", std::nullopt, std::nullopt, true, false},
   };
   for (const Case& c : cases) {
     if (c.leftContent) writeText(left / c.name, *c.leftContent);
@@ -312,6 +308,35 @@ TEST_F(FsCommands, CompareReportsSameAndBinary) {
   }
   // The request's "side" plays no part: the same relative path is taken under both roots.
   EXPECT_EQ(ask(bridge, {{"type", "fs.compare"}, {"side", "right"}, {"path", "equal.txt"}})["same"], true);
+}
+
+TEST_F(FsCommands, CompareRefusesWhatIsNotARegularFile) {
+  writeText(left / "only-left.txt", "abc");
+  writeText(left / "file-and-folder", "abc");
+  std::filesystem::create_directories(right / "file-and-folder");
+  std::filesystem::create_directories(left / "folders");
+  std::filesystem::create_directories(right / "folders");
+  ASSERT_EQ(::mkfifo((left / "pipes").c_str(), 0600), 0);
+  ASSERT_EQ(::mkfifo((right / "pipes").c_str(), 0600), 0);
+  struct Case {
+    std::string path;
+    std::filesystem::path refused;  // the side named in the error
+  };
+  const std::vector<Case> cases = {
+      {"only-left.txt", right / "only-left.txt"},
+      {"missing.txt", left / "missing.txt"},
+      {"file-and-folder", right / "file-and-folder"},
+      {"folders", left / "folders"},
+      {"pipes", left / "pipes"},  // never waits for a writer
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ask(bridge, {{"type", "fs.compare"}, {"id", 1}, {"path", c.path}}),
+              errorReply(1, "FS_COMPARE_FAILED", "Cannot read file: " + c.refused.string()))
+        << c.path;
+  }
+  // Endless devices launched as the two files once compared as the same: both sizes 0.
+  FsBridge devices("/dev/zero", "/dev/urandom");
+  EXPECT_EQ(ask(devices, {{"type", "fs.compare"}, {"id", 2}}), errorReply(2, "FS_COMPARE_FAILED", "Cannot read file: /dev/zero"));
 }
 
 }  // namespace

@@ -189,8 +189,10 @@ TEST(HtmlReport, Failures) {
   makeDatabase(folder.path("r.db"), "CREATE TABLE t(x);");
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"", "outputPath is required."},
-      {"/nonexistent-folder/r.html", "Cannot open report file for writing: /nonexistent-folder/r.html"},
-      {"/dev/full", "Cannot write report file /dev/full: No space left on device"},
+      {"/nonexistent-folder/r.html",
+       "Cannot open report file for writing: /nonexistent-folder/r.html: No such file or directory"},
+      // Only a regular file is written, so a device or a pipe can never block or swallow it.
+      {"/dev/full", "Cannot open report file for writing: /dev/full: not a regular file"},
   };
   for (const auto& [path, message] : cases) {
     SqliteEngine engine;

@@ -239,10 +239,10 @@ TEST(MigrationScript, IncompleteScriptsAreFailures) {
       {"source column gone after open",
        "CREATE TABLE keep(id INTEGER PRIMARY KEY, v, w); INSERT INTO keep VALUES(1,'a','b');",
        "ALTER TABLE keep DROP COLUMN w;", "OUT", "Cannot read rows of table keep: no such column"},
-      {"disk full", "CREATE TABLE t(id INTEGER PRIMARY KEY, v); INSERT INTO t VALUES(1,'a');", "", "/dev/full",
-       "Cannot write output SQL file /dev/full: "},
+      {"device as output", "CREATE TABLE t(id INTEGER PRIMARY KEY, v); INSERT INTO t VALUES(1,'a');", "", "/dev/full",
+       "Cannot open output SQL file for writing: /dev/full: not a regular file"},
       {"folder missing", "CREATE TABLE t(x);", "", "/nonexistent-folder/out.sql",
-       "Cannot open output SQL file for writing: /nonexistent-folder/out.sql"},
+       "Cannot open output SQL file for writing: /nonexistent-folder/out.sql: No such file or directory"},
       {"second statement hidden in a CREATE text",
        "CREATE TABLE t(x); PRAGMA writable_schema = ON;"
        "UPDATE sqlite_master SET sql = 'CREATE TABLE t(x); DROP TABLE victim' WHERE name = 't';",

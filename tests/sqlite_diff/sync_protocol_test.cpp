@@ -67,7 +67,7 @@ TEST(SyncProtocol, CommandsAnswerWithTheirTypesAndCodes) {
   EXPECT_EQ(replies[2]["result"]["direction"], "leftToRight");
   EXPECT_EQ(replies[2]["result"]["statementCount"], 2);  // UPDATE t, DROP TABLE z
   EXPECT_EQ(replies[3]["code"], "MIGRATION_FAILED");
-  EXPECT_EQ(replies[3]["message"], "Cannot write output SQL file /dev/full: No space left on device");
+  EXPECT_EQ(replies[3]["message"], "Cannot open output SQL file for writing: /dev/full: not a regular file");
   EXPECT_EQ(replies[4], Json::parse(R"({"type":"error","id":5,"code":"EXPORT_REPORT_FAILED",
                                         "message":"outputPath is required."})"));
   EXPECT_EQ(replies[5]["type"], "reportExported");

@@ -1,0 +1,170 @@
+#include "platform/process_leftovers.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <system_error>
+
+#include "platform/private_temp_dir.h"
+
+namespace zt::platform {
+
+namespace {
+
+constexpr const char* kRecordsFolder = "pending";
+
+// The private folder that holds this process's records, made on first use and removed at
+// exit. Guarded by its own mutex: records are made from any thread.
+struct RecordFolder {
+  std::mutex mutex;
+  PrivateTempDir folder;  // guarded by mutex
+
+  std::filesystem::path records() {
+    std::lock_guard<std::mutex> lock(mutex);
+    std::string error;
+    std::filesystem::path made = folder.ensure(error);
+    if (made.empty()) return {};
+    std::filesystem::path records = made / kRecordsFolder;
+    if (::mkdir(records.c_str(), 0700) != 0 && errno != EEXIST) return {};
+    return records;
+  }
+};
+
+RecordFolder& recordFolder() {
+  static RecordFolder folder;
+  return folder;
+}
+
+std::string randomName() {
+  unsigned char random[8] = {};
+  if (::getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) {
+    static std::atomic<unsigned> counter{0};
+    unsigned value = counter++ ^ static_cast<unsigned>(::getpid());
+    std::memcpy(random, &value, sizeof value);
+  }
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string name;
+  for (unsigned char byte : random) {
+    name += kHex[byte >> 4];
+    name += kHex[byte & 0xF];
+  }
+  return name;
+}
+
+std::string readAllFrom(int descriptor) {
+  std::string text;
+  char buffer[4096];
+  for (;;) {
+    ssize_t count = ::read(descriptor, buffer, sizeof buffer);
+    if (count < 0 && errno == EINTR) continue;
+    if (count <= 0) return text;
+    text.append(buffer, static_cast<std::size_t>(count));
+  }
+}
+
+// A record is "<device> <inode>\n<path>": the path last, so it may hold any byte.
+void removeRecordedFile(int recordsDescriptor, const char* recordName) {
+  FileDescriptor record(::openat(recordsDescriptor, recordName, O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+  if (!record.isOpen()) return;
+  const std::string text = readAllFrom(record.get());
+  const std::size_t lineEnd = text.find('\n');
+  if (lineEnd == std::string::npos) return;
+  unsigned long long device = 0;
+  unsigned long long inode = 0;
+  if (std::sscanf(text.substr(0, lineEnd).c_str(), "%llu %llu", &device, &inode) != 2) return;
+  const std::string path = text.substr(lineEnd + 1);
+  struct stat status {};
+  if (::lstat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return;
+  if (status.st_dev != device || status.st_ino != inode || status.st_uid != ::geteuid()) return;
+  ::unlink(path.c_str());
+}
+
+void removeRecordedFiles(int folderDescriptor) {
+  int recordsDescriptor = ::openat(folderDescriptor, kRecordsFolder, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (recordsDescriptor < 0) return;
+  std::unique_ptr<DIR, int (*)(DIR*)> records(::fdopendir(recordsDescriptor), &::closedir);
+  if (!records) {
+    ::close(recordsDescriptor);
+    return;
+  }
+  while (const dirent* entry = ::readdir(records.get())) {
+    if (entry->d_name[0] == '.') continue;
+    removeRecordedFile(recordsDescriptor, entry->d_name);
+  }
+}
+
+}  // namespace
+
+LeftoverRecord::LeftoverRecord(const std::filesystem::path& path, int descriptor) {
+  struct stat status {};
+  if (::fstat(descriptor, &status) != 0) return;
+  std::filesystem::path records = recordFolder().records();
+  if (records.empty()) return;
+  std::error_code error;
+  const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+  if (error) return;
+  const std::string text = std::to_string(static_cast<unsigned long long>(status.st_dev)) + " " +
+                           std::to_string(static_cast<unsigned long long>(status.st_ino)) + "\n" + absolute.native();
+  std::filesystem::path candidate = records / randomName();
+  FileDescriptor record(::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+  if (!record.isOpen()) return;
+  if (!writeAll(record.get(), text) || !record.close()) {
+    ::unlink(candidate.c_str());
+    return;
+  }
+  recordPath = std::move(candidate);
+}
+
+LeftoverRecord& LeftoverRecord::operator=(LeftoverRecord&& other) noexcept {
+  if (this != &other) {
+    dismiss();
+    recordPath = std::move(other.recordPath);
+    other.recordPath.clear();
+  }
+  return *this;
+}
+
+void LeftoverRecord::dismiss() noexcept {
+  if (recordPath.empty()) return;
+  ::unlink(recordPath.c_str());
+  recordPath.clear();
+}
+
+int removeLeftoversOfDeadProcesses() {
+  const std::filesystem::path base = temporaryBase();
+  int baseDescriptor = ::open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (baseDescriptor < 0) return 0;
+  std::unique_ptr<DIR, int (*)(DIR*)> entries(::fdopendir(baseDescriptor), &::closedir);
+  if (!entries) {
+    ::close(baseDescriptor);
+    return 0;
+  }
+  int removed = 0;
+  while (const dirent* entry = ::readdir(entries.get())) {
+    if (std::strncmp(entry->d_name, "zt_", 3) != 0) continue;
+    FileDescriptor folder(::openat(baseDescriptor, entry->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!folder.isOpen()) continue;
+    struct stat status {};
+    if (::fstat(folder.get(), &status) != 0 || status.st_uid != ::geteuid()) continue;
+    // Only a folder that carries our lock file is ours; the lock is free once its process died.
+    FileDescriptor lock(::openat(folder.get(), kPrivateFolderLock, O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    if (!lock.isOpen() || ::flock(lock.get(), LOCK_EX | LOCK_NB) != 0) continue;
+    removeRecordedFiles(folder.get());
+    std::error_code ignored;
+    std::filesystem::remove_all(base / entry->d_name, ignored);
+    ++removed;
+  }
+  return removed;
+}
+
+}  // namespace zt::platform

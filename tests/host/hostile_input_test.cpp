@@ -1,0 +1,192 @@
+// Faults a hostile or unlucky environment brings to the running executable: a file-size
+// limit, outputs that are pipes or the very files being compared. Each request must still
+// get its one reply, the process must live on, and no input may change.
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tests/host/driver_process.h"
+#include "tests/host/temp_folder.h"
+
+namespace zt::app {
+namespace {
+
+using testing::DriverLimits;
+using testing::replyWithId;
+using testing::runDriver;
+
+void makeDatabase(const std::filesystem::path& path, const std::string& sql) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+  char* message = nullptr;
+  int result = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &message);
+  std::string text = message ? message : "";
+  sqlite3_free(message);
+  sqlite3_close(db);
+  ASSERT_EQ(result, SQLITE_OK) << text;
+}
+
+std::string request(Json fields) { return fields.dump(); }
+
+std::string bytesOf(const std::filesystem::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(file), {});
+}
+
+// Names in `folder` that a write left behind under a temporary name.
+std::vector<std::string> temporaryLeftovers(const std::filesystem::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    if (entry.path().filename().string().find(".zt_tmp") != std::string::npos) names.push_back(entry.path().filename());
+  return names;
+}
+
+TEST(HostileInput, FileSizeLimitFailsTheWriteInsteadOfKillingTheProcess) {
+  TempFolder folder;
+  const std::filesystem::path& root = folder.path();
+  std::string big = "[";
+  for (int index = 0; index < 30000; ++index) big += (index ? ",\"" : "\"") + std::to_string(index) + "-value\"";
+  big += "]";
+  std::ofstream(root / "a.json") << big;
+  std::ofstream(root / "b.json") << big;
+  makeDatabase(root / "l.db", "CREATE TABLE t(id INTEGER PRIMARY KEY, v); INSERT INTO t VALUES(1, 'x');");
+  makeDatabase(root / "r.db",
+               "CREATE TABLE t(id INTEGER PRIMARY KEY, v);"
+               "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 400)"
+               "INSERT INTO t SELECT i, randomblob(1000) FROM n;");
+
+  struct Case {
+    std::string name;
+    std::vector<std::string> requests;  // the last one is expected to fail with `code`
+    std::string code;
+  };
+  const std::vector<Case> cases = {
+      {"json.save",
+       {request({{"type", "json.open"}, {"id", 1}, {"leftPath", root / "a.json"}, {"rightPath", root / "b.json"}}),
+        request({{"type", "json.save"}, {"id", 2}, {"side", "b"}, {"outputPath", root / "saved.json"}})},
+       "JSON_SAVE_FAILED"},
+      {"db.applySync",
+       {request({{"type", "db.open"}, {"id", 1}, {"leftPath", root / "l.db"}, {"rightPath", root / "r.db"}}),
+        request({{"type", "db.applySync"}, {"id", 2}, {"direction", "leftToRight"}})},
+       "APPLY_SYNC_FAILED"},
+      // The script inserts every big row: it outgrows the limit while being written.
+      {"db.migrationSql",
+       {request({{"type", "db.open"}, {"id", 1}, {"leftPath", root / "l.db"}, {"rightPath", root / "r.db"}}),
+        request({{"type", "db.migrationSql"}, {"id", 2}, {"direction", "rightToLeft"}, {"outputPath", root / "out.sql"}})},
+       "MIGRATION_FAILED"},
+  };
+  std::ofstream(root / "out.sql") << "-- the previous script";
+  const std::string rightBefore = [&] {
+    std::ifstream file(root / "r.db", std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), {});
+  }();
+  for (const Case& c : cases) {
+    std::vector<std::string> requests = c.requests;
+    requests.push_back(request({{"type", "ping"}, {"id", 3}}));
+    DriverLimits limits;
+    limits.fileSizeBytes = 64 * 1024;
+    testing::DriverRun run = runDriver(root, requests, limits);
+    EXPECT_EQ(run.killedBy, 0) << c.name;
+    EXPECT_EQ(run.exitCode, 0) << c.name;
+    EXPECT_EQ(replyWithId(run, 2).value("code", ""), c.code) << c.name;
+    EXPECT_EQ(replyWithId(run, 3).value("type", ""), "pong") << c.name;
+    EXPECT_EQ(temporaryLeftovers(root), std::vector<std::string>()) << c.name;
+  }
+  EXPECT_FALSE(std::filesystem::exists(root / "saved.json"));
+  // A failed write leaves the file under the final name as it was, never a cut one.
+  EXPECT_EQ(bytesOf(root / "out.sql"), "-- the previous script");
+  EXPECT_EQ(bytesOf(root / "r.db"), rightBefore);
+}
+
+TEST(HostileInput, NoOutputOverwritesAnInputOfAnyEngine) {
+  TempFolder folder;
+  const std::filesystem::path& root = folder.path();
+  makeDatabase(root / "l.db", "CREATE TABLE kv(k PRIMARY KEY, v); INSERT INTO kv VALUES('a', 1);");
+  makeDatabase(root / "r.db", "CREATE TABLE kv(k PRIMARY KEY, v); INSERT INTO kv VALUES('a', 2);");
+  std::ofstream(root / "a.json") << R"({"k": 1})";
+  std::ofstream(root / "b.json") << R"({"k": 2})";
+  std::filesystem::create_symlink(root / "l.db", root / "link-to-left.db");
+  std::filesystem::create_hard_link(root / "r.db", root / "hard-link-to-right.db");
+  std::filesystem::create_directories(root / "sub");
+  const std::map<std::string, std::string> before = {
+      {"l.db", bytesOf(root / "l.db")}, {"r.db", bytesOf(root / "r.db")},
+      {"a.json", bytesOf(root / "a.json")}, {"b.json", bytesOf(root / "b.json")}};
+
+  struct Case {
+    Json request;
+    std::string code;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {{{"type", "db.migrationSql"}, {"outputPath", root / "l.db"}},
+       "MIGRATION_FAILED", "Refusing to overwrite the left database: " + (root / "l.db").string()},
+      {{{"type", "db.migrationSql"}, {"outputPath", root / "link-to-left.db"}},
+       "MIGRATION_FAILED", "Refusing to overwrite the left database: " + (root / "link-to-left.db").string()},
+      {{{"type", "db.migrationSql"}, {"outputPath", root / "sub/../hard-link-to-right.db"}},
+       "MIGRATION_FAILED", "Refusing to overwrite the right database: " + (root / "sub/../hard-link-to-right.db").string()},
+      {{{"type", "db.exportReport"}, {"outputPath", root / "r.db"}},
+       "EXPORT_REPORT_FAILED", "Refusing to overwrite the right database: " + (root / "r.db").string()},
+      {{{"type", "db.exportReport"}, {"outputPath", root / "a.json"}},
+       "EXPORT_REPORT_FAILED", "Refusing to overwrite the left JSON file: " + (root / "a.json").string()},
+      {{{"type", "json.save"}, {"side", "a"}, {"outputPath", root / "b.json"}},
+       "JSON_SAVE_FAILED", "Refusing to overwrite the right JSON file: " + (root / "b.json").string()},
+      {{{"type", "json.save"}, {"side", "b"}, {"outputPath", root / "link-to-left.db"}},
+       "JSON_SAVE_FAILED", "Refusing to overwrite the left database: " + (root / "link-to-left.db").string()},
+  };
+  std::vector<std::string> requests = {
+      request({{"type", "db.open"}, {"id", "db"}, {"leftPath", root / "l.db"}, {"rightPath", root / "r.db"}}),
+      request({{"type", "json.open"}, {"id", "json"}, {"leftPath", root / "a.json"}, {"rightPath", root / "b.json"}})};
+  for (std::size_t index = 0; index < cases.size(); ++index) {
+    Json fields = cases[index].request;
+    fields["id"] = index;
+    requests.push_back(fields.dump());
+  }
+  // Both sessions still read their files afterwards, and a side may still be saved over itself.
+  requests.push_back(request({{"type", "table.compare"}, {"id", "compare"}, {"left", "kv"}, {"right", "kv"}}));
+  requests.push_back(request({{"type", "json.save"}, {"id", "own"}, {"side", "a"}}));
+
+  testing::DriverRun run = runDriver(root, requests);
+  ASSERT_EQ(run.exitCode, 0);
+  for (std::size_t index = 0; index < cases.size(); ++index) {
+    Json reply = replyWithId(run, index);
+    EXPECT_EQ(reply.value("code", ""), cases[index].code) << reply.dump();
+    EXPECT_EQ(reply.value("message", ""), cases[index].message) << reply.dump();
+  }
+  EXPECT_EQ(replyWithId(run, "compare").value("type", ""), "tableCompared") << replyWithId(run, "compare").dump();
+  EXPECT_EQ(replyWithId(run, "own").value("type", ""), "jsonSaved") << replyWithId(run, "own").dump();
+  for (const auto& [name, bytes] : before) EXPECT_EQ(bytesOf(root / name), bytes) << name;
+}
+
+TEST(HostileInput, PipesAsOutputsAreRefusedWithoutBlockingTheWorker) {
+  TempFolder folder;
+  const std::filesystem::path& root = folder.path();
+  makeDatabase(root / "l.db", "CREATE TABLE t(x); INSERT INTO t VALUES(1);");
+  makeDatabase(root / "r.db", "CREATE TABLE t(x);");
+  ASSERT_EQ(::mkfifo((root / "out.fifo").c_str(), 0600), 0);
+  const std::string fifo = (root / "out.fifo").string();
+  DriverLimits limits;
+  limits.timeout = std::chrono::seconds(30);
+  testing::DriverRun run = runDriver(
+      root,
+      {request({{"type", "db.open"}, {"id", 1}, {"leftPath", root / "l.db"}, {"rightPath", root / "r.db"}}),
+       request({{"type", "db.migrationSql"}, {"id", 2}, {"outputPath", fifo}}),
+       request({{"type", "db.exportReport"}, {"id", 3}, {"outputPath", fifo}}),
+       request({{"type", "ping"}, {"id", 4}})},
+      limits);
+  ASSERT_FALSE(run.timedOut);
+  EXPECT_EQ(replyWithId(run, 2).value("message", ""),
+            "Cannot open output SQL file for writing: " + fifo + ": not a regular file");
+  EXPECT_EQ(replyWithId(run, 3).value("message", ""), "Cannot open report file for writing: " + fifo + ": not a regular file");
+  EXPECT_EQ(replyWithId(run, 4).value("type", ""), "pong");
+}
+
+}  // namespace
+}  // namespace zt::app
