@@ -1,9 +1,10 @@
 #include "fs_bridge/path_authorization.h"
 
+#include <cerrno>
 #include <string>
 
+#include "platform/root_folder.h"
 #include "protocol/protocol.h"
-#include "platform/path_resolution.h"
 
 namespace zt::fs {
 
@@ -38,18 +39,12 @@ std::optional<AuthorizedPath> authorizePath(const std::filesystem::path& root, s
   if (relative.find('\0') != std::string_view::npos) return std::nullopt;
   if (!isPlainRelativePath(relative)) return std::nullopt;
 
-  std::optional<std::filesystem::path> resolvedRoot = platform::resolveSymbolicLinks(root);
-  if (!resolvedRoot) return std::nullopt;
-
   AuthorizedPath authorized;
   authorized.root = root;
-  authorized.resolvedRoot = *resolvedRoot;
+  authorized.lastComponent = lastComponent;
   if (relative.empty()) {
-    // The root itself is what the user launched; only a delete keeps a launched link as is.
+    // The root itself is what the user launched, reached by its own path.
     authorized.fullPath = root;
-    std::optional<std::filesystem::path> target = platform::resolveSymbolicLinks(root, lastComponent);
-    if (!target) return std::nullopt;
-    authorized.target = *target;
     return authorized;
   }
 
@@ -58,10 +53,15 @@ std::optional<AuthorizedPath> authorizePath(const std::filesystem::path& root, s
   for (char& character : joined)
     if (character == '\\') character = '/';
   authorized.fullPath = root / joined;  // adds a separator only when the root lacks one
+  authorized.relative = std::move(joined);
 
-  std::optional<std::filesystem::path> target = platform::resolveSymbolicLinks(authorized.fullPath, lastComponent);
-  if (!target || !platform::isSameOrInside(*target, authorized.resolvedRoot)) return std::nullopt;
-  authorized.target = *target;
+  // A path that leaves the root (a link out, a loop) is refused here; one that does not
+  // exist yet, in part or whole, is for the command to create or to fail on.
+  int error = 0;
+  platform::RootFolder folder = platform::RootFolder::open(root, error);
+  if (!folder.isOpen()) return authorized;  // no folder to leave: the command fails on its own
+  if (!folder.locate(authorized.relative, lastComponent, false, error) && (error == EXDEV || error == ELOOP))
+    return std::nullopt;
   return authorized;
 }
 

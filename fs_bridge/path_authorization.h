@@ -2,11 +2,14 @@
 // relative path into the path an fs.* command may touch, or refuses it. A path is
 // refused when it is not plainly relative (rooted, drive or network prefix), climbs with
 // "..", holds a NUL byte, or - with every symbolic link followed - would land outside the
-// root. Pure decision plus link lookups on the caller's thread; no exception.
+// root. The commands then reach the path again from a descriptor of the root
+// (platform/root_folder.h), so a folder swapped for a link after this check gets them an
+// error, never an entry outside. Caller's thread; no exception.
 #pragma once
 
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "platform/file_stat.h"
@@ -14,10 +17,10 @@
 namespace zt::fs {
 
 struct AuthorizedPath {
-  std::filesystem::path root;          // the launch root as given
-  std::filesystem::path resolvedRoot;  // the root with its links resolved
-  std::filesystem::path fullPath;      // root joined with the relative path, as the page named it
-  std::filesystem::path target;        // where the access lands: link-free, inside resolvedRoot
+  std::filesystem::path root;      // the launch root as given
+  std::string relative;            // "/"-separated below the root; "" for the root itself
+  std::filesystem::path fullPath;  // root joined with the relative path, as the page named it
+  platform::LinkMode lastComponent = platform::LinkMode::Follow;
 };
 
 // True when `relative` has no root name, no root directory and no ".." component, with

@@ -139,6 +139,18 @@ PendingReplacement PendingReplacement::begin(const std::filesystem::path& target
     outcome = failure(ReplaceFailure::Open, "Cannot open folder", folderPath, errno);
     return pending;
   }
+  return beginIn(std::move(folder), folderPath, name, options, outcome);
+}
+
+PendingReplacement PendingReplacement::beginIn(FileDescriptor folder, const std::filesystem::path& folderPath,
+                                               const std::string& name, const ReplaceOptions& options,
+                                               ReplaceOutcome& outcome) {
+  PendingReplacement pending;
+  const std::filesystem::path destination = folderPath / name;
+  if (name.empty() || name == "." || name == "..") {
+    outcome = {ReplaceFailure::Refused, "No file name in " + destination.string(), ""};
+    return pending;
+  }
 
   // The guard judges the file a link leads to; otherwise only a regular file at the name
   // itself lends its mode, and anything else there is replaced by a file of default mode.
@@ -167,10 +179,14 @@ PendingReplacement PendingReplacement::begin(const std::filesystem::path& target
     return pending;
   }
   pending.folder = std::move(folder);
-  pending.folderPath = std::move(folderPath);
+  pending.folderPath = folderPath;
   pending.destinationName = name;
   pending.temporaryName = std::move(temporary);
-  pending.record = LeftoverRecord(pending.temporaryPath(), file.get());
+  // Recorded where the folder really is: the shown path may have passed through links.
+  std::error_code ignored;
+  std::filesystem::path realFolder =
+      std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(pending.folder.get()), ignored);
+  pending.record = LeftoverRecord((realFolder.is_absolute() ? realFolder : folderPath) / pending.temporaryName, file.get());
   pending.file = std::move(file);
 
   if (keepMode) {

@@ -64,6 +64,10 @@ class PendingReplacement {
   // failure, with `failure` saying why.
   static PendingReplacement begin(const std::filesystem::path& target, const ReplaceOptions& options,
                                   ReplaceOutcome& failure);
+  // The same for the entry `name` of an open folder (links at the name are not followed:
+  // RootFolder::locate has followed them); `folderPath` names the folder in messages.
+  static PendingReplacement beginIn(FileDescriptor folder, const std::filesystem::path& folderPath,
+                                    const std::string& name, const ReplaceOptions& options, ReplaceOutcome& failure);
 
   bool isOpen() const { return file.isOpen(); }
   int descriptor() const { return file.get(); }

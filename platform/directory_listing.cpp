@@ -17,11 +17,8 @@ struct DirectoryCloser {
   void operator()(DIR* directory) const { ::closedir(directory); }
 };
 
-}  // namespace
-
-std::vector<DirectoryEntry> listDirectory(const std::filesystem::path& folder) {
+std::vector<DirectoryEntry> listOpenFolder(FileDescriptor descriptor) {
   std::vector<DirectoryEntry> entries;
-  FileDescriptor descriptor(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!descriptor.isOpen()) return entries;
   std::unique_ptr<DIR, DirectoryCloser> directory(::fdopendir(descriptor.get()));
   if (!directory) return entries;
@@ -42,6 +39,17 @@ std::vector<DirectoryEntry> listDirectory(const std::filesystem::path& folder) {
     entries.push_back(std::move(entry));
   }
   return entries;
+}
+
+}  // namespace
+
+std::vector<DirectoryEntry> listDirectory(const std::filesystem::path& folder) {
+  return listOpenFolder(FileDescriptor(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)));
+}
+
+std::vector<DirectoryEntry> listDirectoryBeneath(const RootFolder& root, std::string_view relative) {
+  int error = 0;
+  return listOpenFolder(root.openBeneath(relative, O_RDONLY | O_DIRECTORY, LinkMode::Follow, error));
 }
 
 }  // namespace zt::platform

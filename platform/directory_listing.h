@@ -6,9 +6,11 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/file_stat.h"
+#include "platform/root_folder.h"
 
 namespace zt::platform {
 
@@ -20,5 +22,7 @@ struct DirectoryEntry {
 };
 
 std::vector<DirectoryEntry> listDirectory(const std::filesystem::path& folder);
+// The same for the folder `relative` names beneath `root` (see root_folder.h).
+std::vector<DirectoryEntry> listDirectoryBeneath(const RootFolder& root, std::string_view relative);
 
 }  // namespace zt::platform

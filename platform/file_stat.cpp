@@ -32,4 +32,10 @@ FileStat statPath(const std::filesystem::path& path, LinkMode mode) {
   return fromStat(status);
 }
 
+FileStat statDescriptor(int descriptor) {
+  struct stat status {};
+  if (::fstat(descriptor, &status) != 0) return FileStat{};
+  return fromStat(status);
+}
+
 }  // namespace zt::platform

@@ -23,6 +23,9 @@ enum class LinkMode { Follow, NoFollow };
 
 FileStat statPath(const std::filesystem::path& path, LinkMode mode = LinkMode::Follow);
 
+// The attributes of an open file.
+FileStat statDescriptor(int descriptor);
+
 // Converts the result of stat(2) into the fields above.
 FileStat fromStat(const struct ::stat& status);
 

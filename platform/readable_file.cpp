@@ -8,11 +8,21 @@
 
 namespace zt::platform {
 
+// O_NONBLOCK keeps the open itself from waiting on a pipe with no writer; it is cleared
+// again once the file is known to be regular.
+constexpr int kOpenFlags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
+
 ReadableFile ReadableFile::open(const std::filesystem::path& path) {
+  return adopt(FileDescriptor(::open(path.c_str(), kOpenFlags)));
+}
+
+ReadableFile ReadableFile::openBeneath(const RootFolder& root, std::string_view relative, int& error) {
+  error = 0;
+  return adopt(root.openBeneath(relative, kOpenFlags, LinkMode::Follow, error));
+}
+
+ReadableFile ReadableFile::adopt(FileDescriptor descriptor) {
   ReadableFile file;
-  // O_NONBLOCK keeps the open itself from waiting on a pipe with no writer; it is cleared
-  // again once the file is known to be regular.
-  FileDescriptor descriptor(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
   if (!descriptor.isOpen()) return file;
   struct stat status {};
   if (::fstat(descriptor.get(), &status) != 0 || !S_ISREG(status.st_mode)) return file;

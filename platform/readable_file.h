@@ -10,6 +10,7 @@
 
 #include "platform/file_descriptor.h"
 #include "platform/file_stat.h"
+#include "platform/root_folder.h"
 
 namespace zt::platform {
 
@@ -20,6 +21,9 @@ class ReadableFile {
   // Opens `path` (links followed); isOpen() is false when it cannot be opened or is not a
   // regular file.
   static ReadableFile open(const std::filesystem::path& path);
+  // Opens `relative` beneath `root` (see root_folder.h); `error` says why when not open
+  // (0 when the file is there but not a regular file).
+  static ReadableFile openBeneath(const RootFolder& root, std::string_view relative, int& error);
 
   bool isOpen() const { return descriptor.isOpen(); }
   // Attributes at open time.
@@ -34,6 +38,8 @@ class ReadableFile {
   ReadAllResult readAll(std::string& bytes, std::uint64_t maxBytes);
 
  private:
+  static ReadableFile adopt(FileDescriptor descriptor);
+
   FileDescriptor descriptor;
   FileStat openStatus;
 };

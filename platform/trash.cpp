@@ -99,17 +99,64 @@ std::string trashName(const std::string& original, int attempt) {
   return stem + counter + extension;
 }
 
-// Renames without ever replacing an existing entry. Falls back to a checked rename on file
-// systems that do not know RENAME_NOREPLACE. Sets errno to EEXIST when the name is taken.
-bool renameWithoutReplacing(const std::filesystem::path& from, const std::filesystem::path& to) {
-  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+// Renames the entry `name` of `folder` without ever replacing an existing entry. Falls back
+// to a checked rename on file systems that do not know RENAME_NOREPLACE. Sets errno to
+// EEXIST when the name is taken.
+bool renameWithoutReplacing(int folder, const std::string& name, const std::filesystem::path& to) {
+  if (::renameat2(folder, name.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
   if (errno != EINVAL && errno != ENOSYS) return false;
   struct stat status {};
   if (::lstat(to.c_str(), &status) == 0) {
     errno = EEXIST;
     return false;
   }
-  return ::rename(from.c_str(), to.c_str()) == 0;
+  return ::renameat(folder, name.c_str(), AT_FDCWD, to.c_str()) == 0;
+}
+
+// Moves the entry `name` of `folder`, known to the user as `original`, into the trash.
+bool moveEntryIntoTrash(int folder, const std::string& name, const std::filesystem::path& original,
+                        const std::filesystem::path& trashDirectory) {
+  const std::string originalName = original.filename().string();
+  if (name.empty() || name == "." || name == ".." || originalName.empty() || originalName == "." || originalName == "..")
+    return false;
+  std::error_code error;
+  std::filesystem::create_directories(trashDirectory.parent_path(), error);
+  if (!ensurePrivateFolder(trashDirectory)) return false;
+  std::filesystem::path filesFolder = trashDirectory / "files";
+  std::filesystem::path infoFolder = trashDirectory / "info";
+  if (!ensurePrivateFolder(filesFolder) || !ensurePrivateFolder(infoFolder)) return false;
+
+  std::string record = "[Trash Info]\nPath=" + escapePath(std::filesystem::absolute(original, error).native()) +
+                       "\nDeletionDate=" + deletionDate() + "\n";
+  for (int attempt = 1; attempt <= kMaxNameAttempts; ++attempt) {
+    std::string trashed = trashName(originalName, attempt);
+    std::filesystem::path infoPath = infoFolder / (trashed + std::string(kInfoSuffix));
+    // The record is made first and exclusively: it reserves the name among concurrent trashers.
+    FileDescriptor info(::open(infoPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (!info.isOpen()) {
+      if (errno == EEXIST) continue;
+      return false;
+    }
+    if (!writeAll(info.get(), record) || !info.close()) {
+      ::unlink(infoPath.c_str());
+      return false;
+    }
+    if (renameWithoutReplacing(folder, name, filesFolder / trashed)) return true;
+    int renameError = errno;
+    ::unlink(infoPath.c_str());
+    if (renameError != EEXIST && renameError != ENOTEMPTY) return false;
+  }
+  return false;
+}
+
+// The trash for an item on `device`: the home trash on its volume, else the volume's own.
+std::optional<std::filesystem::path> trashFor(dev_t device, const std::filesystem::path& absoluteItem) {
+  std::filesystem::path homeTrash = homeTrashDirectory();
+  if (!homeTrash.empty()) {
+    std::optional<dev_t> homeDevice = deviceOf(homeTrash);
+    if (homeDevice && *homeDevice == device) return homeTrash;
+  }
+  return topDirectoryTrash(mountTopOf(absoluteItem, device));
 }
 
 }  // namespace
@@ -146,52 +193,27 @@ std::optional<std::filesystem::path> topDirectoryTrash(const std::filesystem::pa
 }
 
 bool moveIntoTrashDirectory(const std::filesystem::path& item, const std::filesystem::path& trashDirectory) {
-  std::string original = item.filename().string();
-  if (original.empty() || original == "." || original == "..") return false;
-  std::error_code error;
-  std::filesystem::create_directories(trashDirectory.parent_path(), error);
-  if (!ensurePrivateFolder(trashDirectory)) return false;
-  std::filesystem::path filesFolder = trashDirectory / "files";
-  std::filesystem::path infoFolder = trashDirectory / "info";
-  if (!ensurePrivateFolder(filesFolder) || !ensurePrivateFolder(infoFolder)) return false;
-
-  std::string record = "[Trash Info]\nPath=" + escapePath(std::filesystem::absolute(item, error).native()) +
-                       "\nDeletionDate=" + deletionDate() + "\n";
-  for (int attempt = 1; attempt <= kMaxNameAttempts; ++attempt) {
-    std::string name = trashName(original, attempt);
-    std::filesystem::path infoPath = infoFolder / (name + std::string(kInfoSuffix));
-    // The record is made first and exclusively: it reserves the name among concurrent trashers.
-    FileDescriptor info(::open(infoPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-    if (!info.isOpen()) {
-      if (errno == EEXIST) continue;
-      return false;
-    }
-    if (!writeAll(info.get(), record) || !info.close()) {
-      ::unlink(infoPath.c_str());
-      return false;
-    }
-    if (renameWithoutReplacing(item, filesFolder / name)) return true;
-    int renameError = errno;
-    ::unlink(infoPath.c_str());
-    if (renameError != EEXIST && renameError != ENOTEMPTY) return false;
-  }
-  return false;
+  std::filesystem::path parent = item.parent_path();
+  FileDescriptor folder(::open(parent.empty() ? "." : parent.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (!folder.isOpen()) return false;
+  return moveEntryIntoTrash(folder.get(), item.filename().string(), item, trashDirectory);
 }
 
 bool moveToTrash(const std::filesystem::path& item) {
-  struct stat status {};
-  if (::lstat(item.c_str(), &status) != 0) return false;
-  std::error_code error;
-  std::filesystem::path absoluteItem = std::filesystem::absolute(item, error);
-  if (error) return false;
+  std::filesystem::path parent = item.parent_path();
+  FileDescriptor folder(::open(parent.empty() ? "." : parent.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (!folder.isOpen()) return false;
+  return moveToTrash(folder.get(), item.filename().string(), item);
+}
 
-  std::filesystem::path homeTrash = homeTrashDirectory();
-  if (!homeTrash.empty()) {
-    std::optional<dev_t> homeDevice = deviceOf(homeTrash);
-    if (homeDevice && *homeDevice == status.st_dev) return moveIntoTrashDirectory(absoluteItem, homeTrash);
-  }
-  std::optional<std::filesystem::path> volumeTrash = topDirectoryTrash(mountTopOf(absoluteItem, status.st_dev));
-  return volumeTrash && moveIntoTrashDirectory(absoluteItem, *volumeTrash);
+bool moveToTrash(int folder, const std::string& name, const std::filesystem::path& shownPath) {
+  struct stat status {};
+  if (::fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) return false;
+  std::error_code error;
+  std::filesystem::path absoluteItem = std::filesystem::absolute(shownPath, error);
+  if (error) return false;
+  std::optional<std::filesystem::path> trash = trashFor(status.st_dev, absoluteItem);
+  return trash && moveEntryIntoTrash(folder, name, absoluteItem, *trash);
 }
 
 }  // namespace zt::platform

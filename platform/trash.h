@@ -9,11 +9,15 @@
 
 #include <filesystem>
 #include <optional>
+#include <string>
 
 namespace zt::platform {
 
 // True when the item (a link is moved itself, not its target) now lies in a trash.
 bool moveToTrash(const std::filesystem::path& item);
+// The same for the entry `name` of the open folder `folder`, whatever its path has become
+// meanwhile; `shownPath` is the path the user knows it by, kept in the trash record.
+bool moveToTrash(int folder, const std::string& name, const std::filesystem::path& shownPath);
 
 // $XDG_DATA_HOME/Trash when that variable holds an absolute path, else
 // $HOME/.local/share/Trash; empty when no home folder is known.
