@@ -1,12 +1,14 @@
 #include "sqlite_diff/database_overview.h"
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <set>
 #include <system_error>
 
 #include "sqlite_diff/ordered_merge.h"
+#include "sqlite_diff/query_budget.h"
 #include "sqlite_diff/quote_identifier.h"
 #include "sqlite_diff/schema_loader.h"
 #include "sqlite_diff/structure_compare.h"
@@ -80,12 +82,25 @@ std::vector<TablePair> pairTables(const std::vector<SqliteTable>& leftTables,
 }
 
 Json nameOrNull(const SqliteTable* table) { return table ? Json(table->name) : Json(nullptr); }
-Json countOrNull(const SqliteTable* table) { return table ? Json(table->rowCount) : Json(nullptr); }
+
+Json countOrNull(const SqliteTable* table) {
+  return table && !table->rowCountUnknown ? Json(table->rowCount) : Json(nullptr);
+}
+
+std::string stoppedAfter(const char* what, std::chrono::milliseconds budget) {
+  const auto seconds = std::chrono::duration_cast<std::chrono::duration<double>>(budget).count();
+  std::string text = std::to_string(seconds);
+  text.erase(text.find_last_not_of('0') + 1);
+  if (text.back() == '.') text.pop_back();
+  return std::string(what) + " stopped after " + text + " s";
+}
 
 Json buildItem(SqliteSession& session, const TablePair& pair) {
   const SqliteTable* a = pair.left;
   const SqliteTable* b = pair.right;
   Json item{{"kind", a ? a->type : b->type}, {"left", nameOrNull(a)}, {"right", nameOrNull(b)}, {"status", "same"}};
+  const bool countUnknown = (a && a->rowCountUnknown) || (b && b->rowCountUnknown);
+  if (countUnknown) item["reason"] = stoppedAfter("counting rows", session.objectBudget);
   const bool anyVirtual = (a && a->isVirtual()) || (b && b->isVirtual());
   const bool anyLoadError = (a && a->loadError) || (b && b->loadError);
   if (!anyVirtual && !anyLoadError) item["records"] = Json::array({countOrNull(a), countOrNull(b)});
@@ -103,6 +118,8 @@ Json buildItem(SqliteSession& session, const TablePair& pair) {
   } else if (anyLoadError) {
     item["status"] = "unavailable";
     item["reason"] = "unreadable";
+  } else if (countUnknown) {
+    item["status"] = "unavailable";
   } else if (anyVirtual) {
     if (a->virtualModule != b->virtualModule || a->sql != b->sql) {
       item["status"] = "different";
@@ -114,7 +131,19 @@ Json buildItem(SqliteSession& session, const TablePair& pair) {
     if (a->name != b->name) item["nameCaseDiffers"] = true;
     const Json structure = compareStructure(session, a->name, b->name);
     const bool structureDiffers = structure.is_object() && structure.value("differs", false);
-    const bool dataDiffers = !probeDataSame(session.leftDb, *a, session.rightDb, *b);
+    bool dataDiffers = false;
+    {
+      QueryBudget leftBudget(session.leftDb, session.objectBudget, &session.cancelRequested);
+      QueryBudget rightBudget(session.rightDb, session.objectBudget, &session.cancelRequested);
+      dataDiffers = !probeDataSame(session.leftDb, *a, session.rightDb, *b);
+      if (leftBudget.spent() || rightBudget.spent()) {
+        // Only the probe ran out of time: its answer says nothing about the data.
+        item["status"] = "unavailable";
+        item["reason"] = stoppedAfter("comparing rows", session.objectBudget);
+        if (structureDiffers) item["structure"] = true;
+        return item;
+      }
+    }
     if (structureDiffers || dataDiffers) {
       item["status"] = "different";
       item["structure"] = structureDiffers;
@@ -154,11 +183,21 @@ Json openSqlite(SqliteSession& session, const std::string& leftPath, const std::
     session.resetSession();
     return failure("OPEN_FAILED", error);
   }
-  if (!loadSchema(session.leftDb, session.leftTables, error)) {
+  session.cancelRequested = false;
+  bool loaded = false;
+  {
+    QueryBudget budget(session.leftDb, session.objectBudget, &session.cancelRequested);
+    loaded = loadSchema(session.leftDb, session.leftTables, error, &budget);
+  }
+  if (!loaded) {
     session.resetSession();
     return failure("INSPECT_FAILED", "Left DB: " + error);
   }
-  if (!loadSchema(session.rightDb, session.rightTables, error)) {
+  {
+    QueryBudget budget(session.rightDb, session.objectBudget, &session.cancelRequested);
+    loaded = loadSchema(session.rightDb, session.rightTables, error, &budget);
+  }
+  if (!loaded) {
     session.resetSession();
     return failure("INSPECT_FAILED", "Right DB: " + error);
   }

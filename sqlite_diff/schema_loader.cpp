@@ -86,10 +86,14 @@ void readIndexes(const SqliteConnection& connection, SqliteTable& table) {
     if (std::find(uniqueNames.begin(), uniqueNames.end(), column.name) != uniqueNames.end()) column.unique = true;
 }
 
-void countRows(const SqliteConnection& connection, SqliteTable& table) {
+void countRows(const SqliteConnection& connection, SqliteTable& table, QueryBudget* budget) {
   SqliteStatement count = SqliteStatement::prepare(connection, "SELECT COUNT(*) FROM " + quoteIdentifier(table.name));
   if (!count || count.step() != SQLITE_ROW) {
-    table.loadError = connection.errorMessage();
+    if (budget && budget->spent()) {
+      table.rowCountUnknown = true;
+    } else {
+      table.loadError = connection.errorMessage();
+    }
     return;
   }
   table.rowCount = count.columnInt64(0);
@@ -138,7 +142,8 @@ std::optional<std::string> virtualModuleOf(const std::optional<std::string>& sql
   return sql->substr(position, end - position);
 }
 
-bool loadSchema(const SqliteConnection& connection, std::vector<SqliteTable>& tables, std::string& error) {
+bool loadSchema(const SqliteConnection& connection, std::vector<SqliteTable>& tables, std::string& error,
+                QueryBudget* budget) {
   tables.clear();
   SqliteStatement catalog = SqliteStatement::prepare(
       connection,
@@ -163,6 +168,7 @@ bool loadSchema(const SqliteConnection& connection, std::vector<SqliteTable>& ta
           !modules.empty() && *table.virtualModule != "virtual" && !modules.count(foldAscii(*table.virtualModule));
       continue;
     }
+    if (budget) budget->restart();  // each object gets the whole budget
     readColumns(connection, table);
     const bool readable = !table.loadError.has_value();
     if (table.type == "table" && readable) readIndexes(connection, table);
@@ -171,8 +177,9 @@ bool loadSchema(const SqliteConnection& connection, std::vector<SqliteTable>& ta
           SqliteStatement::prepare(connection, "SELECT _rowid_ FROM " + quoteIdentifier(table.name) + " LIMIT 0"));
     else
       table.hasRowid = false;
-    if (readable) countRows(connection, table);
+    if (readable) countRows(connection, table, budget);
   }
+  if (budget) budget->restart();
   for (SqliteTable& table : tables) readObjects(connection, table);
   return true;
 }

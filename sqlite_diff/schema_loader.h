@@ -7,14 +7,18 @@
 #include <string>
 #include <vector>
 
+#include "sqlite_diff/query_budget.h"
 #include "sqlite_diff/schema_model.h"
 #include "sqlite_diff/sqlite_handles.h"
 
 namespace zt::sqlite {
 
 // Fills `tables` in catalog order (by name); false with `error` when the catalog query
-// cannot be prepared (for example the file is not a database).
-bool loadSchema(const SqliteConnection& connection, std::vector<SqliteTable>& tables, std::string& error);
+// cannot be prepared (for example the file is not a database). With a budget (installed
+// on this connection) each object's row count gets a fresh one, and a count that runs out
+// of it leaves rowCountUnknown set instead of waiting.
+bool loadSchema(const SqliteConnection& connection, std::vector<SqliteTable>& tables, std::string& error,
+                QueryBudget* budget = nullptr);
 
 // The module of a CREATE VIRTUAL TABLE text ("virtual" when it cannot be read), or
 // nothing when the text does not create a virtual table.

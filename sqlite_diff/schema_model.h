@@ -47,7 +47,8 @@ struct SqliteTable {
   std::vector<std::string> primaryKey;       // key order; empty when there is none
   std::vector<Collation> keyCollations;      // per primary-key column, as the key's index orders it
   std::vector<SchemaObject> objects;         // indexes and triggers, by type then name
-  std::int64_t rowCount = 0;                 // 0 for virtual tables
+  std::int64_t rowCount = 0;                 // 0 for virtual tables and while rowCountUnknown
+  bool rowCountUnknown = false;              // counting ran out of its time budget
   bool hasRowid = true;                      // readable through _rowid_
 
   bool isVirtual() const { return virtualModule.has_value(); }

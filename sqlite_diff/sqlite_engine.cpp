@@ -12,6 +12,10 @@ SqliteEngine::SqliteEngine()
     : session(std::make_unique<SqliteSession>()),
       inputs([this](const platform::FileIdentity& file) { return inputNamed(file); }) {}
 
+void SqliteEngine::requestCancel() { session->cancelRequested = true; }
+
+void SqliteEngine::setObjectBudget(std::chrono::milliseconds budget) { session->objectBudget = budget; }
+
 std::optional<std::string> SqliteEngine::inputNamed(const platform::FileIdentity& file) const {
   if (!session->isOpen()) return std::nullopt;
   if (platform::isSameFile(session->leftPath, file)) return "the left database";

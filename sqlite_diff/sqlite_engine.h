@@ -4,6 +4,7 @@
 // member holding the message.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -35,6 +36,12 @@ class SqliteEngine {
                     bool includeDrops);                                                 // db.migrationSql
   Json applySync(const std::string& direction, bool includeDrops);                     // db.applySync
   Json exportReport(const std::string& outputPath);                                    // db.exportReport
+
+  // Any thread: stops the row counting and probing of a db.open in progress (each object
+  // still unread is then reported with its count unknown). For the cancel request.
+  void requestCancel();
+  // How long db.open may count or probe one object (5 s unless set).
+  void setObjectBudget(std::chrono::milliseconds budget);
 
  private:
   // "the left database" or "the right database" when `file` is one of the open pair.

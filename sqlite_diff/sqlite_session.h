@@ -3,6 +3,8 @@
 // Owned by SqliteEngine; used only on the request worker thread, without locks.
 #pragma once
 
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -54,6 +56,11 @@ class SqliteSession {
   std::vector<SqliteTable> leftTables;   // catalog order (by name)
   std::vector<SqliteTable> rightTables;
   TableComparison comparison;
+  // Counting and probing in db.open stop per object after this long.
+  std::chrono::milliseconds objectBudget{5000};
+  // Raised from any thread to stop the counting and probing of a db.open in progress;
+  // db.open lowers it when it starts.
+  std::atomic<bool> cancelRequested{false};
 
   bool isOpen() const { return leftDb && rightDb; }
 
