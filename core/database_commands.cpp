@@ -2,6 +2,12 @@
 #include "core/command_handlers.h"
 #include "core/dispatcher.h"
 
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "sqlite_diff/cell_json.h"
+
 namespace zt::core {
 
 namespace {
@@ -14,10 +20,19 @@ struct TableNames {
   std::string right;
 };
 
-// The required "left" and "right" table names of db.structure and table.compare.
-TableNames readTableNames(ParameterReader& parameters) {
-  parameters.requireStrings({"left", "right"}, " table names");
-  return TableNames{parameters.string("left"), parameters.string("right")};
+// The required "left" and "right" table names of db.structure and table.compare: strings,
+// or {"text": hex} for a name that is not UTF-8, as the overview lists such names.
+TableNames readTableNames(CommandCall& call) {
+  const Json& request = call.request.message;
+  auto named = [&request](const char* member) -> std::optional<std::string> {
+    auto found = request.find(member);
+    return found == request.end() ? std::nullopt : sqlite::textFromJson(*found);
+  };
+  std::optional<std::string> left = named("left");
+  std::optional<std::string> right = named("right");
+  if (left && right) return TableNames{std::move(*left), std::move(*right)};
+  call.parameters.requireStrings({"left", "right"}, " table names");  // records the fault
+  return {};
 }
 
 }  // namespace
@@ -42,7 +57,7 @@ HandlerResult dbOpen(CommandCall& call) {
 }
 
 HandlerResult dbStructure(CommandCall& call) {
-  const TableNames tables = readTableNames(call.parameters);
+  const TableNames tables = readTableNames(call);
   if (!call.parameters.ok()) return {};
   Services& services = call.services;
   if (services.activeDbEngine == DbEngineKind::Columnar) {
@@ -52,7 +67,7 @@ HandlerResult dbStructure(CommandCall& call) {
 }
 
 HandlerResult tableCompare(CommandCall& call) {
-  const TableNames tables = readTableNames(call.parameters);
+  const TableNames tables = readTableNames(call);
   if (!call.parameters.ok()) return {};
   Services& services = call.services;
   if (services.activeDbEngine == DbEngineKind::Columnar) {

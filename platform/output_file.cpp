@@ -101,6 +101,11 @@ bool OutputFile::readBack(std::string& bytes) {
   return true;
 }
 
+LeftoverRecord OutputFile::recordAsLeftover(const std::filesystem::path& path) const {
+  if (!isOpen()) return LeftoverRecord();
+  return LeftoverRecord(path, handle());
+}
+
 bool OutputFile::close() {
   if (!isOpen()) return fail("file is not open");
   bool ok = flush();

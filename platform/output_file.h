@@ -13,6 +13,7 @@
 
 #include "platform/atomic_replace.h"
 #include "platform/file_descriptor.h"
+#include "platform/process_leftovers.h"
 
 namespace zt::platform {
 
@@ -47,6 +48,9 @@ class OutputFile {
   // Flushes, then reads the whole file from its start through the same descriptor, so
   // the bytes are those this process wrote even if the name was swapped meanwhile.
   bool readBack(std::string& bytes);
+  // Records the open file, known as `path`, as a leftover for the next start to remove
+  // should this process die before it is done with it (see process_leftovers.h).
+  LeftoverRecord recordAsLeftover(const std::filesystem::path& path) const;
   // Flushes and closes (a replacement is synced and renamed into place); false when any
   // write, the flush, the close or the rename failed.
   bool close();

@@ -18,7 +18,7 @@ namespace {
 // only then given the name a cleaner looks for, so no cleaner can ever take the lock of a
 // live folder in the moment between its creation and its locking.
 FileDescriptor lockFolder(const std::filesystem::path& folder) {
-  const std::filesystem::path pending = folder / ".zt_lock_new";
+  const std::filesystem::path pending = folder / kUnnamedPrivateFolderLock;
   FileDescriptor lock(::open(pending.c_str(), O_RDONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
   if (!lock.isOpen()) return lock;
   if (::flock(lock.get(), LOCK_EX | LOCK_NB) != 0 ||
@@ -63,19 +63,27 @@ std::filesystem::path PrivateTempDir::ensure(std::string& error) {
     folder.clear();  // removed behind our back: make a fresh one
     lock = FileDescriptor();
   }
-  std::string pattern = (temporaryBase() / "zt_XXXXXX").string();
-  std::vector<char> buffer(pattern.begin(), pattern.end());
-  buffer.push_back('\0');
-  // mkdtemp picks an unused name and creates the folder with mode 0700 in one step.
-  if (::mkdtemp(buffer.data()) == nullptr) {
-    error = "Cannot create private temporary folder under " + temporaryBase().string() + ": " +
-            std::strerror(errno);
-    return {};
+  // A cleaner may take a folder still empty in the moment before its lock exists: then
+  // another one is made.
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    std::string pattern = (temporaryBase() / "zt_XXXXXX").string();
+    std::vector<char> buffer(pattern.begin(), pattern.end());
+    buffer.push_back('\0');
+    // mkdtemp picks an unused name and creates the folder with mode 0700 in one step.
+    if (::mkdtemp(buffer.data()) == nullptr) {
+      error = "Cannot create private temporary folder under " + temporaryBase().string() + ": " +
+              std::strerror(errno);
+      return {};
+    }
+    folder = std::filesystem::path(buffer.data());
+    lock = lockFolder(folder);
+    std::error_code statusError;
+    if (lock.isOpen() || std::filesystem::is_directory(std::filesystem::symlink_status(folder, statusError)))
+      return folder;  // without the lock the folder still serves; only a cleaner will not know it
   }
-  folder = std::filesystem::path(buffer.data());
-  // Without the lock the folder still serves; only a later cleaner will not recognise it.
-  lock = lockFolder(folder);
-  return folder;
+  error = "Cannot create private temporary folder under " + temporaryBase().string() + ": it was removed at once";
+  folder.clear();
+  return {};
 }
 
 void PrivateTempDir::remove() noexcept {

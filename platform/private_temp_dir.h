@@ -37,8 +37,11 @@ class PrivateTempDir {
   FileDescriptor lock;  // holds the folder's lock while it exists
 };
 
-// The name of the lock file inside every private folder.
+// The name of the lock file inside every private folder, and its name while it is made.
 inline constexpr const char* kPrivateFolderLock = ".zt_lock";
+inline constexpr const char* kUnnamedPrivateFolderLock = ".zt_lock_new";
+// "zt_" and the six characters mkdtemp picks.
+inline constexpr std::size_t kPrivateFolderNameLength = 9;
 
 // The folder the private folders are made in: the system temporary directory ($TMPDIR
 // first), else the working folder.

@@ -158,7 +158,20 @@ int removeLeftoversOfDeadProcesses() {
     if (::fstat(folder.get(), &status) != 0 || status.st_uid != ::geteuid()) continue;
     // Only a folder that carries our lock file is ours; the lock is free once its process died.
     FileDescriptor lock(::openat(folder.get(), kPrivateFolderLock, O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-    if (!lock.isOpen() || ::flock(lock.get(), LOCK_EX | LOCK_NB) != 0) continue;
+    if (!lock.isOpen()) {
+      // A process killed while making its folder leaves it empty or with the lock not yet
+      // named; a folder of exactly our name's shape in that state holds nothing to lose.
+      if (std::strlen(entry->d_name) != kPrivateFolderNameLength) continue;
+      FileDescriptor unnamed(::openat(folder.get(), kUnnamedPrivateFolderLock, O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+      if (!unnamed.isOpen()) {
+        // Removes it only while it is empty; a live maker then makes another (ensure()).
+        if (::unlinkat(baseDescriptor, entry->d_name, AT_REMOVEDIR) == 0) ++removed;
+        continue;
+      }
+      if (::flock(unnamed.get(), LOCK_EX | LOCK_NB) != 0) continue;
+    } else if (::flock(lock.get(), LOCK_EX | LOCK_NB) != 0) {
+      continue;
+    }
     removeRecordedFiles(folder.get());
     std::error_code ignored;
     std::filesystem::remove_all(base / entry->d_name, ignored);

@@ -238,4 +238,18 @@ bool bindRowKey(SqliteStatement& statement, const std::string& keyText) {
   return true;
 }
 
+Json textJson(const std::string& text) {
+  if (repairUtf8(text) == text) return text;
+  return Json{{"text", hexOf(reinterpret_cast<const unsigned char*>(text.data()), text.size())}};
+}
+
+std::optional<std::string> textFromJson(const Json& value) {
+  if (value.is_string()) return value.get<std::string>();
+  if (!value.is_object() || value.size() != 1) return std::nullopt;
+  auto text = value.find("text");
+  std::string bytes;
+  if (text == value.end() || !text->is_string() || !bytesOfHex(text->get<std::string>(), bytes)) return std::nullopt;
+  return bytes;
+}
+
 }  // namespace zt::sqlite

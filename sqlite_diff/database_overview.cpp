@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "sqlite_diff/ordered_merge.h"
+#include "sqlite_diff/cell_json.h"
 #include "sqlite_diff/query_budget.h"
 #include "sqlite_diff/quote_identifier.h"
 #include "sqlite_diff/schema_loader.h"
@@ -81,7 +82,7 @@ std::vector<TablePair> pairTables(const std::vector<SqliteTable>& leftTables,
   return pairs;
 }
 
-Json nameOrNull(const SqliteTable* table) { return table ? Json(table->name) : Json(nullptr); }
+Json nameOrNull(const SqliteTable* table) { return table ? textJson(table->name) : Json(nullptr); }
 
 Json countOrNull(const SqliteTable* table) {
   return table && !table->rowCountUnknown ? Json(table->rowCount) : Json(nullptr);

@@ -4,7 +4,9 @@
 #include <system_error>
 
 #include "platform/local_time.h"
+#include "platform/atomic_replace.h"
 #include "platform/output_file.h"
+#include "platform/process_leftovers.h"
 #include "sqlite_diff/database_overview.h"
 #include "sqlite_diff/migration_script.h"
 #include "sqlite_diff/script_output.h"
@@ -83,18 +85,36 @@ bool backupDatabase(const std::string& sourcePath, const std::string& backupPath
   SqliteConnection source =
       SqliteConnection::open(sourcePath, SQLITE_OPEN_READONLY, error, "Cannot open target DB for backup");
   if (!source) return false;
-  SqliteConnection backup = SqliteConnection::open(backupPath, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, error,
-                                                   "Cannot create backup DB file");
-  if (!backup) return false;
-  sqlite3_backup* copy = sqlite3_backup_init(backup.get(), "main", source.get(), "main");
-  if (copy == nullptr) {
-    error = backup.errorMessage();
+  // The copy is made under a temporary name beside the backup and renamed over it only
+  // once complete and on disk, so a process killed meanwhile never leaves a cut backup
+  // under the backup's name (and the next start removes the temporary file).
+  platform::ReplaceOutcome outcome;
+  platform::PendingReplacement pending = platform::PendingReplacement::begin(backupPath, platform::ReplaceOptions{}, outcome);
+  if (!pending.isOpen()) {
+    error = outcome.message;
     return false;
   }
-  int stepResult = sqlite3_backup_step(copy, -1);
-  int finishResult = sqlite3_backup_finish(copy);
-  if (stepResult != SQLITE_DONE || finishResult != SQLITE_OK) {
-    error = "SQLite backup failed (rc=" + std::to_string(finishResult) + ")";
+  {
+    SqliteConnection backup = SqliteConnection::open(pending.temporaryPath().string(), SQLITE_OPEN_READWRITE, error,
+                                                     "Cannot create backup DB file");
+    if (!backup) return false;
+    // A fresh file that only the rename makes visible needs no rollback journal of its own.
+    backup.exec("PRAGMA journal_mode = OFF;");
+    sqlite3_backup* copy = sqlite3_backup_init(backup.get(), "main", source.get(), "main");
+    if (copy == nullptr) {
+      error = backup.errorMessage();
+      return false;
+    }
+    int stepResult = sqlite3_backup_step(copy, -1);
+    int finishResult = sqlite3_backup_finish(copy);
+    if (stepResult != SQLITE_DONE || finishResult != SQLITE_OK) {
+      error = "SQLite backup failed (rc=" + std::to_string(finishResult) + ")";
+      return false;
+    }
+  }
+  platform::ReplaceOutcome committed = pending.commit();
+  if (!committed.ok()) {
+    error = committed.message;
     return false;
   }
   return true;
@@ -121,12 +141,15 @@ Json applySync(SqliteSession& session, const std::string& direction, bool includ
 
   std::string backupPath;
   std::string backupError;
+  // The name is reserved first (an empty file, recorded so that the next start removes it
+  // should this process die before the copy replaces it), so no two backups share it.
   platform::OutputFile reserved = createFreshFile(targetPath + ".bak_" + timestampText(),
                                                   permissionBitsOf(targetPath), backupPath, backupError);
   if (!reserved.isOpen()) {
     reopen();
     return Json{{"error", "Backup failed (target untouched): Cannot create backup DB file (" + backupError + ")"}};
   }
+  platform::LeftoverRecord reservation = reserved.recordAsLeftover(backupPath);
   reserved.close();
   if (!backupDatabase(targetPath, backupPath, backupError)) {
     // The partial copy is this run's own file and no backup of anything.

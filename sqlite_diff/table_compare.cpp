@@ -191,8 +191,8 @@ Json compareTable(SqliteSession& session, const std::string& leftName, const std
 
   const std::uint64_t total =
       comparison.sameCount + comparison.changedCount + comparison.leftOnlyCount + comparison.rightOnlyCount;
-  return Json{{"leftTable", comparison.leftTable},
-              {"rightTable", comparison.rightTable},
+  return Json{{"leftTable", textJson(comparison.leftTable)},
+              {"rightTable", textJson(comparison.rightTable)},
               {"columns", comparison.mergedColumns},
               {"primaryKey", comparison.keyColumns},
               {"totalRows", total},

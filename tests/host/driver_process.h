@@ -12,6 +12,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -23,6 +24,8 @@ namespace zt::app::testing {
 struct DriverLimits {
   rlim_t fileSizeBytes = RLIM_INFINITY;
   std::chrono::seconds timeout{60};
+  std::optional<std::chrono::milliseconds> killAfter;  // SIGKILL at this moment, as a crash would
+  std::filesystem::path temporaryFolder;               // TMPDIR of the process when set
 };
 
 struct DriverRun {
@@ -52,6 +55,7 @@ inline DriverRun runDriver(const std::filesystem::path& folder, const std::vecto
     // The limit and the signal's default action as an unprepared process would have them,
     // whatever the test runner inherited.
     ::signal(SIGXFSZ, SIG_DFL);
+    if (!limits.temporaryFolder.empty()) ::setenv("TMPDIR", limits.temporaryFolder.c_str(), 1);
     if (limits.fileSizeBytes != RLIM_INFINITY) {
       rlimit limit{limits.fileSizeBytes, limits.fileSizeBytes};
       ::setrlimit(RLIMIT_FSIZE, &limit);
@@ -61,17 +65,23 @@ inline DriverRun runDriver(const std::filesystem::path& folder, const std::vecto
   }
   DriverRun run;
   int status = 0;
-  const auto deadline = std::chrono::steady_clock::now() + limits.timeout;
+  const auto started = std::chrono::steady_clock::now();
+  const auto deadline = started + limits.timeout;
   for (;;) {
     pid_t done = ::waitpid(child, &status, WNOHANG);
     if (done == child) break;
+    if (limits.killAfter && std::chrono::steady_clock::now() >= started + *limits.killAfter) {
+      ::kill(child, SIGKILL);
+      ::waitpid(child, &status, 0);
+      break;
+    }
     if (std::chrono::steady_clock::now() > deadline) {
       run.timedOut = true;
       ::kill(child, SIGKILL);
       ::waitpid(child, &status, 0);
       break;
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   if (WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
   if (WIFSIGNALED(status) && !run.timedOut) run.killedBy = WTERMSIG(status);

@@ -188,5 +188,107 @@ TEST(HostileInput, PipesAsOutputsAreRefusedWithoutBlockingTheWorker) {
   EXPECT_EQ(replyWithId(run, 4).value("type", ""), "pong");
 }
 
+TEST(HostileInput, TableNamesThatAreNotUtf8CanBeComparedAsListed) {
+  TempFolder folder;
+  const std::filesystem::path& root = folder.path();
+  // Two names that differ only in bytes that are not UTF-8: repaired, both would read "a\uFFFD".
+  const std::string tables =
+      "CREATE TABLE \"a\xff\"(id INTEGER PRIMARY KEY, v); CREATE TABLE \"a\xfe\"(id INTEGER PRIMARY KEY, w);"
+      "CREATE TABLE plain(id INTEGER PRIMARY KEY, v);";
+  makeDatabase(root / "l.db", tables + "INSERT INTO \"a\xff\" VALUES(1, 'x'); INSERT INTO \"a\xfe\" VALUES(1, 'y');");
+  makeDatabase(root / "r.db", tables + "INSERT INTO \"a\xff\" VALUES(1, 'x'); INSERT INTO \"a\xfe\" VALUES(2, 'y');");
+  testing::DriverRun opened = runDriver(
+      root, {request({{"type", "db.open"}, {"id", 1}, {"leftPath", root / "l.db"}, {"rightPath", root / "r.db"}})});
+  const Json items = replyWithId(opened, 1)["result"].value("items", Json::array());
+  ASSERT_EQ(items.size(), 3u) << opened.replies.front().dump();
+  EXPECT_EQ(items[0]["left"], (Json{{"text", "61FE"}}));
+  EXPECT_EQ(items[1]["left"], (Json{{"text", "61FF"}}));
+  EXPECT_EQ(items[2]["left"], "plain");
+
+  // Every listed pair, sent back as listed, is found: its structure and its rows.
+  std::vector<std::string> requests = {
+      request({{"type", "db.open"}, {"id", 1}, {"leftPath", root / "l.db"}, {"rightPath", root / "r.db"}})};
+  for (std::size_t index = 0; index < items.size(); ++index) {
+    requests.push_back(request({{"type", "db.structure"}, {"id", "s" + std::to_string(index)}, {"left", items[index]["left"]},
+                                {"right", items[index]["right"]}}));
+    requests.push_back(request({{"type", "table.compare"}, {"id", "c" + std::to_string(index)}, {"left", items[index]["left"]},
+                                {"right", items[index]["right"]}}));
+  }
+  testing::DriverRun compared = runDriver(root, requests);
+  const std::vector<std::pair<std::string, Json>> counts = {
+      {"c0", {{"same", 0}, {"changed", 0}, {"leftOnly", 1}, {"rightOnly", 1}}},
+      {"c1", {{"same", 1}, {"changed", 0}, {"leftOnly", 0}, {"rightOnly", 0}}},
+      {"c2", {{"same", 0}, {"changed", 0}, {"leftOnly", 0}, {"rightOnly", 0}}},
+  };
+  for (std::size_t index = 0; index < items.size(); ++index) {
+    Json structure = replyWithId(compared, "s" + std::to_string(index));
+    EXPECT_EQ(structure.value("type", ""), "structure") << structure.dump();
+    Json rows = replyWithId(compared, counts[index].first);
+    EXPECT_EQ(rows.value("type", ""), "tableCompared") << rows.dump();
+    EXPECT_EQ(rows["summary"]["counts"], counts[index].second) << rows.dump();
+    EXPECT_EQ(rows["summary"]["leftTable"], items[index]["left"]);
+  }
+}
+
+// Counts the rows of table t in the database at `path`; -1 when it cannot be read.
+long long rowsOf(const std::filesystem::path& path) {
+  sqlite3* db = nullptr;
+  long long count = -1;
+  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT count(*) FROM t", -1, &statement, nullptr) == SQLITE_OK &&
+        sqlite3_step(statement) == SQLITE_ROW)
+      count = sqlite3_column_int64(statement, 0);
+    sqlite3_finalize(statement);
+  }
+  sqlite3_close(db);
+  return count;
+}
+
+TEST(HostileInput, ASyncKilledAtAnyMomentLeavesNoCutBackup) {
+  TempFolder folder;
+  const std::filesystem::path& root = folder.path();
+  const std::filesystem::path temporary = root / "tmp";
+  std::filesystem::create_directories(temporary);
+  constexpr int kRows = 3000;
+  makeDatabase(root / "pristine.db",
+               "CREATE TABLE t(id INTEGER PRIMARY KEY, v);"
+               "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000)"
+               "INSERT INTO t SELECT i, randomblob(2000) FROM n;");
+  makeDatabase(root / "r.db", "CREATE TABLE t(id INTEGER PRIMARY KEY, v); INSERT INTO t VALUES(1, 'x');");
+  const std::vector<std::string> requests = {
+      request({{"type", "db.open"}, {"id", 1}, {"leftPath", root / "l.db"}, {"rightPath", root / "r.db"}}),
+      request({{"type", "db.applySync"}, {"id", 2}, {"direction", "rightToLeft"}})};
+  DriverLimits limits;
+  limits.temporaryFolder = temporary;
+
+  // How long a whole sync takes here, to spread the kills over it.
+  std::filesystem::copy_file(root / "pristine.db", root / "l.db");
+  const auto start = std::chrono::steady_clock::now();
+  testing::DriverRun whole = runDriver(root, requests, limits);
+  const auto duration = std::chrono::steady_clock::now() - start;
+  ASSERT_EQ(replyWithId(whole, 2).value("type", ""), "syncApplied") << replyWithId(whole, 2).dump();
+
+  constexpr int kRounds = 12;
+  for (int round = 0; round < kRounds; ++round) {
+    std::filesystem::copy_file(root / "pristine.db", root / "l.db", std::filesystem::copy_options::overwrite_existing);
+    limits.killAfter = std::chrono::duration_cast<std::chrono::milliseconds>(duration * round / kRounds);
+    runDriver(root, requests, limits);
+    limits.killAfter.reset();
+    runDriver(root, {}, limits);  // the next start cleans up after the killed one
+    for (const auto& entry : std::filesystem::directory_iterator(root)) {
+      const std::string name = entry.path().filename();
+      EXPECT_EQ(name.find(".zt_tmp"), std::string::npos) << "round " << round << ": " << name;
+      if (name.starts_with("l.db.bak_")) {
+        EXPECT_EQ(rowsOf(entry.path()), kRows) << "round " << round << ": " << name;
+      }
+    }
+  }
+  std::vector<std::string> left;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(temporary))
+    left.push_back(entry.path().lexically_relative(temporary));
+  EXPECT_EQ(left, std::vector<std::string>());
+}
+
 }  // namespace
 }  // namespace zt::app
