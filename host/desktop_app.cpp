@@ -29,6 +29,11 @@ std::variant<std::optional<ScriptedDialogs>, std::string> scriptedDialogsFor(con
 }  // namespace
 
 int runDesktopApp(int& argc, char**& argv, const LaunchOptions& options) {
+  // The pages are text and tables, which Skia paints sooner on the CPU than through GL: on
+  // software GL (a virtual display, a remote session) the GL path adds about half a second
+  // before the first frame. Compositing stays on the GPU. Set while this is the only
+  // thread, before the web process that inherits it starts; a value the user set is kept.
+  setenv("WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1", 0);
   g_set_prgname(kProgramClass);
   if (!gtk_init_check(&argc, &argv)) {
     std::cerr << "zentrel: cannot open a display for the window (is DISPLAY or WAYLAND_DISPLAY set?).\n"
