@@ -14,6 +14,7 @@
 #include "json_diff/parallel_work.h"
 #include "json_diff/store_estimate.h"
 #include "json_diff/string_escapes.h"
+#include "json_diff/syntax_position.h"
 #include "platform/memory_warmer.h"
 
 namespace zt::json {
@@ -671,25 +672,47 @@ struct StreamRecords {
   std::vector<std::uint64_t> hashes;  // their hashes
 };
 
+// Why reading records stopped: what failed ("record", "value", ...) and the library's
+// message, with the failing record's offset after the byte-order mark; or a limit's message.
+struct RecordFailure {
+  std::string what;
+  std::size_t recordOffset = 0;
+  std::string detail;
+  std::string limitMessage;
+};
+
+// The message of a failure of the records in text[bom + from, end): at the first bad byte
+// from the failing record on (the records before it were read), or at the record's start
+// when the grammar allows its bytes. Worded only for the reading whose failure is shown,
+// since finding the byte reads on to the end.
+std::string recordFailureMessage(std::string_view all, std::size_t bom, std::size_t end,
+                                 const RecordFailure& failure) {
+  if (!failure.limitMessage.empty()) return failure.limitMessage;
+  const std::optional<std::string> bad =
+      describeFirstBadByte(all.substr(0, end), bom + failure.recordOffset, true, bom);
+  return "NDJSON " + failure.what + " error " + (bad ? "at " + *bad : "at byte " + std::to_string(failure.recordOffset)) +
+         ": " + failure.detail;
+}
+
 // Reads the records of text[from, from + count) (offsets after the byte-order mark) with
-// the builder into its store. Returns the failure message; offsets in it count from the
-// first byte after the byte-order mark. `truncated` is set when the last record is cut off.
-std::optional<std::string> readRecords(NodeBuilder& builder, ondemand::parser& parser, std::string_view all,
-                                       std::size_t bom, std::size_t from, std::size_t count, std::size_t batchSize,
-                                       StreamRecords& records) {
+// the builder into its store; returns why it stopped, if it did.
+std::optional<RecordFailure> readRecords(NodeBuilder& builder, ondemand::parser& parser, std::string_view all,
+                                         std::size_t bom, std::size_t from, std::size_t count, std::size_t batchSize,
+                                         StreamRecords& records) {
   const char* text = all.data();
   const std::size_t length = all.size();
+  const auto failed = [](const char* what, std::size_t offset, std::string detail) {
+    return RecordFailure{what, offset, std::move(detail), {}};
+  };
   std::optional<ondemand::parser> scalarParser;
   ondemand::document_stream stream;
   if (auto error = parser.iterate_many(text + bom + from, count, batchSize).get(stream)) {
-    return "NDJSON stream error: " + std::string(simdjson::error_message(error));
+    return failed("stream", from, simdjson::error_message(error));
   }
   for (auto record = stream.begin(); record != stream.end(); ++record) {
     const std::size_t offset = from + record.current_index();
     ondemand::document_reference reference;
-    if (auto error = (*record).get(reference)) {
-      return "NDJSON record error at byte " + std::to_string(offset) + ": " + simdjson::error_message(error);
-    }
+    if (auto error = (*record).get(reference)) return failed("record", offset, simdjson::error_message(error));
     ondemand::document& recordDocument = reference;
     std::uint32_t built = 0;
     JsonNode builtNode;
@@ -708,17 +731,19 @@ std::optional<std::string> readRecords(NodeBuilder& builder, ondemand::parser& p
       const simdjson::padded_string scalarText(text + start, end - start);
       ondemand::document scalarDocument;
       if (auto error = scalarParser->iterate(scalarText).get(scalarDocument)) {
-        return "NDJSON value error at byte " + std::to_string(offset) + ": " + simdjson::error_message(error);
+        return failed("value", offset, simdjson::error_message(error));
       }
       builtOk = builder.build(scalarDocument, start, 0, 1, true, nullptr, built, builtNode);
     }
-    if (!builtOk) return "NDJSON value error at byte " + std::to_string(offset) + ": " + builder.failure.message();
-    if (records.nodes.size() >= kMaxIndex) return std::string("Document too large: more than 4294967294 records.");
+    if (!builtOk) return failed("value", offset, builder.failure.message());
+    if (records.nodes.size() >= kMaxIndex) {
+      return RecordFailure{{}, offset, {}, "Document too large: more than 4294967294 records."};
+    }
     records.nodes.push_back(built);
     records.hashes.push_back(builtNode.hash);
   }
   if (stream.truncated_bytes() != 0) {
-    return "NDJSON trailing error: " + std::string(simdjson::error_message(simdjson::INCOMPLETE_ARRAY_OR_OBJECT));
+    return failed("trailing", from, simdjson::error_message(simdjson::INCOMPLETE_ARRAY_OR_OBJECT));
   }
   return std::nullopt;
 }
@@ -755,7 +780,11 @@ std::optional<std::string> readStream(JsonDocument& document, ondemand::parser& 
   startStreamRoot(document, all.size());
   NodeBuilder builder(document, all.data(), all.size(), shape, true);
   StreamRecords records;
-  std::optional<std::string> error = readRecords(builder, parser, all, bom, 0, parsedLength, batchSize, records);
+  std::optional<std::string> error;
+  if (const std::optional<RecordFailure> failure = readRecords(builder, parser, all, bom, 0, parsedLength, batchSize,
+                                                               records)) {
+    error = recordFailureMessage(all, bom, all.size(), *failure);
+  }
   if (!error) error = finishStreamRoot(document, records);
   if (error) {
     document.clearNodeStore();
@@ -1065,6 +1094,14 @@ bool readArrayInPieces(JsonDocument& document, std::size_t rootStart, const Stor
 
 namespace {
 
+// " The first bad byte is at line L, column C (byte B)." for a document that failed to
+// parse, or nothing when no byte breaks the grammar (a limit of the parser).
+std::string badBytePlace(const JsonDocument& document) {
+  const std::size_t bom = document.text.bomLength();
+  const std::optional<std::string> place = describeFirstBadByte(document.bytes(), bom, false, bom);
+  return place ? " The first bad byte is at " + *place + "." : std::string();
+}
+
 std::optional<std::string> parseOnThisStack(JsonDocument& document, ondemand::parser& parser, bool asStream,
                                             const StoreShape& shape) {
   document.clearNodeStore();
@@ -1102,7 +1139,7 @@ std::optional<std::string> parseOnThisStack(JsonDocument& document, ondemand::pa
       if (!builder.build(root, first, 0, 0, false, nullptr, built, builtNode)) {
         if (builder.failure.code != simdjson::TRAILING_CONTENT) {
           std::string message = builder.failure.limitMessage.empty()
-                                    ? "JSON parse error: " + builder.failure.message()
+                                    ? "JSON parse error: " + builder.failure.message() + badBytePlace(document)
                                     : builder.failure.message();
           document.clearNodeStore();
           return message;
@@ -1118,7 +1155,7 @@ std::optional<std::string> parseOnThisStack(JsonDocument& document, ondemand::pa
       fallBack = true;
     } else {
       document.clearNodeStore();
-      return "JSON parse error: " + std::string(simdjson::error_message(error));
+      return "JSON parse error: " + std::string(simdjson::error_message(error)) + badBytePlace(document);
     }
   }
   if (fallBack) {

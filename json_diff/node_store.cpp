@@ -4,11 +4,6 @@
 
 namespace zt::json {
 
-namespace {
-
-
-}  // namespace
-
 std::uint32_t NodeStore::append() {
   records.emplace_back();
   return static_cast<std::uint32_t>(records.size() - 1);

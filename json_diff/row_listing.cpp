@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <span>
 
 #include "json_diff/tree_matcher.h"
 
@@ -10,6 +11,10 @@ namespace zt::json {
 namespace {
 
 constexpr std::size_t kPreviewBytes = 160;
+// A container's preview holds its first members up to about this size, each key or string
+// in it cut shorter, so that several members fit in an outline cell.
+constexpr std::size_t kContainerPreviewBytes = 100;
+constexpr std::size_t kMemberPreviewBytes = 40;
 
 char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -132,13 +137,96 @@ bool passesFilters(const JsonSession& session, std::uint32_t rowIndex, const Lis
   return parameters.query.empty() || matchesQuery(session, rowIndex, parameters.query, parameters.onlyDiff);
 }
 
+namespace {
+
+// text cut to at most `limit` bytes, never inside a UTF-8 sequence, with line feeds, returns
+// and tabs written as \n, \r and \t, and "…" when it was cut.
+std::string oneLine(std::string_view text, std::size_t limit) {
+  bool cut = false;
+  if (text.size() > limit) {
+    std::size_t end = limit;
+    // Back up to the sequence's lead byte.
+    for (int step = 0; end > 0 && step < 4 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80; ++step) --end;
+    text = text.substr(0, end);
+    cut = true;
+  }
+  std::string line;
+  line.reserve(text.size() + 4);
+  for (char c : text) {
+    switch (c) {
+      case '\n':
+        line += "\\n";
+        break;
+      case '\r':
+        line += "\\r";
+        break;
+      case '\t':
+        line += "\\t";
+        break;
+      default:
+        line += c;
+    }
+  }
+  if (cut) line += "\u2026";
+  return line;
+}
+
+// A key as a member preview shows it: bare when it reads as a name (id, _rev, $ref), else
+// in quotes.
+std::string keyPreview(std::string_view key) {
+  const auto isNameByte = [](char c, bool first) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == '$' || (!first && c >= '0' && c <= '9');
+  };
+  bool bare = !key.empty();
+  for (std::size_t i = 0; bare && i < key.size(); ++i) bare = isNameByte(key[i], i == 0);
+  return bare ? std::string(key) : "\"" + oneLine(key, kMemberPreviewBytes) + "\"";
+}
+
+// A member's value inside its container's preview: scalars as in their own preview but
+// shorter, containers only as brackets, so that a preview never reads below one level.
+std::string memberValuePreview(const JsonDocument& document, std::uint32_t node) {
+  const JsonNode& value = document.nodes[node];
+  switch (value.kind) {
+    case NodeKind::Object:
+      return value.childCount == 0 ? "{}" : "{\u2026}";
+    case NodeKind::Array:
+      return value.childCount == 0 ? "[]" : "[\u2026]";
+    case NodeKind::String:
+      return "\"" + oneLine(document.stringText(node), kMemberPreviewBytes) + "\"";
+    default:
+      return previewText(document, node);
+  }
+}
+
+// {id: 7, name: "Hamburg", …}: the first members that fit in about kContainerPreviewBytes,
+// "…" for the rest. Reads the container's children, so a collapsed one is read again from the text.
+std::string containerPreview(const JsonDocument& document, std::uint32_t node) {
+  const bool object = document.nodes[node].kind == NodeKind::Object;
+  std::string preview = object ? "{" : "[";
+  const std::span<const std::uint32_t> children = document.children(node);
+  for (std::size_t i = 0; i < children.size(); ++i) {
+    const std::uint32_t child = children[i];
+    std::string member = i == 0 ? "" : ", ";
+    if (object) member += keyPreview(document.keyText(document.nodes[child])) + ": ";
+    member += memberValuePreview(document, child);
+    if (i > 0 && preview.size() + member.size() > kContainerPreviewBytes) {
+      preview += ", \u2026";
+      break;
+    }
+    preview += member;
+  }
+  preview += object ? "}" : "]";
+  return preview;
+}
+
+}  // namespace
+
 std::string previewText(const JsonDocument& document, std::uint32_t node) {
   const JsonNode& value = document.nodes[node];
   switch (value.kind) {
     case NodeKind::Object:
-      return "{" + std::to_string(value.childCount) + "}";
     case NodeKind::Array:
-      return "[" + std::to_string(value.childCount) + "]";
+      return containerPreview(document, node);
     case NodeKind::Null:
       return "null";
     case NodeKind::Boolean:
@@ -148,36 +236,7 @@ std::string previewText(const JsonDocument& document, std::uint32_t node) {
     case NodeKind::String:
       break;
   }
-  std::string_view text = document.stringText(node);
-  bool cut = false;
-  if (text.size() > kPreviewBytes) {
-    std::size_t end = kPreviewBytes;
-    // Never split a UTF-8 sequence: back up to its lead byte.
-    for (int step = 0; end > 0 && step < 4 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80; ++step) --end;
-    text = text.substr(0, end);
-    cut = true;
-  }
-  std::string preview;
-  preview.reserve(text.size() + 8);
-  preview += '"';
-  for (char c : text) {
-    switch (c) {
-      case '\n':
-        preview += "\\n";
-        break;
-      case '\r':
-        preview += "\\r";
-        break;
-      case '\t':
-        preview += "\\t";
-        break;
-      default:
-        preview += c;
-    }
-  }
-  if (cut) preview += "\u2026";
-  preview += '"';
-  return preview;
+  return "\"" + oneLine(document.stringText(node), kPreviewBytes) + "\"";
 }
 
 Json rowJson(const JsonSession& session, std::uint32_t rowIndex, bool onlyDiff) {

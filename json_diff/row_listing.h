@@ -31,7 +31,8 @@ bool passesFilters(const JsonSession& session, std::uint32_t row, const ListingP
 // loweredQuery must already be lower-cased.
 bool matchesQuery(const JsonSession& session, std::uint32_t row, std::string_view loweredQuery, bool onlyDiff);
 
-// One-line preview of a node ("{3}", "[2]", a cut string, a number's text ...).
+// One-line preview of a node: a container's first members ({id: 7, name: "Hamburg", …}),
+// a cut string, a number's text ... A collapsed container is read again from the text.
 std::string previewText(const JsonDocument& document, std::uint32_t node);
 Json rowJson(const JsonSession& session, std::uint32_t row, bool onlyDiff);
 // The page of a row: filtered child rows from offset, at most limit of them.

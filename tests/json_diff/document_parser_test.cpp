@@ -151,6 +151,40 @@ TEST(DocumentParser, ValidInvalidAndImplementationDefinedInputs) {
   }
 }
 
+// A failed parse names where the text stops being JSON, so that the page can point there;
+// a failure the grammar cannot place (the nesting limit) names no position.
+TEST(DocumentParser, FailuresNameTheFirstBadByte) {
+  struct Case {
+    std::string text;
+    bool asStream;
+    std::string start;  // the message's first words
+    std::string place;  // "" = no position in the message
+  };
+  const std::vector<Case> cases = {
+      {"{\n  \"a\": 1,,\n}\n", false, "JSON parse error: ", "The first bad byte is at line 2, column 10 (byte 11)."},
+      {"[\"caf\xC3\xA9\", tru]", false, "JSON parse error: ", "at line 1, column 13 (byte 13)."},
+      {"\xEF\xBB\xBF[1 2]", false, "JSON parse error: ", "at line 1, column 4 (byte 6)."},
+      {"[\"abc", false, "JSON parse error: ", "at line 1, column 6 (byte 5)."},
+      {"[\"a\xFF\"]", false, "JSON parse error: ", "at line 1, column 4 (byte 3)."},
+      {"{\"a\":1}\n{\"b\":}\n", true, "NDJSON ", "error at line 2, column 6 (byte 13): "},
+      {"1\ntru\n", true, "NDJSON ", "error at line 2, column 4 (byte 5): "},
+      {"{\"a\":1}\n{\"b\":", true, "NDJSON ", "error at line 2, column 6 (byte 13): "},
+      {nested(1025), false, "JSON parse error: ", ""},
+  };
+  simdjson::ondemand::parser parser;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text.substr(0, 40));
+    JsonDocument document;
+    const std::string error = parseText(document, parser, c.text, c.asStream);
+    EXPECT_EQ(error.rfind(c.start, 0), 0u) << error;
+    if (c.place.empty()) {
+      EXPECT_EQ(error.find("line "), std::string::npos) << error;
+    } else {
+      EXPECT_NE(error.find(c.place), std::string::npos) << error;
+    }
+  }
+}
+
 // The number files of the JSON Test Suite (y_ valid, i_ valid but beyond common limits,
 // n_ invalid), as roots, elements and records: every valid number opens with its own
 // text, every invalid one still fails.

@@ -138,9 +138,9 @@ TEST(RowListing, RowJsonAndPreviews) {
       {"status", "same"},
       {"hasChildren", true},  // listed with onlyDiff false
       {"counts", {{"changed", 0}, {"added", 0}, {"removed", 0}}},
-      {"a", {{"kind", "array"}, {"preview", "[2]"}, {"childCount", 2}, {"from", left.find("[{")},
+      {"a", {{"kind", "array"}, {"preview", "[{\u2026}, {\u2026}]"}, {"childCount", 2}, {"from", left.find("[{")},
              {"to", left.size() - 1}, {"entryFrom", left.find("\"arr\"")}}},
-      {"b", {{"kind", "array"}, {"preview", "[2]"}, {"childCount", 2}, {"from", right.find("[{")},
+      {"b", {{"kind", "array"}, {"preview", "[{\u2026}, {\u2026}]"}, {"childCount", 2}, {"from", right.find("[{")},
              {"to", right.size() - 1}, {"entryFrom", right.find("\"arr\"")}}},
       {"match", {{"mode", "key"}, {"candidates", {"id"}}, {"auto", true}, {"field", "id"}}},
       {"orderDiffers", true},
@@ -149,6 +149,34 @@ TEST(RowListing, RowJsonAndPreviews) {
   EXPECT_EQ(all["items"][6], expectedArray);
   const Json unopened = fixture.children({{"parentId", "$.arr"}, {"onlyDiff", false}});
   EXPECT_EQ(ids(unopened), (std::vector<std::string>{"$.arr[id=1]", "$.arr[id=2]"}));
+}
+
+// An object or array shows its first members, one level deep, as many as fit in about 100
+// bytes; keys that are not names are quoted. (Collapsed stores answer alike: node_store_test.)
+TEST(RowListing, ContainerPreviewsShowTheirFirstMembers) {
+  const std::string left = R"({"city":{"id":7,"name":"Hamburg","tags":["port","north"],"meta":{},"list":[],)"
+                           R"("sub":{"x":1},"long":")" + std::string(60, 'x') + R"(","more":1},)"
+                           R"("odd":{"two words":1,"é":2,"":3,"9lives":4,"_$ok1":5},)"
+                           R"("arr":[1,"a\nb",null,true,[2],-0.5],"empty":{},"none":[],)"
+                           R"("big":{"k":")" + std::string(100, 'y') + R"("}})";
+  struct Case {
+    std::string id;
+    std::string preview;
+  };
+  const std::vector<Case> cases = {
+      {"$.city", "{id: 7, name: \"Hamburg\", tags: [\u2026], meta: {}, list: [], sub: {\u2026}, \u2026}"},
+      {"$.odd", "{\"two words\": 1, \"\u00e9\": 2, \"\": 3, \"9lives\": 4, _$ok1: 5}"},
+      {"$.arr", "[1, \"a\\nb\", null, true, [\u2026], -0.5]"},
+      {"$.empty", "{}"},
+      {"$.none", "[]"},
+      {"$.big", "{k: \"" + std::string(40, 'y') + "\u2026\"}"},
+  };
+  EngineFixture fixture;
+  ASSERT_EQ(fixture.open(left, "{}")["kind"], "ok");
+  const Json page = fixture.children({{"onlyDiff", false}, {"limit", 50}});
+  std::map<std::string, Json> byId;
+  for (const Json& item : page["items"]) byId[item["id"]] = item;
+  for (const Case& c : cases) EXPECT_EQ(byId[c.id]["a"]["preview"], c.preview) << c.id;
 }
 
 TEST(RowListing, SnapshotOpening) {

@@ -21,6 +21,10 @@ await runE2e('data page from open through stepping, copy, undo and save', { args
   await waitInPage(driver, () => location.pathname.endsWith('data.html'), 'the data page');
   await waitForSelector(driver, row('$.name'));
   assert.equal(await present(driver, '$.port'), false, 'equal members are hidden with "only differences"');
+  // Objects and arrays show their first members, not only a count.
+  assert.equal(await textOf(driver, `${row('$.list')} .cell.value.left`), '[1, 2, 3]');
+  assert.equal(await textOf(driver, `${row('$.list')} .cell.value.right`), '[1, 2, 4]');
+  assert.equal(await textOf(driver, `${row('$.extra')} .cell.value.right`), '{deep: true}');
   assert.match(await textOf(driver, '.top-bar [data-side="left"]'), /left\.json/);
   // The launch files move into the address, so a reload compares the same files.
   const query = Object.fromEntries(new URL(await driver.getCurrentUrl()).searchParams);
