@@ -29,6 +29,28 @@ writeFileSync(files.base, base.join('\n') + '\n');
 writeFileSync(files.local, local.join('\n') + '\n');
 writeFileSync(files.remote, remote.join('\n') + '\n');
 
+// F7 pressed 40 times, each timed until the frame after it was drawn.
+function stepTimes(driver) {
+  return driver.executeAsyncScript((done) => {
+    const times = [];
+    const next = () => {
+      if (times.length === 40) return done(times);
+      const start = performance.now();
+      document.dispatchEvent(new KeyboardEvent('keydown', { key: 'F7', bubbles: true, cancelable: true }));
+      requestAnimationFrame(() => setTimeout(() => {
+        times.push(performance.now() - start);
+        next();
+      }, 0));
+    };
+    next();
+  });
+}
+
+function median(times) {
+  const sorted = [...times].sort((left, right) => left - right);
+  return { median: sorted[Math.floor(sorted.length / 2)], worst: sorted[sorted.length - 1] };
+}
+
 async function measureMerge() {
   const app = await startZentrel({ args: ['--web-dir', web, '--merge', files.base, files.local, files.remote, '--output', path.join(work, 'merged.txt')] });
   try {
@@ -36,24 +58,13 @@ async function measureMerge() {
     const ready = await driver.executeAsyncScript((done) => {
       const poll = () => {
         const mark = performance.getEntriesByName('merge-ready')[0];
-        if (mark) done({ ms: mark.startTime, open: Number(document.body.dataset.openConflicts) });
+        const at = (name) => performance.getEntriesByName(name)[0]?.startTime ?? 0;
+        if (mark) done({ ms: mark.startTime, read: at('merge-files-read'), computed: at('merge-computed'), open: Number(document.body.dataset.openConflicts) });
         else setTimeout(poll, 20);
       };
       poll();
     });
-    const steps = await driver.executeAsyncScript((done) => {
-      const times = [];
-      const next = () => {
-        if (times.length === 40) return done(times);
-        const start = performance.now();
-        document.dispatchEvent(new KeyboardEvent('keydown', { key: 'F7', bubbles: true, cancelable: true }));
-        requestAnimationFrame(() => setTimeout(() => {
-          times.push(performance.now() - start);
-          next();
-        }, 0));
-      };
-      next();
-    });
+    const steps = await stepTimes(driver);
     return { ready, steps };
   } finally {
     await app.close();
@@ -63,13 +74,14 @@ async function measureMerge() {
 async function measureText() {
   const app = await startZentrel({ args: ['--web-dir', web, '--left', files.local, '--right', files.remote] });
   try {
-    return await app.driver.executeAsyncScript((done) => {
+    const ms = await app.driver.executeAsyncScript((done) => {
       const poll = () => {
         if (document.querySelector('.diff-area')?.dataset.changes) done(performance.now());
         else setTimeout(poll, 20);
       };
       poll();
     });
+    return { ms, steps: await stepTimes(app.driver) };
   } finally {
     await app.close();
   }
@@ -77,10 +89,10 @@ async function measureText() {
 
 const merge = await measureMerge();
 const text = await measureText();
-const sorted = [...merge.steps].sort((left, right) => left - right);
-const median = sorted[Math.floor(sorted.length / 2)];
-const worst = sorted[sorted.length - 1];
+const mergeStep = median(merge.steps);
+const textStep = median(text.steps);
 console.log(`merge page, ${lineCount} lines, ${merge.ready.open} conflicts`);
-console.log(`  open until ready:     ${merge.ready.ms.toFixed(0)} ms (target < 2000 ms)`);
-console.log(`  text page, LOCAL against REMOTE: ${text.toFixed(0)} ms  ratio merge/text ${(merge.ready.ms / Math.max(text, 1)).toFixed(2)}`);
-console.log(`  F7 step drawn:        median ${median.toFixed(1)} ms, worst ${worst.toFixed(1)} ms of ${sorted.length} (target < 50 ms)`);
+console.log(`  open until ready:     ${merge.ready.ms.toFixed(0)} ms (target < 2000 ms): files read at ${merge.ready.read.toFixed(0)}, merged at ${merge.ready.computed.toFixed(0)}`);
+console.log(`  text page, LOCAL against REMOTE: ${text.ms.toFixed(0)} ms  ratio merge/text ${(merge.ready.ms / Math.max(text.ms, 1)).toFixed(2)}`);
+console.log(`  F7 step drawn:        median ${mergeStep.median.toFixed(1)} ms, worst ${mergeStep.worst.toFixed(1)} ms of ${merge.steps.length} (target < 50 ms)`);
+console.log(`  text page F7 step:    median ${textStep.median.toFixed(1)} ms, worst ${textStep.worst.toFixed(1)} ms  ratio merge/text ${(mergeStep.median / Math.max(textStep.median, 1)).toFixed(2)}`);

@@ -1,13 +1,13 @@
 import { describe, expect, it } from 'vitest';
 import { history, redo, undo } from '@codemirror/commands';
 import { EditorState } from '@codemirror/state';
-import { conflictExtension, openConflicts, resolve, stepConflict } from '../src/merge/conflict_field';
+import { conflictExtension, conflictsOf, openConflicts, resolve, stepConflict } from '../src/merge/conflict_field';
 import { mergeThreeWay, resultText } from '../src/merge/three_way';
 
 // Two conflicts: b → L1 / R1 and d → L2 / R2, with the lines around them kept.
 function mergedState() {
   const merge = mergeThreeWay('a\nb\nc\nd\ne\n', 'a\nL1\nc\nL2\ne\n', 'a\nR1\nc\nR2\ne\n');
-  return EditorState.create({ doc: resultText(merge), extensions: [history(), conflictExtension(merge.regions)] });
+  return EditorState.create({ doc: resultText(merge), extensions: [history(), conflictExtension(conflictsOf(merge.regions))] });
 }
 
 // Runs a history command on a state without a view.

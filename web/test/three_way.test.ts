@@ -40,6 +40,17 @@ describe('mergeThreeWay', () => {
     expect(resultText(merge)).toBe(`a\n${block('L', 'b', 'R')}`);
   });
 
+  // Lines found once on every side anchor the merge; these show the regions stay whole and
+  // lines that are not unique are still merged by diff3 between the anchors.
+  it.each([
+    ['unchanged lines around a change are one region each', 'a b c d e f', 'a b X d e f', 'a b c d e f', 'a b X d e f', ['same', 'local', 'same']],
+    ['a line repeated on one side is no anchor', 'a b c d', 'a b b c D', 'a b c d', 'a b b c D', ['same', 'local', 'same', 'local']],
+  ])('%s', (_name, base, local, remote, result, kinds) => {
+    const merge = mergeThreeWay(text(base), text(local), text(remote));
+    expect(resultText(merge)).toBe(text(result));
+    expect(merge.regions.map((region) => region.kind)).toEqual(kinds);
+  });
+
   it('names where a conflict starts on each side', () => {
     const merge = mergeThreeWay(text('a b c'), text('x y a L c'), text('a R c'));
     const conflict = merge.regions.find((region) => region.kind === 'conflict');

@@ -49,15 +49,20 @@ const boundsHistory = invertedEffects.of((transaction: Transaction) => {
     });
 });
 
-/** The field filled with the conflicts of a result text laid out from `regions`. */
-export function conflictExtension(regions: MergeRegion[]): Extension {
+/** The conflicts of a result text laid out from `regions`, where they stand in it. */
+export function conflictsOf(regions: MergeRegion[]): Conflict[] {
   const conflicts: Conflict[] = [];
   let position = 0;
   for (const region of regions) {
-    const text = region.lines.join('');
-    if (region.kind === 'conflict') conflicts.push({ from: position, to: position + text.length, markers: text, region });
-    position += text.length;
+    const length = region.lines.reduce((sum, line) => sum + line.length, 0);
+    if (region.kind === 'conflict') conflicts.push({ from: position, to: position + length, markers: region.lines.join(''), region });
+    position += length;
   }
+  return conflicts;
+}
+
+/** The field filled with `conflicts` (conflictsOf), and their bounds in the undo history. */
+export function conflictExtension(conflicts: Conflict[]): Extension {
   return [conflictField.init(() => conflicts), boundsHistory];
 }
 
@@ -65,8 +70,16 @@ export function isOpen(state: EditorState, conflict: Conflict): boolean {
   return conflict.to - conflict.from === conflict.markers.length && state.sliceDoc(conflict.from, conflict.to) === conflict.markers;
 }
 
+// The count per conflict list and text: the status asks for it at every step.
+const openCounts = new WeakMap<Conflict[], { doc: EditorState['doc']; count: number }>();
+
 export function openConflicts(state: EditorState): number {
-  return state.field(conflictField).filter((conflict) => isOpen(state, conflict)).length;
+  const conflicts = state.field(conflictField);
+  const known = openCounts.get(conflicts);
+  if (known?.doc === state.doc) return known.count;
+  const count = conflicts.filter((conflict) => isOpen(state, conflict)).length;
+  openCounts.set(conflicts, { doc: state.doc, count });
+  return count;
 }
 
 /** The transaction that resolves conflict `index` one of the four ways. */

@@ -3,6 +3,7 @@
 // it and act through it; only it talks to the host about the merge.
 import type { Bridge } from '../bridge';
 import { decodeBase64, encodeBase64 } from '../shared/base64';
+import type { Text } from '@codemirror/state';
 import type { EditorView } from '@codemirror/view';
 import { openConflicts } from './conflict_field';
 import { mergeThreeWay, type ThreeWayMerge } from './three_way';
@@ -52,12 +53,17 @@ export class MergeState {
   /** The conflict shown as current (index into the conflict field), or -1. */
   current = -1;
   files: MergeFiles | null = null;
-  private savedText: string | null = null;
+  private savedDoc: Text | null = null;
+  // Stepping changes the selection, not the text: the comparison with the saved text is
+  // made once per text, not on every update of the status.
+  private lastChecked: { doc: Text; unsaved: boolean } | null = null;
 
   constructor(private readonly bridge: Bridge) {}
 
   async load(): Promise<MergeStart> {
     const reply = await this.bridge.request('getMergeFiles');
+    // Read by the benchmark, with 'merge-computed' and 'merge-ready' (pages/merge.ts).
+    performance.mark('merge-files-read');
     this.files = reply as unknown as MergeFiles;
     return startOf(this.files);
   }
@@ -68,14 +74,18 @@ export class MergeState {
 
   /** True until the text now in the result was saved. */
   unsaved(): boolean {
-    return this.result !== null && this.result.state.doc.toString() !== this.savedText;
+    if (!this.result) return false;
+    const { doc } = this.result.state;
+    if (this.lastChecked?.doc !== doc) this.lastChecked = { doc, unsaved: this.savedDoc === null || !doc.eq(this.savedDoc) };
+    return this.lastChecked.unsaved;
   }
 
   /** Writes the result to MERGED; rejects with the host's reason (the window keeps the text). */
   async save(): Promise<void> {
     if (!this.result) return;
-    const text = this.result.state.doc.toString();
-    await this.bridge.request('writeMergeResult', { dataBase64: encodeBase64(new TextEncoder().encode(text)), conflictsLeft: this.openConflicts() });
-    this.savedText = text;
+    const { doc } = this.result.state;
+    await this.bridge.request('writeMergeResult', { dataBase64: encodeBase64(new TextEncoder().encode(doc.toString())), conflictsLeft: this.openConflicts() });
+    this.savedDoc = doc;
+    this.lastChecked = null;
   }
 }

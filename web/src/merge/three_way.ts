@@ -95,7 +95,15 @@ export function mergeThreeWay(baseText: string, localText: string, remoteText: s
       const content = region.bufferContent as string[];
       if (region.buffer === 'o') {
         reachBase(region.bufferStart, region.bufferLength);
-        regions.push({ kind: 'same', lines: content, base: content, local: content, remote: content, localLine: -1, remoteLine: -1 });
+        // Anchors come one line at a time: unchanged lines in a row are one region, as
+        // diff3 alone would give them.
+        const last = regions[regions.length - 1];
+        if (last?.kind === 'same') {
+          for (const line of content) last.lines.push(line);
+        } else {
+          const lines = [...content];
+          regions.push({ kind: 'same', lines, base: lines, local: lines, remote: lines, localLine: -1, remoteLine: -1 });
+        }
       } else {
         const fromLocal = region.buffer === 'a';
         regions.push({
@@ -140,25 +148,41 @@ function uniquePlaces(lines: string[]): Map<string, number> {
 }
 
 /**
+ * For each BASE line found once in BASE, where it stands in `side` when it occurs there
+ * once too; -1 otherwise. Indexed by BASE line, so only BASE needs a map of its lines.
+ */
+function placesInSide(side: string[], inBase: Map<string, number>, baseLength: number): Int32Array {
+  const places = new Int32Array(baseLength).fill(-1);
+  const seen = new Uint8Array(baseLength);
+  side.forEach((line, index) => {
+    const baseIndex = inBase.get(line) ?? -1;
+    if (baseIndex < 0) return;
+    places[baseIndex] = seen[baseIndex] === 0 ? index : -1;
+    seen[baseIndex] = 1;
+  });
+  return places;
+}
+
+/**
  * Anchors: BASE lines found once in each of the three texts, in the same order on all
  * sides (taken greedily, so a moved line is left to diff3). Example: BASE "a x b", LOCAL
  * "a b", REMOTE "a y b" anchor a and b; the stretch between them is merged on its own.
  */
 function anchorsOf(local: string[], base: string[], remote: string[]): { base: number; local: number; remote: number }[] {
-  const inLocal = uniquePlaces(local);
-  const inRemote = uniquePlaces(remote);
   const inBase = uniquePlaces(base);
+  const inLocal = placesInSide(local, inBase, base.length);
+  const inRemote = placesInSide(remote, inBase, base.length);
   const anchors: { base: number; local: number; remote: number }[] = [];
   let lastLocal = -1;
   let lastRemote = -1;
-  base.forEach((line, index) => {
-    const localLine = inLocal.get(line) ?? -1;
-    const remoteLine = inRemote.get(line) ?? -1;
-    if (inBase.get(line) !== index || localLine <= lastLocal || remoteLine <= lastRemote) return;
+  for (let index = 0; index < base.length; index += 1) {
+    const localLine = inLocal[index];
+    const remoteLine = inRemote[index];
+    if (inBase.get(base[index]) !== index || localLine <= lastLocal || remoteLine <= lastRemote) continue;
     anchors.push({ base: index, local: localLine, remote: remoteLine });
     lastLocal = localLine;
     lastRemote = remoteLine;
-  });
+  }
   return anchors;
 }
 

@@ -10,10 +10,10 @@ import { chooseDialog, confirmDialog, pathLine } from '../shared/confirm';
 import { toolButton } from '../shared/controls';
 import { Shortcuts, withKeys } from '../shared/keys';
 import { describeError } from '../shared/banner';
-import { conflictAt, conflictExtension, conflictField, resolve, stepConflict } from '../merge/conflict_field';
+import { conflictAt, conflictExtension, conflictField, conflictsOf, resolve, stepConflict } from '../merge/conflict_field';
 import { MergeState } from '../merge/merge_state';
 import { paneColumn, resultPane, showLine, sidePane } from '../merge/merge_panes';
-import type { Resolution } from '../merge/three_way';
+import { resultText, type Resolution } from '../merge/three_way';
 import './merge.css';
 
 const frame = buildFrame({
@@ -55,6 +55,7 @@ async function start(): Promise<void> {
     showEmptyPage(frame, 'These files cannot be merged', `${loaded.reasons.join(' ')} Nothing was written.`);
     return;
   }
+  performance.mark('merge-computed');
   const { texts, merge, files } = loaded;
   frame.topBar.setSides({ name: files.local!.name, path: files.local!.path }, { name: files.remote!.name, path: files.remote!.path });
   if (files.output?.error) banners.show('error', 'The result cannot be saved', `${files.output.error} You can still resolve the conflicts here.`);
@@ -66,16 +67,20 @@ async function start(): Promise<void> {
   base.column.hidden = true;
   replaceChildren(content, h('div', { className: 'merge-panes' }, local.column, base.column, result.column, remote.column));
 
-  const localView = sidePane(local.body, texts.local, merge.regions, 'local');
-  const remoteView = sidePane(remote.body, texts.remote, merge.regions, 'remote');
+  // Each pane is made showing the first conflict, so opening draws every pane once.
+  const conflicts = conflictsOf(merge.regions);
+  const first = conflicts[0];
+  if (first) state.current = 0;
+  const localView = sidePane(local.body, texts.local, merge.regions, 'local', first?.region.localLine ?? -1);
+  const remoteView = sidePane(remote.body, texts.remote, merge.regions, 'remote', first?.region.remoteLine ?? -1);
   let baseView: EditorView | null = null;
-  const view = resultPane(result.body, merge.regions.map((region) => region.lines.join('')).join(''), conflictExtension(merge.regions), () => state.current, (update) => {
+  const view = resultPane(result.body, resultText(merge), conflictExtension(conflicts), () => state.current, (update) => {
     if (update.docChanged || update.selectionSet) {
       const at = conflictAt(update.state, update.state.selection.main.head);
       if (at >= 0) state.current = at;
       showStatus(merge.automatic);
     }
-  });
+  }, first?.from ?? 0);
   state.result = view;
 
   const goTo = (index: number) => {
@@ -85,7 +90,7 @@ async function start(): Promise<void> {
     view.dispatch({ selection: { anchor: conflict.from }, scrollIntoView: true });
     showLine(localView, conflict.region.localLine);
     showLine(remoteView, conflict.region.remoteLine);
-    view.focus();
+    if (!view.hasFocus) view.focus();
     showStatus(merge.automatic);
   };
   const step = (forward: boolean) => goTo(stepConflict(view.state, view.state.selection.main.head, forward));
@@ -130,7 +135,7 @@ async function start(): Promise<void> {
   keys.add(['Ctrl+S'], () => void save(), true);
 
   showStatus(merge.automatic);
-  if (merge.conflicts > 0) goTo(stepConflict(view.state, 0, true));
+  if (first) view.focus();
   else banners.show('ok', 'Merged without conflicts', 'Check the result and save it.');
   // Read by the benchmark: the time from navigation to a merge ready to work on.
   performance.mark('merge-ready');
