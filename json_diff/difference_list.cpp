@@ -11,6 +11,7 @@ std::vector<std::uint32_t> differenceList(const JsonSession& session, const List
   if (session.rootRow == kNoIndex) return list;
   ListingParameters pruning = parameters;
   pruning.onlyDiff = true;  // only rows that differ are ever listed
+  const ListingFilter filter(pruning);
   // Depth first with an explicit stack (children pushed in reverse) so deep documents
   // cannot exhaust the call stack.
   std::vector<std::uint32_t> pending{session.rootRow};
@@ -19,7 +20,7 @@ std::vector<std::uint32_t> differenceList(const JsonSession& session, const List
     pending.pop_back();
     const DiffRow& row = session.rows[index];
     if (row.status == RowStatus::Same) continue;
-    if (!passesFilters(session, index, pruning)) continue;
+    if (!filter.passes(session, index)) continue;
     if (row.status == RowStatus::Changed && isContainer(row.kind) && row.expanded && row.childRowCount > 0) {
       for (std::uint32_t i = row.childRowCount; i > 0; --i) {
         pending.push_back(session.childRows[row.firstChildRow + i - 1]);

@@ -121,20 +121,25 @@ bool matchesQuery(const JsonSession& session, std::uint32_t rowIndex, std::strin
   return row.hasRight() && containsLowered(session.right.rawText(session.right.nodes[row.rightNode]), loweredQuery);
 }
 
-bool passesFilters(const JsonSession& session, std::uint32_t rowIndex, const ListingParameters& parameters) {
+ListingFilter::ListingFilter(const ListingParameters& parameters) : parameters(parameters) {
+  for (std::size_t bits = 0; bits < passing.size(); ++bits) passing[bits] = bitsPass(static_cast<std::uint8_t>(bits));
+}
+
+bool ListingFilter::passes(const JsonSession& session, std::uint32_t rowIndex) const {
   const std::uint8_t bits = rowIndex < session.rowFilter.size() ? session.rowFilter[rowIndex]
                                                                  : rowFilterBits(session.rows[rowIndex]);
+  if (!passing[bits & 63]) return false;
+  return parameters.query.empty() || matchesQuery(session, rowIndex, parameters.query, parameters.onlyDiff);
+}
+
+bool ListingFilter::bitsPass(std::uint8_t bits) const {
   const RowStatus status = static_cast<RowStatus>(bits & 7);
   if (parameters.onlyDiff && status == RowStatus::Same) return false;
   const std::string& filter = parameters.statusFilter;
-  if (filter == "changed") {
-    if (!(status == RowStatus::Changed || status == RowStatus::Type || (bits & 8) != 0)) return false;
-  } else if (filter == "leftOnly") {
-    if (!(status == RowStatus::LeftOnly || (bits & 32) != 0)) return false;
-  } else if (filter == "rightOnly") {
-    if (!(status == RowStatus::RightOnly || (bits & 16) != 0)) return false;
-  }
-  return parameters.query.empty() || matchesQuery(session, rowIndex, parameters.query, parameters.onlyDiff);
+  if (filter == "changed") return status == RowStatus::Changed || status == RowStatus::Type || (bits & 8) != 0;
+  if (filter == "leftOnly") return status == RowStatus::LeftOnly || (bits & 32) != 0;
+  if (filter == "rightOnly") return status == RowStatus::RightOnly || (bits & 16) != 0;
+  return true;
 }
 
 namespace {
@@ -267,9 +272,10 @@ Json buildPage(JsonSession& session, std::uint32_t rowIndex, const ListingParame
   const std::uint32_t count = row.childRowCount;
   Json items = Json::array();
   std::size_t passing = 0;
+  const ListingFilter filter(parameters);
   for (std::uint32_t i = 0; i < count; ++i) {
     const std::uint32_t child = session.childRows[first + i];
-    if (!passesFilters(session, child, parameters)) continue;
+    if (!filter.passes(session, child)) continue;
     if (passing >= offset && items.size() < limit) items.push_back(rowJson(session, child, parameters.onlyDiff));
     ++passing;
   }
@@ -293,10 +299,11 @@ std::size_t countPassingBefore(JsonSession& session, std::uint32_t rowIndex, std
   ensureExpanded(session, rowIndex);
   const DiffRow& row = session.rows[rowIndex];
   std::size_t passing = 0;
+  const ListingFilter filter(parameters);
   for (std::uint32_t i = 0; i < row.childRowCount; ++i) {
     const std::uint32_t child = session.childRows[row.firstChildRow + i];
     if (child == childRow) break;
-    if (passesFilters(session, child, parameters)) ++passing;
+    if (filter.passes(session, child)) ++passing;
   }
   return passing;
 }

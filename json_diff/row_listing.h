@@ -2,6 +2,7 @@
 // the page of a row's children. Listing never changes the documents but may expand rows.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -26,8 +27,20 @@ struct ListingParameters {
 // (200 when absent), a negative offset read as 0.
 ListingParameters listingParameters(const ListingArguments& arguments, std::size_t minLimit, std::size_t maxLimit);
 
-// The onlyDiff, statusFilter and query tests for one child row.
-bool passesFilters(const JsonSession& session, std::uint32_t row, const ListingParameters& parameters);
+// The onlyDiff, statusFilter and query tests, read once for the rows of a listing: the
+// first two become a table over the rows' filter bits, so that counting the passing rows of
+// a big array costs a lookup a row. Holds a reference to the parameters.
+class ListingFilter {
+ public:
+  explicit ListingFilter(const ListingParameters& parameters);
+  bool passes(const JsonSession& session, std::uint32_t row) const;
+
+ private:
+  bool bitsPass(std::uint8_t bits) const;
+
+  const ListingParameters& parameters;
+  std::array<bool, 64> passing{};  // by rowFilterBits
+};
 // loweredQuery must already be lower-cased.
 bool matchesQuery(const JsonSession& session, std::uint32_t row, std::string_view loweredQuery, bool onlyDiff);
 

@@ -56,9 +56,10 @@ std::vector<OpenedRow> openRows(JsonSession& session, const ListingParameters& p
                         !offersOpening(row, parameters.onlyDiff);
       if (!skip) {
         std::vector<std::uint32_t> visible;
+        const ListingFilter filter(parameters);
         for (std::uint32_t i = 0; i < row.childRowCount; ++i) {
           const std::uint32_t child = session.childRows[row.firstChildRow + i];
-          if (passesFilters(session, child, parameters)) visible.push_back(child);
+          if (filter.passes(session, child)) visible.push_back(child);
         }
         if (isRoot || budget >= visible.size()) {
           budget -= std::min(budget, visible.size());
