@@ -10,6 +10,7 @@
 
 #include "platform/atomic_replace.h"
 #include "platform/file_descriptor.h"
+#include "platform/system_path.h"
 
 namespace zt::platform {
 
@@ -70,7 +71,7 @@ WriteOutcome toWriteOutcome(const ReplaceOutcome& outcome) {
 
 std::optional<FileIdentity> fileIdentity(const std::filesystem::path& path) {
   struct stat status {};
-  if (::stat(path.c_str(), &status) != 0) return std::nullopt;
+  if (holdsNul(path) || ::stat(path.c_str(), &status) != 0) return std::nullopt;
   return FileIdentity{static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
 }
 

@@ -21,7 +21,8 @@ struct FileIdentity {
   bool operator==(const FileIdentity&) const = default;
 };
 
-// The identity of the file a path names, symbolic links followed; none when it does not exist.
+// The identity of the file a path names, symbolic links followed; none when it does not
+// exist or the path holds a NUL byte.
 std::optional<FileIdentity> fileIdentity(const std::filesystem::path& path);
 
 enum class WriteFailure { None, Open, Write, Rename };

@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "platform/file_descriptor.h"
+#include "platform/system_path.h"
 
 namespace zt::platform {
 
@@ -120,6 +121,10 @@ void PendingReplacement::discard() noexcept {
 PendingReplacement PendingReplacement::begin(const std::filesystem::path& target, const ReplaceOptions& options,
                                              ReplaceOutcome& outcome) {
   PendingReplacement pending;
+  if (holdsNul(target)) {
+    outcome = {ReplaceFailure::Refused, "Path holds a NUL byte: " + target.string(), "path holds a NUL byte"};
+    return pending;
+  }
   const std::filesystem::path destination =
       options.linkAtTarget == ReplaceOptions::LinkAtTarget::Followed ? resolveLinks(target) : target;
   std::filesystem::path folderPath = destination.parent_path();

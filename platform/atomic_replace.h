@@ -61,7 +61,7 @@ class PendingReplacement {
   PendingReplacement& operator=(const PendingReplacement&) = delete;
 
   // Checks the target as `options` ask and creates the temporary file; not open on
-  // failure, with `failure` saying why.
+  // failure, with `failure` saying why (a target holding a NUL byte is refused).
   static PendingReplacement begin(const std::filesystem::path& target, const ReplaceOptions& options,
                                   ReplaceOutcome& failure);
   // The same for the entry `name` of an open folder (links at the name are not followed:

@@ -7,11 +7,13 @@
 
 #include <system_error>
 
+#include "platform/system_path.h"
+
 namespace zt::platform {
 
 bool isRegularFile(const std::filesystem::path& path) {
   std::error_code error;
-  return std::filesystem::is_regular_file(path, error);
+  return !holdsNul(path) && std::filesystem::is_regular_file(path, error);
 }
 
 MappedFile::~MappedFile() { reset(); }
@@ -38,7 +40,7 @@ MappedFile& MappedFile::operator=(MappedFile&& other) noexcept {
 
 std::optional<std::string> MappedFile::open(const std::filesystem::path& path) {
   reset();
-  int opened = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  int opened = holdsNul(path) ? -1 : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (opened < 0) return "Cannot open file: " + path.string();
   struct stat status {};
   if (::fstat(opened, &status) != 0 || status.st_size < 0) {

@@ -10,7 +10,8 @@
 
 namespace zt::platform {
 
-// True when the path names an existing regular file (symbolic links followed).
+// True when the path names an existing regular file (symbolic links followed); false for a
+// path holding a NUL byte.
 bool isRegularFile(const std::filesystem::path& path);
 
 class MappedFile {

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/system_path.h"
+
 namespace zt::platform {
 
 namespace {
@@ -31,6 +33,10 @@ OutputFile OutputFile::replace(const std::filesystem::path& path) {
 
 OutputFile OutputFile::createNew(const std::filesystem::path& path, unsigned mode) {
   OutputFile file;
+  if (holdsNul(path)) {
+    file.errorText = "path holds a NUL byte";
+    return file;
+  }
   file.descriptor = FileDescriptor(::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
   if (!file.isOpen()) {
     file.existed = errno == EEXIST;

@@ -28,11 +28,12 @@ class OutputFile {
 
   // Starts replacing `path` (links followed; a new file gets mode 0666 before the umask):
   // the bytes land under the name only when close() succeeds. Refuses an existing entry
-  // that is not a regular file, a pipe included, without opening it. Not open on failure,
-  // with the reason in error().
+  // that is not a regular file, a pipe included, without opening it, and a path holding a
+  // NUL byte (see system_path.h). Not open on failure, with the reason in error().
   static OutputFile replace(const std::filesystem::path& path);
   // Creates `path` new with O_CREAT|O_EXCL|O_NOFOLLOW and `mode`: fails when any entry,
-  // a link included, is already there (then alreadyExisted() is true).
+  // a link included, is already there (then alreadyExisted() is true); refuses a path
+  // holding a NUL byte.
   static OutputFile createNew(const std::filesystem::path& path, unsigned mode);
 
   bool isOpen() const { return descriptor.isOpen() || replacement.isOpen(); }

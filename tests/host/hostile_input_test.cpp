@@ -49,6 +49,35 @@ std::vector<std::string> temporaryLeftovers(const std::filesystem::path& folder)
   return names;
 }
 
+// A command expected to fail, with its code and message.
+struct Refusal {
+  Json request;
+  std::string code;
+  std::string message;
+};
+
+// Opens l.db / r.db and a.json / b.json of `root`, then sends each refusal's request with
+// its index as "id".
+std::vector<std::string> afterOpeningBothSessions(const std::filesystem::path& root, const std::vector<Refusal>& refusals) {
+  std::vector<std::string> requests = {
+      request({{"type", "db.open"}, {"id", "db"}, {"leftPath", root / "l.db"}, {"rightPath", root / "r.db"}}),
+      request({{"type", "json.open"}, {"id", "json"}, {"leftPath", root / "a.json"}, {"rightPath", root / "b.json"}})};
+  for (std::size_t index = 0; index < refusals.size(); ++index) {
+    Json fields = refusals[index].request;
+    fields["id"] = index;
+    requests.push_back(fields.dump());
+  }
+  return requests;
+}
+
+void expectRefused(const testing::DriverRun& run, const std::vector<Refusal>& refusals) {
+  for (std::size_t index = 0; index < refusals.size(); ++index) {
+    Json reply = replyWithId(run, index);
+    EXPECT_EQ(reply.value("code", ""), refusals[index].code) << reply.dump();
+    EXPECT_EQ(reply.value("message", ""), refusals[index].message) << reply.dump();
+  }
+}
+
 TEST(HostileInput, FileSizeLimitFailsTheWriteInsteadOfKillingTheProcess) {
   TempFolder folder;
   const std::filesystem::path& root = folder.path();
@@ -120,12 +149,7 @@ TEST(HostileInput, NoOutputOverwritesAnInputOfAnyEngine) {
       {"l.db", bytesOf(root / "l.db")}, {"r.db", bytesOf(root / "r.db")},
       {"a.json", bytesOf(root / "a.json")}, {"b.json", bytesOf(root / "b.json")}};
 
-  struct Case {
-    Json request;
-    std::string code;
-    std::string message;
-  };
-  const std::vector<Case> cases = {
+  const std::vector<Refusal> cases = {
       {{{"type", "db.migrationSql"}, {"outputPath", root / "l.db"}},
        "MIGRATION_FAILED", "Refusing to overwrite the left database: " + (root / "l.db").string()},
       {{{"type", "db.migrationSql"}, {"outputPath", root / "link-to-left.db"}},
@@ -141,25 +165,14 @@ TEST(HostileInput, NoOutputOverwritesAnInputOfAnyEngine) {
       {{{"type", "json.save"}, {"side", "b"}, {"outputPath", root / "link-to-left.db"}},
        "JSON_SAVE_FAILED", "Refusing to overwrite the left database: " + (root / "link-to-left.db").string()},
   };
-  std::vector<std::string> requests = {
-      request({{"type", "db.open"}, {"id", "db"}, {"leftPath", root / "l.db"}, {"rightPath", root / "r.db"}}),
-      request({{"type", "json.open"}, {"id", "json"}, {"leftPath", root / "a.json"}, {"rightPath", root / "b.json"}})};
-  for (std::size_t index = 0; index < cases.size(); ++index) {
-    Json fields = cases[index].request;
-    fields["id"] = index;
-    requests.push_back(fields.dump());
-  }
+  std::vector<std::string> requests = afterOpeningBothSessions(root, cases);
   // Both sessions still read their files afterwards, and a side may still be saved over itself.
   requests.push_back(request({{"type", "table.compare"}, {"id", "compare"}, {"left", "kv"}, {"right", "kv"}}));
   requests.push_back(request({{"type", "json.save"}, {"id", "own"}, {"side", "a"}}));
 
   testing::DriverRun run = runDriver(root, requests);
   ASSERT_EQ(run.exitCode, 0);
-  for (std::size_t index = 0; index < cases.size(); ++index) {
-    Json reply = replyWithId(run, index);
-    EXPECT_EQ(reply.value("code", ""), cases[index].code) << reply.dump();
-    EXPECT_EQ(reply.value("message", ""), cases[index].message) << reply.dump();
-  }
+  expectRefused(run, cases);
   EXPECT_EQ(replyWithId(run, "compare").value("type", ""), "tableCompared") << replyWithId(run, "compare").dump();
   EXPECT_EQ(replyWithId(run, "own").value("type", ""), "jsonSaved") << replyWithId(run, "own").dump();
   for (const auto& [name, bytes] : before) EXPECT_EQ(bytesOf(root / name), bytes) << name;
@@ -228,6 +241,42 @@ TEST(HostileInput, TableNamesThatAreNotUtf8CanBeComparedAsListed) {
     EXPECT_EQ(rows["summary"]["counts"], counts[index].second) << rows.dump();
     EXPECT_EQ(rows["summary"]["leftTable"], items[index]["left"]);
   }
+}
+
+TEST(HostileInput, PathsHoldingANulAreRefusedNotCutShort) {
+  TempFolder folder;
+  const std::filesystem::path& root = folder.path();
+  makeDatabase(root / "l.db", "CREATE TABLE t(x); INSERT INTO t VALUES(1);");
+  makeDatabase(root / "r.db", "CREATE TABLE t(x);");
+  std::ofstream(root / "a.json") << R"({"k": 1})";
+  std::ofstream(root / "b.json") << R"({"k": 2})";
+  // The system reads a path up to its NUL: each of these would act on the file named by
+  // the part before it.
+  auto cut = [&root](const std::string& name) { return (root / name).string() + std::string(1, '\0') + ".txt"; };
+  const std::vector<Refusal> cases = {
+      {{{"type", "db.migrationSql"}, {"outputPath", cut("out.sql")}}, "MIGRATION_FAILED",
+       "Cannot open output SQL file for writing: " + cut("out.sql") + ": path holds a NUL byte"},
+      {{{"type", "db.exportReport"}, {"outputPath", cut("report.html")}}, "EXPORT_REPORT_FAILED",
+       "Cannot open report file for writing: " + cut("report.html") + ": path holds a NUL byte"},
+      {{{"type", "json.save"}, {"side", "b"}, {"outputPath", cut("saved.json")}}, "JSON_SAVE_FAILED",
+       "Cannot open output file for writing: " + cut("saved.json")},
+      // A side's own file under a cut name is no save over itself: no backup, no write.
+      {{{"type", "json.save"}, {"side", "a"}, {"outputPath", cut("a.json")}}, "JSON_SAVE_FAILED",
+       "Cannot open output file for writing: " + cut("a.json")},
+  };
+  std::vector<std::string> requests = afterOpeningBothSessions(root, cases);
+  requests.push_back(
+      request({{"type", "json.open"}, {"id", "cut"}, {"leftPath", cut("a.json")}, {"rightPath", root / "b.json"}}));
+
+  testing::DriverRun run = runDriver(root, requests);
+  ASSERT_EQ(run.exitCode, 0);
+  expectRefused(run, cases);
+  for (const char* name : {"out.sql", "report.html", "saved.json", "a.json.bak"})
+    EXPECT_FALSE(std::filesystem::exists(root / name)) << name;
+  EXPECT_EQ(bytesOf(root / "a.json"), R"({"k": 1})");
+  const Json opened = replyWithId(run, "cut").value("result", Json::object());
+  EXPECT_EQ(opened.value("kind", ""), "error") << opened.dump();
+  EXPECT_EQ(opened.value("error", ""), "File not found: " + cut("a.json")) << opened.dump();
 }
 
 // Counts the rows of table t in the database at `path`; -1 when it cannot be read.
