@@ -96,15 +96,17 @@ LaunchOptions readLaunchOptions(const std::vector<std::string>& arguments, const
   LaunchOptions options;
   bool pageGiven = false;
   bool sideOptionGiven = false;  // --left, --right or --compare-with
+  bool leftByOption = false;
+  bool rightByOption = false;
   int barePaths = 0;
   bool onlyPathsFollow = false;  // after "--"
-  // The file manager starts us with the chosen files as bare paths: the first is the left
-  // side, the second the right one, as if given with --left and --right at that place.
+  // The file manager and git start us with the files as bare paths: the first is the left
+  // side, the second the right one; a side named by an option keeps it, wherever it stands.
   auto takeBarePath = [&](const std::string& path) {
     if (barePaths == 0) {
-      options.left = path;
+      if (!leftByOption) options.left = path;
     } else if (barePaths == 1) {
-      options.right = path;
+      if (!rightByOption) options.right = path;
     } else {
       options.ignoredArguments.push_back(path);
     }
@@ -135,7 +137,7 @@ LaunchOptions readLaunchOptions(const std::vector<std::string>& arguments, const
     } else if (argument == "--compare-with" && hasValue) {
       options.right = takeValue();
       options.left = actions.readLeftSelection ? actions.readLeftSelection() : std::string();
-      sideOptionGiven = true;
+      sideOptionGiven = leftByOption = rightByOption = true;
     } else if (argument == "--merge" && index + 3 < arguments.size()) {
       options.merge.base = takeValue();
       options.merge.local = takeValue();
@@ -144,10 +146,10 @@ LaunchOptions readLaunchOptions(const std::vector<std::string>& arguments, const
       options.merge.output = takeValue();
     } else if (argument == "--left" && hasValue) {
       options.left = takeValue();
-      sideOptionGiven = true;
+      sideOptionGiven = leftByOption = true;
     } else if (argument == "--right" && hasValue) {
       options.right = takeValue();
-      sideOptionGiven = true;
+      sideOptionGiven = rightByOption = true;
     } else if (argument == "--dev-url" && hasValue) {
       options.devUrl = takeValue();
     } else if (argument == "--web-dir" && hasValue) {
@@ -177,6 +179,11 @@ LaunchOptions readLaunchOptions(const std::vector<std::string>& arguments, const
     options.merge.local = std::exchange(options.right, {});
     options.merge.remote = options.ignoredArguments[0];
     options.ignoredArguments.clear();
+  }
+  // Any other third path has no side to go to; the window is not opened on a guess.
+  if (barePaths > 2 && !options.merge.active()) {
+    options.usageFault = "give one or two paths (left, then right), or BASE LOCAL REMOTE -o MERGED to merge; not " +
+                         std::to_string(barePaths) + " paths";
   }
   if (!pageGiven && options.merge.active()) {
     options.page = "merge.html";

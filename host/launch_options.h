@@ -46,6 +46,7 @@ struct LaunchOptions {
   bool showHelp = false;
   bool showVersion = false;
   std::vector<std::string> ignoredArguments;
+  std::string usageFault;  // set when the command line cannot be followed (a third path)
 };
 
 // Where the web folder search looks, made explicit for tests.
@@ -57,7 +58,8 @@ struct SearchFolders {
 // Reads the arguments after the program name, left to right; a later option overwrites
 // an earlier one, an option missing its value is ignored, and "--install-menu",
 // "--uninstall-menu" and "--select-left PATH" act at once and end the reading. Bare paths
-// (any argument not starting with "-", and every one after "--") set left, then right.
+// (any argument not starting with "-", and every one after "--") set left, then right,
+// unless an option names that side; a third one sets `usageFault`.
 // Then routes the page from the launch paths (unless "--page" was given, or the only path
 // is one bare path, which opens the launcher) and searches the web folder (unless
 // "--web-dir" was given).

@@ -1,11 +1,16 @@
 // Entry point of the zentrel executable: reads the command line, runs a one-shot
 // file-manager action, the stdio driver, or a window session.
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "protocol/app_version.h"
 #include "host/app_folders.h"
+#include "host/diff_command.h"
 #include "host/file_manager_verbs.h"
 #include "host/launch_options.h"
 #include "host/stdio_driver.h"
@@ -18,8 +23,10 @@ namespace {
 
 constexpr const char* kUsage =
     "Usage: zentrel [options] [LEFT [RIGHT]]\n"
+    "       zentrel diff LEFT RIGHT [diff options]   (see zentrel diff --help)\n"
     "Compares two files or two folders: SQLite, DuckDB, Parquet, CSV, JSON/NDJSON, text, code.\n"
     "Two paths are compared at once; one path opens the launcher with it on the left.\n"
+    "LEFT and RIGHT are the same as --left and --right (the options win when both are given).\n"
     "\n"
     "  --left PATH          the left file or folder\n"
     "  --right PATH         the right file or folder\n"
@@ -47,6 +54,18 @@ constexpr const char* kUsage =
 int main(int argc, char** argv) {
   zt::platform::prepareProcess();
   std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+  if (!arguments.empty() && arguments[0] == "diff") {
+    std::vector<std::string> diffArguments(arguments.begin() + 1, arguments.end());
+    if (std::find(diffArguments.begin(), diffArguments.end(), "--help") != diffArguments.end()) {
+      std::cout << zt::app::diffUsage();
+      return 0;
+    }
+    zt::app::DiffTerminal terminal;
+    terminal.outputIsTerminal = isatty(STDOUT_FILENO) == 1;
+    terminal.errorIsTerminal = isatty(STDERR_FILENO) == 1;
+    terminal.noColorSet = std::getenv("NO_COLOR") != nullptr;
+    return zt::app::runDiffCommand(diffArguments, std::cout, std::cerr, terminal);
+  }
   zt::app::LaunchOptions options = zt::app::readLaunchOptions(arguments, zt::app::fileManagerMenuActions(), zt::app::searchFolders());
   if (options.exitNow) return options.exitCode;
   if (options.showHelp) {
@@ -58,6 +77,10 @@ int main(int argc, char** argv) {
     return 0;
   }
   for (const auto& argument : options.ignoredArguments) std::cerr << "zentrel: ignoring argument " << argument << "\n";
+  if (!options.usageFault.empty()) {
+    std::cerr << "zentrel: " << options.usageFault << "\n\n" << kUsage;
+    return 2;
+  }
 
   if (options.stdio) {
     std::ios::sync_with_stdio(false);

@@ -98,6 +98,32 @@ TEST(LaunchOptions, CommandLineTable) {
   }
 }
 
+// "zentrel LEFT RIGHT" as git difftool and the file manager start it: an option names its
+// side wherever it stands, and a third path is refused rather than dropped.
+TEST(LaunchOptions, BarePathsGiveWayToOptions) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string left, right;
+    bool refused;
+  };
+  const std::vector<Case> cases = {
+      {{"--left", "/l.db", "/bare.db"}, "/l.db", "", false},
+      {{"/bare.db", "--left", "/l.db"}, "/l.db", "", false},
+      {{"--right", "/r.db", "/a.db", "/b.db"}, "/a.db", "/r.db", false},
+      {{"--compare-with", "/r.db", "/a.db", "/b.db"}, "/stored/left.db", "/r.db", false},
+      {{"/a.db", "/b.db", "/c.db"}, "/a.db", "/b.db", true},
+      {{"--", "/a.db", "/b.db", "-c.db"}, "/a.db", "/b.db", true},
+  };
+  for (const auto& testCase : cases) {
+    std::string label = ::testing::PrintToString(testCase.arguments);
+    RecordedActions recorded;
+    LaunchOptions options = readLaunchOptions(testCase.arguments, recorded.actions(), {});
+    EXPECT_EQ(options.left, testCase.left) << label;
+    EXPECT_EQ(options.right, testCase.right) << label;
+    EXPECT_EQ(!options.usageFault.empty(), testCase.refused) << label << " " << options.usageFault;
+  }
+}
+
 TEST(LaunchOptions, FlagsOfThisBuildAndIgnoredArguments) {
   LaunchOptions options = readLaunchOptions({"--stdio", "--automation", "-stray", "/1", "/2", "/3", "--left"}, {}, {});
   EXPECT_TRUE(options.stdio);
