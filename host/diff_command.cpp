@@ -1,18 +1,26 @@
 #include "host/diff_command.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <ostream>
 #include <set>
 #include <variant>
 
 #include "fs_bridge/base64.h"
+#include "host/json_patch.h"
+#include "host/json_rows.h"
 #include "host/launch_options.h"
 #include "host/road_client.h"
 #include "host/text_diff.h"
+#include "platform/atomic_file_write.h"
+#include "platform/interrupt_watch.h"
+#include "platform/private_temp_dir.h"
 
 namespace zt::app {
 
@@ -23,14 +31,14 @@ namespace stdfs = std::filesystem;
 constexpr int kEqual = 0;
 constexpr int kDifferent = 1;
 constexpr int kTrouble = 2;
+constexpr int kInterrupted = 130;  // 128 + SIGINT, as shells report a run ended by Ctrl+C
 constexpr int kDefaultLimit = 50;
 constexpr int kDefaultContext = 3;
-constexpr int kChildrenPage = 5000;  // the most rows json.children gives at once
 
 constexpr const char* kUsage =
     "Usage: zentrel diff LEFT RIGHT [options]\n"
     "Compares two files or two folders without a window; exit status 0 when equal, 1 when\n"
-    "different, 2 on trouble.\n"
+    "different, 2 on trouble, 130 when stopped by Ctrl+C (its temporary files removed).\n"
     "\n"
     "  --format text|json   a summary to read (default) or one JSON document for scripts\n"
     "  --rows               databases: count changed, left-only and right-only rows per table\n"
@@ -41,7 +49,9 @@ constexpr const char* kUsage =
     "  --direction leftToRight|rightToLeft  which side the script changes (default leftToRight:\n"
     "                       the right database is made equal to the left)\n"
     "  --include-drops      let the script drop tables the source lacks\n"
-    "  --report FILE        SQLite: write the HTML report to FILE\n";
+    "  --report FILE        SQLite: write the HTML report to FILE\n"
+    "  --patch FILE         JSON: write the JSON Patch (RFC 6902) that turns LEFT into RIGHT\n"
+    "                       (two NDJSON files are patched as the arrays of their records)\n";
 
 enum class Kind { Folder, Database, Json, Text, Binary };
 
@@ -57,6 +67,7 @@ struct DiffOptions {
   std::string direction = "leftToRight";
   bool includeDrops = false;
   std::string reportPath;
+  std::string patchPath;
 };
 
 // A usage fault: the message to print before the usage text.
@@ -100,10 +111,10 @@ std::variant<DiffOptions, UsageFault> readOptions(const std::vector<std::string>
       if (!text || (*text != "auto" && *text != "always" && *text != "never"))
         return UsageFault{"--color takes auto, always or never"};
       options.colour = *text;
-    } else if (argument == "--sql" || argument == "--report") {
+    } else if (argument == "--sql" || argument == "--report" || argument == "--patch") {
       auto text = value();
       if (!text || text->empty()) return UsageFault{argument + " takes a file name"};
-      (argument == "--sql" ? options.sqlPath : options.reportPath) = *text;
+      (argument == "--sql" ? options.sqlPath : argument == "--report" ? options.reportPath : options.patchPath) = *text;
     } else if (argument == "--direction") {
       auto text = value();
       if (!text || (*text != "leftToRight" && *text != "rightToLeft"))
@@ -179,6 +190,20 @@ std::string pairFault(const std::string& left, const std::string& right, const S
   return {};
 }
 
+// Why an output file asked for cannot be written for this pair, or empty.
+std::string outputFault(const DiffOptions& options, const SideKind& leftKind, const SideKind& rightKind) {
+  if ((!options.sqlPath.empty() || !options.reportPath.empty()) && leftKind.kind != Kind::Database) {
+    return "--sql and --report are written for two databases";
+  }
+  if (!options.patchPath.empty() && leftKind.kind != Kind::Json) return "--patch is written for two JSON documents";
+  // A JSON document against NDJSON records is compared as a one-record stream, which no
+  // patch of the left document can express.
+  if (!options.patchPath.empty() && leftKind.words != rightKind.words) {
+    return "--patch needs two JSON documents or two NDJSON files, not one of each";
+  }
+  return {};
+}
+
 // What a comparison found, in both forms: the lines for a person and the JSON document.
 struct Outcome {
   int status = kEqual;
@@ -194,12 +219,6 @@ Outcome trouble(std::string message) {
   return outcome;
 }
 
-// The message of an ErrorReply, or empty for any other reply.
-std::string replyError(const Json& reply) {
-  if (reply.value("type", "") != "error") return {};
-  return reply.value("message", std::string("the request failed"));
-}
-
 // The message of a failed open (engines put it in "error", some in "message").
 std::string openFailure(const Json& result) {
   if (result.contains("error") && result["error"].is_string()) return result["error"].get<std::string>();
@@ -210,6 +229,13 @@ std::string absolutePath(const std::string& path) {
   std::error_code error;
   stdfs::path absolute = stdfs::absolute(path, error);
   return error ? path : absolute.string();
+}
+
+// Writes a file the user named in one step; returns the reason it failed, or empty.
+std::string writeOutputFile(const std::string& path, const std::string& bytes) {
+  const platform::WriteOutcome written = platform::replaceFileContents(absolutePath(path), bytes);
+  if (written.ok()) return {};
+  return "Cannot write " + path + (written.systemMessage.empty() ? "" : ": " + written.systemMessage);
 }
 
 struct Painter {
@@ -246,14 +272,21 @@ std::string rowCountsText(const Json& counts) {
          std::to_string(count("rightOnly")) + " right only";
 }
 
+// Opens the two sides with `command`; returns why that failed, or empty with the result.
+std::string openPair(RoadClient& road, const char* command, const DiffOptions& options,
+                     const std::function<void(const Json&)>& progress, Json& result) {
+  Json opened = road.call(
+      {{"type", command}, {"leftPath", absolutePath(options.left)}, {"rightPath", absolutePath(options.right)}},
+      progress);
+  if (std::string error = replyError(opened); !error.empty()) return error;
+  result = std::move(opened["result"]);
+  return result.value("kind", "") == "error" ? openFailure(result) : std::string();
+}
+
 Outcome compareDatabases(RoadClient& road, const DiffOptions& options, const Painter& painter,
-                         const std::function<void(const Json&)>& progress) {
-  Json opened = road.call({{"type", "db.open"}, {"leftPath", absolutePath(options.left)},
-                           {"rightPath", absolutePath(options.right)}},
-                          progress);
-  if (auto error = replyError(opened); !error.empty()) return trouble(error);
-  const Json& result = opened["result"];
-  if (result.value("kind", "") == "error") return trouble(openFailure(result));
+                         const std::function<void(const Json&)>& progress, std::mutex& outputs) {
+  Json result;
+  if (std::string error = openPair(road, "db.open", options, progress, result); !error.empty()) return trouble(error);
 
   Outcome outcome;
   Json tables = Json::array();
@@ -283,12 +316,14 @@ Outcome compareDatabases(RoadClient& road, const DiffOptions& options, const Pai
   outcome.document["tables"] = tables;
 
   if (!options.sqlPath.empty()) {
+    std::lock_guard<std::mutex> writing(outputs);
     Json written = road.call({{"type", "db.migrationSql"}, {"direction", options.direction},
                               {"includeDrops", options.includeDrops}, {"outputPath", absolutePath(options.sqlPath)}});
     if (auto error = replyError(written); !error.empty()) return trouble(error);
     outcome.document["sql"] = absolutePath(options.sqlPath);
   }
   if (!options.reportPath.empty()) {
+    std::lock_guard<std::mutex> writing(outputs);
     Json written = road.call({{"type", "db.exportReport"}, {"outputPath", absolutePath(options.reportPath)}});
     if (auto error = replyError(written); !error.empty()) return trouble(error);
     outcome.document["report"] = absolutePath(options.reportPath);
@@ -301,43 +336,41 @@ std::string previewOf(const Json& side) {
   return side.value("preview", std::string());
 }
 
-// Walks the difference tree depth first, listing every differing leaf (a value, a member
-// or element present on one side only, or a value that changed kind).
-bool walkJson(RoadClient& road, const std::string& parentId, Json& differences, std::string& error) {
-  for (std::int64_t offset = 0;;) {
-    Json reply = road.call({{"type", "json.children"}, {"parentId", parentId}, {"diffOnly", true},
-                            {"offset", offset}, {"limit", kChildrenPage}});
-    if (error = replyError(reply); !error.empty()) return false;
-    const Json& page = reply["result"];
-    const Json& items = page["items"];
-    for (const Json& item : items) {
-      const std::string status = item.value("status", "same");
-      if (status == "same") continue;
-      if (status == "changed" && item.value("hasChildren", false)) {
-        if (!walkJson(road, item.value("id", ""), differences, error)) return false;
-        continue;
-      }
-      differences.push_back({{"path", item.value("id", "")}, {"status", status},
-                             {"left", previewOf(item["a"])}, {"right", previewOf(item["b"])}});
-    }
-    offset += static_cast<std::int64_t>(items.size());
-    if (items.empty() || offset >= page.value("filteredTotal", static_cast<std::int64_t>(0))) return true;
+// Walks the difference tree depth first from `row`, listing every differing leaf (a value,
+// a member or element present on one side only, or a value that changed kind).
+bool walkJson(RoadClient& road, const Json& row, Json& differences, std::string& error) {
+  const std::string status = row.value("status", "same");
+  if (status == "same") return true;
+  if (status == "changed" && row.value("hasChildren", false)) {
+    return forEachChildRow(
+        road, row.value("id", ""), true, [&](const Json& child) { return walkJson(road, child, differences, error); },
+        error);
   }
+  differences.push_back({{"path", row.value("id", "")}, {"status", status}, {"left", previewOf(row["a"])},
+                         {"right", previewOf(row["b"])}});
+  return true;
 }
 
 Outcome compareJson(RoadClient& road, const DiffOptions& options, const Painter& painter,
-                    const std::function<void(const Json&)>& progress) {
-  Json opened = road.call({{"type", "json.open"}, {"leftPath", absolutePath(options.left)},
-                           {"rightPath", absolutePath(options.right)}},
-                          progress);
-  if (auto error = replyError(opened); !error.empty()) return trouble(error);
-  const Json& result = opened["result"];
-  if (result.value("kind", "") == "error") return trouble(openFailure(result));
+                    const std::function<void(const Json&)>& progress, std::mutex& outputs) {
+  Json result;
+  if (std::string error = openPair(road, "json.open", options, progress, result); !error.empty()) return trouble(error);
 
   Json differences = Json::array();
   std::string error;
-  if (!walkJson(road, "$", differences, error)) return trouble(error);
+  const Json root = result.value("root", Json());
+  if (root.is_object() && !walkJson(road, root, differences, error)) return trouble(error);
   Outcome outcome;
+  if (!options.patchPath.empty()) {
+    Json patch;
+    if (!buildJsonPatch(road, root, absolutePath(options.right), patch, error)) {
+      return trouble(error);
+    }
+    const std::string text = patch.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
+    std::lock_guard<std::mutex> writing(outputs);
+    if (std::string fault = writeOutputFile(options.patchPath, text); !fault.empty()) return trouble(fault);
+    outcome.document["patch"] = absolutePath(options.patchPath);
+  }
   outcome.status = differences.empty() ? kEqual : kDifferent;
   outcome.document["differences"] = differences;
   const std::size_t count = differences.size();
@@ -483,7 +516,9 @@ int runDiffCommand(const std::vector<std::string>& arguments, std::ostream& out,
   const DiffOptions& options = std::get<DiffOptions>(read);
   const SideKind leftKind = sideKind(options.left);
   const SideKind rightKind = sideKind(options.right);
-  if (std::string fault = pairFault(options.left, options.right, leftKind, rightKind); !fault.empty()) {
+  std::string fault = pairFault(options.left, options.right, leftKind, rightKind);
+  if (fault.empty()) fault = outputFault(options, leftKind, rightKind);
+  if (!fault.empty()) {
     err << "zentrel diff: " << fault << "\n";
     return kTrouble;
   }
@@ -491,7 +526,7 @@ int runDiffCommand(const std::vector<std::string>& arguments, std::ostream& out,
   Painter painter;
   painter.on = !options.json && (options.colour == "always" ||
                                  (options.colour == "auto" && terminal.outputIsTerminal && !terminal.noColorSet));
-  bool progressShown = false;
+  std::atomic<bool> progressShown = false;
   std::function<void(const Json&)> progress;
   if (terminal.errorIsTerminal) {
     progress = [&](const Json& event) {
@@ -501,6 +536,24 @@ int runDiffCommand(const std::vector<std::string>& arguments, std::ostream& out,
     };
   }
 
+  // Every temporary file of this run (the engines' scratch folders, SQLite's own) goes below
+  // one folder, so that Ctrl+C can remove them all before the process ends: the running
+  // comparison cannot be stopped halfway, only abandoned.
+  platform::PrivateTempDir scratch;
+  const stdfs::path scratchPath = scratch.ensure(fault);
+  if (scratchPath.empty() || !platform::useTemporaryDirectory(scratchPath, fault)) {
+    err << "zentrel diff: " << fault << "\n";
+    return kTrouble;
+  }
+  std::mutex outputs;  // held while a file the user named is written: it is finished, never left half
+  platform::InterruptWatch interrupts([&](int) {
+    std::lock_guard<std::mutex> writing(outputs);
+    std::error_code ignored;
+    stdfs::remove_all(scratchPath, ignored);
+    err << (progressShown ? "\r\x1b[K" : "") << "zentrel diff: interrupted\n" << std::flush;
+    std::_Exit(kInterrupted);
+  });
+
   LaunchOptions launch;
   launch.left = absolutePath(options.left);
   launch.right = absolutePath(options.right);
@@ -509,10 +562,10 @@ int runDiffCommand(const std::vector<std::string>& arguments, std::ostream& out,
     RoadClient road(launch);
     switch (leftKind.kind) {
       case Kind::Database:
-        outcome = compareDatabases(road, options, painter, progress);
+        outcome = compareDatabases(road, options, painter, progress, outputs);
         break;
       case Kind::Json:
-        outcome = compareJson(road, options, painter, progress);
+        outcome = compareJson(road, options, painter, progress, outputs);
         break;
       case Kind::Folder:
         outcome = compareFolders(road, painter);

@@ -63,7 +63,8 @@ int main(int argc, char** argv) {
     zt::app::DiffTerminal terminal;
     terminal.outputIsTerminal = isatty(STDOUT_FILENO) == 1;
     terminal.errorIsTerminal = isatty(STDERR_FILENO) == 1;
-    terminal.noColorSet = std::getenv("NO_COLOR") != nullptr;
+    const char* noColor = std::getenv("NO_COLOR");
+    terminal.noColorSet = noColor != nullptr && noColor[0] != '\0';
     return zt::app::runDiffCommand(diffArguments, std::cout, std::cerr, terminal);
   }
   zt::app::LaunchOptions options = zt::app::readLaunchOptions(arguments, zt::app::fileManagerMenuActions(), zt::app::searchFolders());

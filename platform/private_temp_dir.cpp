@@ -94,4 +94,10 @@ void PrivateTempDir::remove() noexcept {
   lock = FileDescriptor();
 }
 
+bool useTemporaryDirectory(const std::filesystem::path& folder, std::string& error) {
+  if (setenv("TMPDIR", folder.c_str(), 1) == 0) return true;
+  error = "Cannot use " + folder.string() + " for temporary files: " + std::strerror(errno);
+  return false;
+}
+
 }  // namespace zt::platform

@@ -47,4 +47,10 @@ inline constexpr std::size_t kPrivateFolderNameLength = 9;
 // first), else the working folder.
 std::filesystem::path temporaryBase();
 
+// Makes `folder` this process's temporary directory (TMPDIR, read by the private folders
+// above and by SQLite), so that one removal takes every temporary file of the process.
+// Call before other threads start: the environment is not thread-safe. Returns false and
+// sets `error` on failure.
+bool useTemporaryDirectory(const std::filesystem::path& folder, std::string& error);
+
 }  // namespace zt::platform

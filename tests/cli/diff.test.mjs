@@ -2,10 +2,14 @@
 // faults a user can make, and git's difftool loop.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { spawnSync } from 'node:child_process';
-import { mkdtempSync, mkdirSync, writeFileSync, readFileSync, existsSync, rmSync } from 'node:fs';
+import { spawn, spawnSync } from 'node:child_process';
+import { mkdtempSync, mkdirSync, writeFileSync, readFileSync, readdirSync, existsSync, rmSync } from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
+import { createRequire } from 'node:module';
+
+// An implementation of JSON Patch that owes nothing to ours.
+const jsonpatch = createRequire(import.meta.url)('fast-json-patch');
 
 const zentrel = process.env.ZENTREL_BINARY;
 const work = mkdtempSync(path.join(os.tmpdir(), 'zt-cli-'));
@@ -114,6 +118,44 @@ test('the migration script and the report are written and make the target equal'
   assert.equal(diff([shopV1, target]).status, 0);
 });
 
+// Pairs that take every road through the patch: members added, removed and changed at
+// depth, elements inserted and deleted (aligned), key-matched elements reordered with
+// changes inside, a value changing kind, keys a JSON Pointer must escape, an NDJSON pair.
+const patchPairs = [
+  { name: 'config', left: configA, right: configB },
+  { name: 'equal', left: configA, right: configSame },
+  { name: 'nested members', left: '{"a":{"b":{"c":1,"d":[1,2]},"e":true},"f":null}',
+    right: '{"a":{"b":{"c":2,"d":[1,2],"x":"new"}},"f":{"now":"object"}}' },
+  { name: 'aligned inserts and deletes', left: '[1,2,3,4,5,6]', right: '[0,1,3,4,4.5,6,7]' },
+  { name: 'key matched, reordered', left: '[{"id":1,"v":"a"},{"id":2,"v":"b"},{"id":3,"v":"c"},{"id":4,"v":"d"}]',
+    right: '[{"id":3,"v":"C"},{"id":1,"v":"a"},{"id":5,"v":"e"},{"id":4,"v":"d"}]' },
+  { name: 'arrays in arrays', left: '{"m":[[1,2],[3],[]],"s":"x"}', right: '{"m":[[1,2,9],[],[3]],"s":["x"]}' },
+  { name: 'keys with / and ~', left: '{"a/b":1,"m~n":{"~1":2},"é":3}', right: '{"a/b":2,"m~n":{"~1":3},"\\u00e9":4}' },
+  { name: 'root changes kind', left: '{"a":1}', right: '[1,2]' },
+  { name: 'scalar roots', left: '"one"', right: '"two"' },
+  { name: 'records', left: '{"id":1,"n":"a"}\n{"id":2,"n":"b"}\n', right: '{"id":2,"n":"B"}\n{"id":3,"n":"c"}\n', ext: '.ndjson' },
+];
+
+test('the JSON Patch of every JSON pair turns the left document into the right one', () => {
+  const readDocument = (file) => {
+    const text = readFileSync(file, 'utf8');
+    return file.endsWith('.ndjson') ? text.split('\n').filter((line) => line.trim()).map((line) => JSON.parse(line))
+      : JSON.parse(text);
+  };
+  for (const [index, pair] of patchPairs.entries()) {
+    const ext = pair.ext ?? '.json';
+    const left = pair.left.startsWith(work) ? pair.left : file(`patch_${index}_left${ext}`, pair.left);
+    const right = pair.right.startsWith(work) ? pair.right : file(`patch_${index}_right${ext}`, pair.right);
+    const patchFile = path.join(work, `patch_${index}.json`);
+    const run = diff([left, right, '--patch', patchFile]);
+    assert.ok(run.status === 0 || run.status === 1, `${pair.name}: ${run.err}`);
+    const patch = JSON.parse(readFileSync(patchFile, 'utf8'));
+    assert.equal(patch.length === 0, run.status === 0, `${pair.name}: ${JSON.stringify(patch)}`);
+    const patched = jsonpatch.applyPatch(readDocument(left), patch, true, false).newDocument;
+    assert.deepEqual(patched, readDocument(right), `${pair.name}: ${JSON.stringify(patch)}`);
+  }
+});
+
 test('trouble is exit 2 with a clear message and nothing on standard output', () => {
   const cases = [
     { args: [path.join(work, 'missing.db'), shopV2], message: 'does not exist' },
@@ -123,6 +165,9 @@ test('trouble is exit 2 with a clear message and nothing on standard output', ()
     { args: [shopV1, shopV2, '--bogus'], message: 'unknown option --bogus' },
     { args: [shopV1, shopV2, '--format', 'xml'], message: '--format takes text or json' },
     { args: [file('broken.json', '{"a": '), configA], message: 'JSON' },
+    { args: [notesA, notesB, '--patch', path.join(work, 'no.patch')], message: '--patch is written for two JSON documents' },
+    { args: [configA, file('mixed.ndjson', '{"a":1}\n'), '--patch', path.join(work, 'no.patch')], message: 'not one of each' },
+    { args: [configA, configB, '--sql', path.join(work, 'no.sql')], message: '--sql and --report are written for two databases' },
   ];
   for (const c of cases) {
     const run = diff(c.args);
@@ -154,4 +199,30 @@ test('git difftool runs zentrel diff for a changed .json and a changed .db', () 
   const out = run('difftool', '--no-prompt', '--extcmd', `${zentrel} diff`);
   assert.ok(out.includes('$.name: "x" → "y"'), out);
   assert.ok(out.includes('M table items: different'), out);
+});
+
+test('Ctrl+C during a long comparison ends it with 130 and leaves no temporary file', async () => {
+  const rows = (changedEvery) =>
+    'create table t(id integer primary key, v text);' +
+    'with recursive c(i) as (select 1 union all select i + 1 from c where i < 400000) ' +
+    `insert into t select i, case when i % ${changedEvery} = 0 then 'changed ' || i else 'value ' || i end from c;`;
+  const left = database('long_left.db', rows(1000000));
+  const right = database('long_right.db', rows(50));
+  const temporary = path.join(work, 'tmp');
+  mkdirSync(temporary);
+  const child = spawn(zentrel, ['diff', left, right, '--rows'], { env: { ...process.env, TMPDIR: temporary } });
+  let out = '';
+  child.stdout.on('data', (chunk) => { out += chunk; });
+  const ended = new Promise((resolve) => child.on('exit', (code, signal) => resolve({ code, signal })));
+  let exited = false;
+  ended.then(() => { exited = true; });
+  // The row comparison has begun once the engine's scratch folder holds a file.
+  const comparing = () => readdirSync(temporary, { recursive: true }).some((entry) => entry.split(path.sep).length >= 3);
+  while (!exited && !comparing()) await new Promise((resolve) => setTimeout(resolve, 2));
+  assert.ok(!exited, 'the comparison ended before it could be interrupted');
+  child.kill('SIGINT');
+  const { code } = await ended;
+  assert.equal(code, 130);
+  assert.equal(out, '');
+  assert.deepEqual(readdirSync(temporary), []);
 });

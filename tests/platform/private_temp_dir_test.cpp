@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 
 namespace zt::platform {
@@ -41,6 +42,27 @@ TEST(PrivateTempDir, RecreatedAfterRemoval) {
   folder.remove();
   EXPECT_FALSE(std::filesystem::exists(second));
   EXPECT_TRUE(folder.path().empty());
+}
+
+// After useTemporaryDirectory, private folders (and SQLite's files) go below the given one,
+// so removing it removes every temporary file of the process.
+TEST(PrivateTempDir, MadeInsideTheTemporaryDirectoryInUse) {
+  PrivateTempDir outer;
+  std::string error;
+  const std::filesystem::path base = outer.ensure(error);
+  ASSERT_FALSE(base.empty()) << error;
+  const char* previous = std::getenv("TMPDIR");
+  const std::string restore = previous != nullptr ? previous : "";
+  ASSERT_TRUE(useTemporaryDirectory(base, error)) << error;
+  PrivateTempDir inner;
+  const std::filesystem::path made = inner.ensure(error);
+  if (previous != nullptr) {
+    setenv("TMPDIR", restore.c_str(), 1);
+  } else {
+    unsetenv("TMPDIR");
+  }
+  ASSERT_FALSE(made.empty()) << error;
+  EXPECT_EQ(made.parent_path(), base);
 }
 
 }  // namespace
