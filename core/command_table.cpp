@@ -60,6 +60,7 @@ constexpr Command kCommands[] = {
     {"closeWindow",        "windowClosing",  "",        "",                     kAtOnce, &host<&Host::closeWindow>},
     {"getMergeFiles",      "mergeFiles",     "",        "",                     kAtOnce, &host<&Host::getMergeFiles>},
     {"writeMergeResult",   "savedFileWritten", "",      "WRITE_FAILED",         kAtOnce, &host<&Host::writeMergeResult>},
+    {"takeDroppedFiles",   "filesDropped",   "",        "",                     kAtOnce, &host<&Host::takeDroppedFiles>},
 };
 
 }  // namespace

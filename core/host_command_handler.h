@@ -21,6 +21,7 @@ class HostCommandHandler {
   virtual HandlerResult closeWindow(CommandCall& call) = 0;
   virtual HandlerResult getMergeFiles(CommandCall& call) = 0;
   virtual HandlerResult writeMergeResult(CommandCall& call) = 0;
+  virtual HandlerResult takeDroppedFiles(CommandCall& call) = 0;
 };
 
 }  // namespace zt::core

@@ -50,6 +50,17 @@ Json externalOpenedReply(const Json& id) { return Json{{"type", "externalOpened"
 
 Json windowClosingReply(const Json& id) { return Json{{"type", "windowClosing"}, {"id", id}, {"ok", true}}; }
 
+Json filesDroppedReply(const Json& id, const std::vector<std::string>& paths) {
+  Json files = Json::array();
+  for (const std::string& path : paths) {
+    Json info = fileInfo(path);
+    std::error_code error;
+    info["folder"] = std::filesystem::is_directory(path, error);
+    files.push_back(std::move(info));
+  }
+  return Json{{"type", "filesDropped"}, {"id", id}, {"files", std::move(files)}};
+}
+
 std::optional<CompareRoots> compareRootsOf(ParameterReader& parameters) {
   parameters.requireStrings({"left", "right"}, " paths");
   if (!parameters.ok()) return std::nullopt;

@@ -1,5 +1,5 @@
 // The pieces of the commands the host answers itself, before anything is queued: pickFile,
-// saveFile, getLaunchFiles, openExternal, closeWindow, and the two that act on dialog choices,
+// saveFile, getLaunchFiles, openExternal, closeWindow, takeDroppedFiles, and the two that act on dialog choices,
 // setCompareRoots and writeSavedFile. The request road (request_road.h) answers them with
 // these; the dialogs themselves live with the window. Parameters are read through the
 // one parameter reader.
@@ -27,6 +27,10 @@ Json externalOpenedReply(const Json& id);
 // closeWindow: the page decided to leave (its unsaved edits saved or dropped); the window
 // then closes as its close button does. {"type":"windowClosing","id":id,"ok":true}.
 Json windowClosingReply(const Json& id);
+
+// takeDroppedFiles: {"type":"filesDropped","id":id,"files":[{"path","name","size","folder"}]}
+// for the paths the window saw dropped, in drop order; an empty list when there were none.
+Json filesDroppedReply(const Json& id, const std::vector<std::string>& paths);
 
 // setCompareRoots: makes two paths the file-system roots, only when both were chosen in
 // this process's own pickFile dialogs. The paths of a request, when both are strings

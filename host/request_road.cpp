@@ -131,4 +131,12 @@ core::HandlerResult RequestRoad::writeMergeResult(core::CommandCall& call) {
   return core::PostedLater{};
 }
 
+core::HandlerResult RequestRoad::takeDroppedFiles(core::CommandCall& call) {
+  std::vector<std::string> paths;
+  if (window.takeDroppedPaths) paths = window.takeDroppedPaths();
+  // A dropped file is chosen by the user as surely as a picked one, and may become a root.
+  for (const std::string& path : paths) dialogChoices.record(DialogKind::Open, DialogOutcome{DialogStatus::Chosen, path});
+  return core::ReplyText{toReplyText(filesDroppedReply(call.request.id, paths))};
+}
+
 }  // namespace zt::app

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "core/dispatcher.h"
 #include "core/host_command_handler.h"
@@ -30,6 +31,9 @@ struct WindowActions {
   std::function<void(const std::string& address)> openLink;
   // Closes the window once the page has let it go (closeWindow). Empty: there is no window.
   std::function<void()> closeWindow;
+  // The local paths of the files the user last dropped onto the window, seen by the window
+  // itself (never taken from the page), forgotten once taken. Empty: nothing can be dropped.
+  std::function<std::vector<std::string>()> takeDroppedPaths;
 };
 
 class RequestRoad : private core::HostCommandHandler {
@@ -60,6 +64,7 @@ class RequestRoad : private core::HostCommandHandler {
   core::HandlerResult closeWindow(core::CommandCall& call) override;
   core::HandlerResult getMergeFiles(core::CommandCall& call) override;
   core::HandlerResult writeMergeResult(core::CommandCall& call) override;
+  core::HandlerResult takeDroppedFiles(core::CommandCall& call) override;
   core::HandlerResult answerDialog(core::CommandCall& call, DialogKind kind);
   // Queues a reply that is ready now, so that it keeps its place among the worker's.
   void enqueueReply(std::string text);

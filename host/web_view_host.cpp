@@ -3,8 +3,10 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <memory>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 #include "host/app_folders.h"
 #include "host/file_dialogs.h"
@@ -20,6 +22,22 @@ namespace zt::app {
 namespace {
 
 namespace stdfs = std::filesystem;
+
+// The local files a drag carries: its file URIs turned into paths (one on another host, or
+// any other kind of URI, is left out).
+std::vector<std::string> localPathsOfUris(GtkSelectionData* data) {
+  std::vector<std::string> paths;
+  std::unique_ptr<gchar*, decltype(&g_strfreev)> uris(gtk_selection_data_get_uris(data), &g_strfreev);
+  if (!uris) return paths;
+  for (gchar** uri = uris.get(); *uri != nullptr; ++uri) {
+    gchar* hostName = nullptr;
+    std::unique_ptr<gchar, decltype(&g_free)> path(g_filename_from_uri(*uri, &hostName, nullptr), &g_free);
+    std::unique_ptr<gchar, decltype(&g_free)> host(hostName, &g_free);
+    const bool local = host == nullptr || g_strcmp0(host.get(), "localhost") == 0;
+    if (path && local) paths.emplace_back(path.get());
+  }
+  return paths;
+}
 
 // One posted text on its way to the user-interface thread; freed by whoever ends the journey.
 struct Delivery {
@@ -86,7 +104,8 @@ WebViewHost::WebViewHost(GtkWindow* mainWindow, const LaunchOptions& options,
                         [this](const std::string& address) { openInBrowser(address); },
                         // The page has stopped refusing to unload, so this closes through the
                         // view's "close".
-                        [this] { webkit_web_view_try_close(webView.get()); }}) {
+                        [this] { webkit_web_view_try_close(webView.get()); },
+                        [this] { return std::exchange(droppedPaths, {}); }}) {
   std::lock_guard<std::mutex> lock(postTarget->mutex);
   postTarget->host = this;
 }
@@ -169,6 +188,9 @@ bool WebViewHost::initialize() {
   g_signal_connect(window, "delete-event", G_CALLBACK(&WebViewHost::onWindowDelete), this);
   g_signal_connect(view, "notify::uri", G_CALLBACK(&WebViewHost::onAddressChanged), this);
   g_signal_connect(view, "web-process-terminated", G_CALLBACK(&WebViewHost::onWebProcessTerminated), this);
+  // Connected before the view's own handlers run, which hand the drop to the page.
+  g_signal_connect(view, "drag-data-received", G_CALLBACK(&WebViewHost::onDragDataReceived), this);
+  g_signal_connect(view, "drag-drop", G_CALLBACK(&WebViewHost::onDragDrop), this);
   // The window's container keeps the view at the window's full size on every resize.
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
   gtk_widget_show(GTK_WIDGET(view));
@@ -418,6 +440,27 @@ void WebViewHost::onWebProcessTerminated(WebKitWebView* view, WebKitWebProcessTe
   // An empty window helps nobody: show the page again, but not forever.
   constexpr int kMostRestarts = 3;
   if (++host->pageRestarts <= kMostRestarts) webkit_web_view_reload(view);
+}
+
+void WebViewHost::onDragDataReceived(GtkWidget*, GdkDragContext*, gint, gint, GtkSelectionData* data, guint, guint,
+                                     gpointer self) {
+  auto* host = static_cast<WebViewHost*>(self);
+  try {
+    host->draggedPaths = localPathsOfUris(data);
+    if (host->dropWaitsForData) host->droppedPaths = host->draggedPaths;
+    host->dropWaitsForData = false;
+  } catch (...) {
+    // Out of memory: this drag is not taken as a choice.
+  }
+}
+
+gboolean WebViewHost::onDragDrop(GtkWidget*, GdkDragContext*, gint, gint, guint, gpointer self) {
+  auto* host = static_cast<WebViewHost*>(self);
+  // The view asks for the drag's data while it moves over it; a drop that comes first
+  // takes the data once it arrives.
+  host->dropWaitsForData = host->draggedPaths.empty();
+  host->droppedPaths = std::exchange(host->draggedPaths, {});
+  return FALSE;  // the view goes on to give the drop to the page
 }
 
 void WebViewHost::onAutomationStarted(WebKitWebContext*, WebKitAutomationSession* session, gpointer self) {

@@ -72,6 +72,9 @@ class WebViewHost {
   static void onAddressChanged(WebKitWebView* view, GParamSpec* property, gpointer self);
   static void onWebProcessTerminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer self);
   static void onAutomationStarted(WebKitWebContext* context, WebKitAutomationSession* session, gpointer self);
+  static void onDragDataReceived(GtkWidget* view, GdkDragContext* context, gint x, gint y, GtkSelectionData* data,
+                                 guint info, guint time, gpointer self);
+  static gboolean onDragDrop(GtkWidget* view, GdkDragContext* context, gint x, gint y, guint time, gpointer self);
   static WebKitWebView* onAutomationCreateWebView(WebKitAutomationSession* session, gpointer self);
 
   GtkWindow* window;
@@ -89,6 +92,11 @@ class WebViewHost {
   std::deque<std::string> pendingMessages;
   bool dialogOpen = false;
   int pageRestarts = 0;  // reloads after the page's process died; bounded against a crash loop
+  // Files dragged from a file manager, as the window itself saw them: the local paths of
+  // the drag over the view, and those of the last drop until the page takes them.
+  std::vector<std::string> draggedPaths;
+  std::vector<std::string> droppedPaths;
+  bool dropWaitsForData = false;  // dropped before the drag's data arrived
 
   std::shared_ptr<PostTarget> postTarget;
 

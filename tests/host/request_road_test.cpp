@@ -8,6 +8,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "tests/host/temp_folder.h"
@@ -62,6 +63,7 @@ TEST(RequestRoad, HostCommandsAreAnsweredAtOnceOnTheReceivingThreadAndTheRestOnT
       {R"({"type":"closeWindow","id":12})", true},
       {R"({"type":"getMergeFiles","id":13})", false},  // read in turn on the worker
       {R"({"type":"writeMergeResult","id":14})", true},  // no merge: refused at once
+      {R"({"type":"takeDroppedFiles","id":15})", true},
       {R"({"type":"PickFile","id":8})", false},
       {R"({"type":["pickFile"],"id":9})", false},
       {R"({"type":"ping","id":10})", false},
@@ -87,6 +89,7 @@ TEST(RequestRoad, HostCommandsAreAnsweredAtOnceOnTheReceivingThreadAndTheRestOnT
   EXPECT_EQ(posted.withId(9)[0]["code"], "INVALID_REQUEST");
   EXPECT_EQ(posted.withId(12)[0], (Json{{"type", "windowClosing"}, {"id", 12}, {"ok", true}}));
   EXPECT_EQ(posted.withId(14)[0]["code"], "NO_MERGE");
+  EXPECT_EQ(posted.withId(15)[0], (Json{{"type", "filesDropped"}, {"id", 15}, {"files", Json::array()}}));
 }
 
 TEST(RequestRoad, AMergeExitsWithZeroOnlyAfterItsLastSaveHadNoConflictsLeft) {
@@ -201,6 +204,34 @@ TEST(RequestRoad, PickedFoldersBecomeTheRootsInTurnOnTheWorker) {
   EXPECT_EQ(posted.withId(3)[0]["type"], "compareRootsSet");
   EXPECT_EQ(posted.withId(4)[0]["code"], "ROOTS_REFUSED");
   EXPECT_EQ(posted.withId(5)[0]["dataBase64"], "bmV3");  // read after the roots changed
+}
+
+// Files the window saw dropped are taken once, and then count as chosen: they may become
+// the roots as picked ones do, while a path the page merely names may not.
+TEST(RequestRoad, DroppedFilesAreTakenOnceAndMayBecomeTheRoots) {
+  TempFolder temp;
+  std::filesystem::create_directories(temp.path() / "left");
+  std::ofstream(temp.path() / "right.txt") << "right";
+  const std::string left = (temp.path() / "left").string();
+  const std::string right = (temp.path() / "right.txt").string();
+  std::vector<std::string> dropped = {left, right};
+  WindowActions window;
+  window.takeDroppedPaths = [&] { return std::exchange(dropped, {}); };
+  Json roots{{"type", "setCompareRoots"}, {"id", 3}, {"left", left}, {"right", right}};
+  Json named = roots;
+  named["id"] = 4;
+  named["right"] = temp.path().string();
+  Posted posted;
+  run(posted, {R"({"type":"takeDroppedFiles","id":1})", R"({"type":"takeDroppedFiles","id":2})", roots.dump(),
+               named.dump()},
+      LaunchOptions{}, window);
+  const Json files = posted.withId(1)[0]["files"];
+  ASSERT_EQ(files.size(), 2u) << files.dump();
+  EXPECT_EQ(files[0], (Json{{"path", left}, {"name", "left"}, {"size", 0}, {"folder", true}}));
+  EXPECT_EQ(files[1], (Json{{"path", right}, {"name", "right.txt"}, {"size", 5}, {"folder", false}}));
+  EXPECT_EQ(posted.withId(2)[0]["files"], Json::array());
+  EXPECT_EQ(posted.withId(3)[0]["type"], "compareRootsSet");
+  EXPECT_EQ(posted.withId(4)[0]["code"], "ROOTS_REFUSED");
 }
 
 }  // namespace

@@ -10,6 +10,11 @@ export interface FileInfo {
   size: number;
 }
 
+/** A file or folder dropped onto the window from a file manager. */
+export interface DroppedFile extends FileInfo {
+  folder: boolean;
+}
+
 export interface FileFilter {
   name: string;
   spec: string;
@@ -269,6 +274,17 @@ export class Api {
     const reply = await this.bridge.request('pickFile', params);
     if (reply.cancelled) return null;
     return { path: String(reply.path), name: String(reply.name), size: Number(reply.size ?? 0) };
+  }
+
+  /** The files of the drop that just happened, as the window saw them; empty when none. */
+  async takeDroppedFiles(): Promise<DroppedFile[]> {
+    const reply = await this.bridge.request('takeDroppedFiles');
+    return ((reply.files as DroppedFile[] | undefined) ?? []).map((file) => ({
+      path: String(file.path),
+      name: String(file.name),
+      size: Number(file.size ?? 0),
+      folder: Boolean(file.folder),
+    }));
   }
 
   /** The chosen path, or null when the user cancelled. */

@@ -58,6 +58,7 @@ export function isHostCommand(message: { type: string; url?: unknown }): boolean
     case 'saveFile':
     case 'getLaunchFiles':
     case 'closeWindow':
+    case 'takeDroppedFiles':
       return true;
     case 'openExternal':
       return typeof message.url === 'string';

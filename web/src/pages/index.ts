@@ -2,9 +2,10 @@
 // recognised, and start the comparison on the page for that kind. Launch files given to
 // the program decide the page at once.
 import { pageBridge } from '../bridge';
-import { Api, type FileFilter } from '../api';
+import { Api, type DroppedFile, type FileFilter } from '../api';
 import { Banners } from '../shared/banner';
 import { h, replaceChildren } from '../shared/dom';
+import { acceptFileDrops } from '../shared/file_drop';
 import { baseName, formatBytes } from '../shared/format';
 import { comparePageUrl, kindOfPath, pageOfKind, type CompareKind } from '../shared/kinds';
 import { forgetRecent, pinRecent, readRecent, removeRecent } from '../shared/recent';
@@ -115,6 +116,28 @@ swap.addEventListener('click', () => {
   update();
 });
 compare.addEventListener('click', () => start());
+
+function takeDropped(side: 'left' | 'right', file: DroppedFile): void {
+  (side === 'left' ? left : right).input.value = file.path;
+  picked[side] = { folder: file.folder, size: file.folder ? undefined : file.size };
+}
+
+// Two files dropped anywhere are the two sides; one file dropped onto a side is that side,
+// and dropped elsewhere it fills the left side, or the right once the left is chosen.
+function dropFiles(files: DroppedFile[], onto?: 'left' | 'right'): void {
+  if (files.length >= 2) {
+    takeDropped('left', files[0]);
+    takeDropped('right', files[1]);
+  } else {
+    takeDropped(onto ?? (left.input.value.trim() ? 'right' : 'left'), files[0]);
+  }
+  update();
+}
+const dropError = (error: unknown) => banners.error('The dropped files could not be taken', error);
+for (const side of ['left', 'right'] as const) {
+  acceptFileDrops((side === 'left' ? left : right).row, { take: () => api.takeDroppedFiles(), onFiles: (files) => dropFiles(files, side), onError: dropError });
+}
+acceptFileDrops(document.body, { take: () => api.takeDroppedFiles(), onFiles: (files) => dropFiles(files), onError: dropError });
 for (const input of [left.input, right.input]) {
   input.addEventListener('keydown', (event) => {
     if (event.key === 'Enter') start();
