@@ -272,6 +272,19 @@ std::string rowCountsText(const Json& counts) {
          std::to_string(count("rightOnly")) + " right only";
 }
 
+// One progress event as the terminal's updating line: the engines say either a phase and a
+// percent (JSON) or a stage with rows processed out of a total (the row comparison).
+std::string progressLine(const Json& event) {
+  std::string line = event.value("phase", event.value("stage", std::string("comparing")));
+  const auto processed = event.value("processed", static_cast<std::int64_t>(-1));
+  const auto total = event.value("total", static_cast<std::int64_t>(0));
+  if (processed >= 0 && total > 0) {
+    return line + " " + std::to_string(processed * 100 / total) + "% (" + std::to_string(processed) + " of " +
+           std::to_string(total) + " rows)";
+  }
+  return line + " " + std::to_string(event.value("percent", 0)) + "%";
+}
+
 // Opens the two sides with `command`; returns why that failed, or empty with the result.
 std::string openPair(RoadClient& road, const char* command, const DiffOptions& options,
                      const std::function<void(const Json&)>& progress, Json& result) {
@@ -530,8 +543,7 @@ int runDiffCommand(const std::vector<std::string>& arguments, std::ostream& out,
   std::function<void(const Json&)> progress;
   if (terminal.errorIsTerminal) {
     progress = [&](const Json& event) {
-      err << "\r\x1b[K" << event.value("phase", std::string("working")) << " " << event.value("percent", 0) << "%"
-          << std::flush;
+      err << "\r\x1b[K" << progressLine(event) << std::flush;
       progressShown = true;
     };
   }

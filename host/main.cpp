@@ -70,18 +70,19 @@ int main(int argc, char** argv) {
   zt::app::LaunchOptions options = zt::app::readLaunchOptions(arguments, zt::app::fileManagerMenuActions(), zt::app::searchFolders());
   if (options.exitNow) return options.exitCode;
   if (options.showHelp) {
-    std::cout << kUsage;
+    // The diff command's options too, so that the manual page made from this text has them.
+    std::cout << kUsage << "\n" << zt::app::diffUsage();
     return 0;
   }
   if (options.showVersion) {
     std::cout << "zentrel " << zt::kAppVersion << "\n";
     return 0;
   }
-  for (const auto& argument : options.ignoredArguments) std::cerr << "zentrel: ignoring argument " << argument << "\n";
   if (!options.usageFault.empty()) {
     std::cerr << "zentrel: " << options.usageFault << "\n\n" << kUsage;
     return 2;
   }
+  for (const auto& argument : options.ignoredArguments) std::cerr << "zentrel: ignoring argument " << argument << "\n";
 
   if (options.stdio) {
     std::ios::sync_with_stdio(false);
