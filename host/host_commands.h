@@ -33,7 +33,7 @@ Json windowClosingReply(const Json& id);
 Json filesDroppedReply(const Json& id, const std::vector<std::string>& paths);
 
 // setCompareRoots: makes two paths the file-system roots, only when both were chosen in
-// this process's own pickFile dialogs. The paths of a request, when both are strings
+// this process's own pickFile dialogs, or they are the roots in force swapped. The paths of a request, when both are strings
 // (else the reader holds the fault).
 struct CompareRoots {
   std::string left;

@@ -13,6 +13,7 @@ RequestRoad::RequestRoad(const LaunchOptions& launch, core::RequestWorker::PostF
     : window(std::move(actions)),
       launchLeft(launch.left),
       launchRight(launch.right),
+      rootsInForce{launch.left, launch.right},
       mergePaths(launch.merge),
       fsBridge(launch.left, launch.right),
       dispatcher(&fsBridge, this),
@@ -84,8 +85,11 @@ core::HandlerResult RequestRoad::setCompareRoots(core::CommandCall& call) {
   std::optional<CompareRoots> roots = compareRootsOf(call.parameters);
   if (!roots) return {};
   const Json& id = call.request.id;
-  if (!dialogChoices.wasPicked(roots->left) || !dialogChoices.wasPicked(roots->right))
+  // The two roots in force, the other way round, are a swap: nothing new becomes readable.
+  bool swapped = !roots->left.empty() && roots->left == rootsInForce.right && roots->right == rootsInForce.left;
+  if (!swapped && (!dialogChoices.wasPicked(roots->left) || !dialogChoices.wasPicked(roots->right)))
     return core::ReplyText{toReplyText(compareRootsRefusedReply(id))};
+  rootsInForce = *roots;
   // The bridge belongs to the worker: the change runs there, after every request queued
   // before it and before every one queued after, and its reply follows the same road.
   worker.enqueue([this, id, roots = *roots](const ProgressSink&) {

@@ -74,6 +74,7 @@ class RequestRoad : private core::HostCommandHandler {
   std::string launchLeft;
   std::string launchRight;
   DialogChoices dialogChoices;
+  CompareRoots rootsInForce;  // as last accepted here; the worker applies them in turn
   MergePaths mergePaths;
   MergeOutcome mergeOutcome;  // written on the worker, read once the worker is idle
 

@@ -234,5 +234,32 @@ TEST(RequestRoad, DroppedFilesAreTakenOnceAndMayBecomeTheRoots) {
   EXPECT_EQ(posted.withId(4)[0]["code"], "ROOTS_REFUSED");
 }
 
+TEST(RequestRoad, TheRootsInForceMaySwapButNotChangeWithoutADialog) {
+  TempFolder temp;
+  std::filesystem::create_directories(temp.path() / "left");
+  std::filesystem::create_directories(temp.path() / "right");
+  std::filesystem::create_directories(temp.path() / "other");
+  std::ofstream(temp.path() / "left/only-left.txt") << "L";
+  const std::string left = (temp.path() / "left").string();
+  const std::string right = (temp.path() / "right").string();
+  const std::string other = (temp.path() / "other").string();
+  LaunchOptions launch;
+  launch.left = left;
+  launch.right = right;
+  auto roots = [](int id, const std::string& newLeft, const std::string& newRight) {
+    return Json{{"type", "setCompareRoots"}, {"id", id}, {"left", newLeft}, {"right", newRight}}.dump();
+  };
+  Posted posted;
+  run(posted,
+      {roots(1, right, left), R"({"type":"fs.read","id":2,"side":"right","path":"only-left.txt"})",
+       roots(3, left, right),  // swapped back
+       roots(4, left, other), roots(5, other, left), roots(6, right, right), roots(7, left, right)},
+      launch);
+  EXPECT_EQ(posted.withId(1)[0]["type"], "compareRootsSet");
+  EXPECT_EQ(posted.withId(2)[0]["dataBase64"], "TA==");  // the left folder now on the right
+  EXPECT_EQ(posted.withId(3)[0]["type"], "compareRootsSet");
+  for (int id : {4, 5, 6, 7}) EXPECT_EQ(posted.withId(id)[0]["code"], "ROOTS_REFUSED") << id;
+}
+
 }  // namespace
 }  // namespace zt::app

@@ -1,5 +1,5 @@
 // The shared top bar in the real window at 1280x820: the two side cards share the width
-// evenly whether or not the page has a swap button or page actions, the right card reaches
+// evenly around the swap button whether or not the page has page actions, the right card reaches
 // the bar's end when nothing follows it, and long names never widen a narrow window.
 import assert from 'node:assert/strict';
 import { writeFileSync } from 'node:fs';
@@ -37,13 +37,14 @@ const layout = (driver) =>
     };
   });
 
-await runE2e('top bar: side cards share the width with and without a swap button', { args: ['--web-dir', webFolder(), '--left', left, '--right', right] }, async ({ driver }) => {
+await runE2e('top bar: side cards share the width with a swap button, with and without page actions', { args: ['--web-dir', webFolder(), '--left', left, '--right', right] }, async ({ driver }) => {
   await driver.manage().window().setRect({ width: 1280, height: 820 });
   await waitInPage(driver, () => location.pathname.endsWith('text.html') && /left_release_notes/.test(document.querySelector('.top-bar [data-side="left"]')?.textContent ?? ''), 'the text page with its sides');
 
-  // No swap, no page actions: two equal cards, the right one ending at the bar's padding.
+  // A swap button and no page actions: two equal cards around the button, the right one
+  // ending at the bar's padding.
   const text = await layout(driver);
-  assert.equal(text.swap, null);
+  assert.ok(text.swap && text.leftCard.right < text.swap.left && text.swap.right < text.rightCard.left, JSON.stringify(text));
   assert.equal(text.actions, null);
   assert.ok(Math.abs(text.leftCard.width - text.rightCard.width) <= 1, JSON.stringify(text));
   assert.ok(text.leftCard.width > 500, `cards use the width: ${JSON.stringify(text)}`);

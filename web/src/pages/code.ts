@@ -10,7 +10,7 @@ import { FileSides } from '../shared/file_sides';
 import { formatCount, formatMs, plural } from '../shared/format';
 import { Shortcuts, withKeys } from '../shared/keys';
 import { badge, buildFrame } from '../shared/page_frame';
-import { openPageSession } from '../shared/page_session';
+import { openPageSession, swapSessionSides } from '../shared/page_session';
 import { rememberRecent } from '../shared/recent';
 import { UnsavedGuard } from '../shared/unsaved_guard';
 import { showDiff, type DiffTarget } from '../text/diff_view';
@@ -27,6 +27,7 @@ const kDefaultIgnore = '.git, .svn, .hg, node_modules, __pycache__, .DS_Store';
 const kScanDrawMs = 400;
 
 const frame = buildFrame({
+  topBar: { onSwap: () => swapSessionSides(guard, 'code.html', state.session), swapTitle: 'Swap the left and right sides' },
   statusSegments: ['counts', 'current', 'elapsed', 'unsaved'],
   describeCommand: (command) =>
     ({ 'fs.list': 'Listing…', 'fs.compare': 'Comparing…', 'fs.read': 'Reading…', 'fs.write': 'Writing…', 'fs.delete': 'Moving to the Trash…', 'fs.mkdir': 'Making a folder…' })[command] ??

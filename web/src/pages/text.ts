@@ -3,8 +3,8 @@
 // line endings), wrapped long lines and a unified-diff export.
 import { buildFrame, legend } from '../shared/page_frame';
 import { h, replaceChildren } from '../shared/dom';
-import { FileSides } from '../shared/file_sides';
-import { openPageSession } from '../shared/page_session';
+import { FileSides, type FsSession } from '../shared/file_sides';
+import { openPageSession, swapSessionSides } from '../shared/page_session';
 import { rememberRecent } from '../shared/recent';
 import { UnsavedGuard } from '../shared/unsaved_guard';
 import { showDiff, type DiffViewHandle } from '../text/diff_view';
@@ -13,6 +13,7 @@ import '../text/diff_view.css';
 import './text.css';
 
 const frame = buildFrame({
+  topBar: { onSwap: () => swapSessionSides(guard, 'text.html', session), swapTitle: 'Swap the left and right files' },
   statusSegments: ['counts', 'current', 'elapsed', 'unsaved'],
   describeCommand: (command) => ({ 'fs.read': 'Reading…', 'fs.write': 'Saving…', 'fs.session': 'Starting…' })[command] ?? 'Working…',
 });
@@ -21,9 +22,10 @@ statusBar.setLegend(legend(['same', 'changed', 'leftOnly', 'rightOnly']));
 content.classList.add('text-content');
 const files = new FileSides(frame.bridge);
 let view: DiffViewHandle | null = null;
+let session: FsSession | null = null;
 
 async function start(): Promise<void> {
-  const session = await openPageSession(frame, files, {
+  session = await openPageSession(frame, files, {
     failedBanner: 'Could not open the files',
     failed: ['The files could not be opened', 'Choose the two files in the launcher.'],
     none: ['No files to compare', 'Start Zentrel with two text files, or choose them in the launcher.'],
@@ -47,6 +49,6 @@ async function start(): Promise<void> {
   if (view.opened) rememberRecent({ left: session.left.path, right: session.right.path, page: 'text.html', kind: 'text' });
 }
 
-new UnsavedGuard(frame.bridge, { unsavedSides: () => view?.unsavedSides() ?? [], save: (side) => view?.save(side) ?? Promise.resolve(true) });
+const guard = new UnsavedGuard(frame.bridge, { unsavedSides: () => view?.unsavedSides() ?? [], save: (side) => view?.save(side) ?? Promise.resolve(true) });
 
 void start();

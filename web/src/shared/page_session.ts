@@ -4,9 +4,10 @@
 // its empty state and gets null.
 import { FileSides, folderAgainstFile, openRoots, type FsSession } from './file_sides';
 import { baseName } from './format';
-import { kindMismatch } from './kinds';
+import { comparePageUrl, kindMismatch } from './kinds';
 import { resolveLaunchPaths, type LaunchPaths } from './launch';
 import { showEmptyPage, type PageFrame } from './page_frame';
+import type { UnsavedGuard } from './unsaved_guard';
 
 /**
  * The paths of a page of the engines, or null once `showEmpty` has said why there are none:
@@ -62,4 +63,13 @@ export async function openPageSession(frame: PageFrame, files: FileSides, texts:
     return null;
   }
   return session;
+}
+
+/**
+ * Opens `page` again on the session's two paths the other way round, once the user decided
+ * about unsaved edits. The host lets the roots in force swap without a dialog.
+ */
+export function swapSessionSides(guard: UnsavedGuard, page: string, session: FsSession | null): void {
+  if (!session) return;
+  void guard.leave('swap the sides', () => location.assign(comparePageUrl(page, session.right.path, session.left.path)));
 }
