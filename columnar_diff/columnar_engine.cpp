@@ -3,11 +3,11 @@
 #include <array>
 #include <filesystem>
 
-#include "columnar_diff/ascii_case.h"
 #include "columnar_diff/columnar_session.h"
 #include "columnar_diff/columnar_structure.h"
 #include "columnar_diff/columnar_table_diff.h"
 #include "columnar_diff/duckdb_binding.h"
+#include "text/ascii_case.h"
 
 namespace zt::columnar {
 
@@ -64,7 +64,7 @@ std::string columnarKind(const std::string& path) {
                                                             {".pq", "parquet"},
                                                             {".csv", "csv"},
                                                             {".tsv", "csv"}}};
-  const std::string extension = lowerAscii(std::filesystem::path(path).extension().string());
+  const std::string extension = text::lowerAscii(std::filesystem::path(path).extension().string());
   for (const KindByExtension& entry : kKinds)
     if (extension == entry.extension) return entry.kind;
   return {};

@@ -4,9 +4,9 @@
 #include <system_error>
 #include <variant>
 
-#include "columnar_diff/ascii_case.h"
 #include "columnar_diff/columnar_engine.h"
 #include "columnar_diff/columnar_structure.h"
+#include "text/ascii_case.h"
 
 namespace zt::columnar {
 
@@ -61,7 +61,7 @@ bool describeColumns(const ColumnarSession& session, const std::string& source,
     ColumnarColumn column;
     column.name = session.binding.cellText(result, 0, row);
     column.type = session.binding.cellText(result, 1, row);
-    column.notNull = lowerAscii(session.binding.cellText(result, 2, row)) == "no";
+    column.notNull = text::lowerAscii(session.binding.cellText(result, 2, row)) == "no";
     columns.push_back(std::move(column));
   }
   return true;
@@ -210,7 +210,7 @@ bool inspectDatabase(ColumnarSession& session, const std::string& path, const st
       const std::string type = session.binding.cellText(result, 2, row);
       ColumnarTable table;
       table.name = schema == "main" ? name : schema + "." + name;
-      table.kind = lowerAscii(type).find("view") != std::string::npos ? "view" : "table";
+      table.kind = text::lowerAscii(type).find("view") != std::string::npos ? "view" : "table";
       table.source = alias + "." + quoteIdentifier(schema) + "." + quoteIdentifier(name);
       tables.push_back(std::move(table));
     }
@@ -258,10 +258,10 @@ std::vector<ColumnarTablePair> pairTables(const std::vector<ColumnarTable>& left
   }
   for (const ColumnarTable& table : left) {
     if (containsName(right, table.name)) continue;
-    const std::string folded = lowerAscii(table.name);
+    const std::string folded = text::lowerAscii(table.name);
     std::optional<std::string> match;
     for (std::size_t index = 0; index < right.size(); ++index) {
-      if (taken[index] || containsName(left, right[index].name) || lowerAscii(right[index].name) != folded) continue;
+      if (taken[index] || containsName(left, right[index].name) || text::lowerAscii(right[index].name) != folded) continue;
       match = right[index].name;
       break;
     }

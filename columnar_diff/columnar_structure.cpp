@@ -1,6 +1,6 @@
 #include "columnar_diff/columnar_structure.h"
 
-#include "columnar_diff/ascii_case.h"
+#include "text/ascii_case.h"
 
 namespace zt::columnar {
 
@@ -30,7 +30,7 @@ Json compareColumnLists(const ColumnarTable& left, const ColumnarTable& right, b
       continue;
     }
     Json aspects = Json::array();
-    if (lowerAscii(leftColumn.type) != lowerAscii(rightColumn->type)) aspects.push_back("type");
+    if (!text::equalsIgnoringAsciiCase(leftColumn.type, rightColumn->type)) aspects.push_back("type");
     if (leftColumn.notNull != rightColumn->notNull) aspects.push_back("notnull");
     Json item = {{"name", leftColumn.name},
                  {"status", aspects.empty() ? "same" : "different"},

@@ -8,7 +8,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "columnar_diff/ascii_case.h"
+#include "text/ascii_case.h"
+
 
 namespace zt::columnar {
 
@@ -137,7 +138,7 @@ Json compareTables(ColumnarSession& session, const std::string& leftName, const 
   // row numbers in its place: a silent wrong result.
   for (const ColumnarTable* table : {left, right})
     for (const ColumnarColumn& column : table->columns)
-      if (lowerAscii(column.name) == "__rn")
+      if (text::lowerAscii(column.name) == "__rn")
         return errorResult("Cannot compare a table with a column named " + column.name + ".");
 
   const auto start = std::chrono::steady_clock::now();

@@ -10,6 +10,7 @@
 #include "json_diff/node_prefetch.h"
 #include "json_diff/parallel_work.h"
 #include "json_diff/scalar_values.h"
+#include "text/ascii_case.h"
 
 namespace zt::json {
 
@@ -22,16 +23,8 @@ constexpr double kSimilarityThreshold = 0.4;
 constexpr double kTolerance = 1e-12;
 constexpr std::uint32_t kSimilarityChildren = 64;
 
-char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-std::string lowered(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = lowerAscii(c);
-  return out;
-}
-
 int keyRank(std::string_view key) {
-  const std::string lower = lowered(key);
+  const std::string lower = text::lowerAscii(key);
   if (lower == "id") return 0;
   if (lower == "key") return 1;
   if (lower == "name") return 2;
@@ -253,7 +246,7 @@ std::uint32_t scalarMember(const JsonDocument& document, std::uint32_t element, 
 }
 
 bool isPreferredKeyName(std::string_view field) {
-  const std::string lower = lowered(field);
+  const std::string lower = text::lowerAscii(field);
   if (lower == "id" || lower == "key" || lower == "name" || lower == "uuid" || lower == "code") return true;
   return lower.size() >= 2 && lower.compare(lower.size() - 2, 2, "id") == 0;
 }

@@ -16,6 +16,7 @@
 #include "json_diff/store_estimate.h"
 #include "platform/available_memory.h"
 #include "platform/mapped_file.h"
+#include "text/ascii_case.h"
 
 namespace zt::json {
 
@@ -25,11 +26,8 @@ constexpr std::size_t kChildrenMinLimit = 1;
 constexpr std::size_t kChildrenMaxLimit = 5000;
 constexpr const char* kNoSession = "No JSON comparison session is open.";
 
-char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
 bool hasStreamExtension(const std::filesystem::path& path) {
-  std::string extension = path.filename().extension().string();
-  for (char& c : extension) c = lowerAscii(c);
+  const std::string extension = text::lowerAscii(path.filename().extension().string());
   return extension == ".ndjson" || extension == ".jsonl";
 }
 

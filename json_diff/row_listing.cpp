@@ -5,6 +5,7 @@
 #include <span>
 
 #include "json_diff/tree_matcher.h"
+#include "text/ascii_case.h"
 
 namespace zt::json {
 
@@ -16,14 +17,12 @@ constexpr std::size_t kPreviewBytes = 160;
 constexpr std::size_t kContainerPreviewBytes = 100;
 constexpr std::size_t kMemberPreviewBytes = 40;
 
-char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
 // Case-insensitive (ASCII) search for an already lower-cased needle.
 bool containsLowered(std::string_view haystack, std::string_view loweredNeedle) {
   if (loweredNeedle.empty()) return true;
   if (haystack.size() < loweredNeedle.size()) return false;
-  const auto hash = [](char c) { return std::hash<char>()(lowerAscii(c)); };
-  const auto equal = [](char a, char b) { return lowerAscii(a) == lowerAscii(b); };
+  const auto hash = [](char c) { return std::hash<char>()(text::lowerAscii(c)); };
+  const auto equal = [](char a, char b) { return text::lowerAscii(a) == text::lowerAscii(b); };
   const std::boyer_moore_horspool_searcher searcher(loweredNeedle.begin(), loweredNeedle.end(), hash, equal);
   return std::search(haystack.begin(), haystack.end(), searcher) != haystack.end();
 }
@@ -86,7 +85,7 @@ ListingParameters listingParameters(const ListingArguments& arguments, std::size
   parameters.onlyDiff = arguments.onlyDiff;
   parameters.statusFilter = arguments.statusFilter;
   parameters.query = arguments.query;
-  for (char& c : parameters.query) c = lowerAscii(c);
+  for (char& c : parameters.query) c = text::lowerAscii(c);
   const std::int64_t limit = arguments.limit.value_or(static_cast<std::int64_t>(parameters.limit));
   parameters.limit = static_cast<std::size_t>(
       std::clamp<std::int64_t>(limit, static_cast<std::int64_t>(minLimit), static_cast<std::int64_t>(maxLimit)));

@@ -14,6 +14,7 @@
 #include "sqlite_diff/schema_loader.h"
 #include "sqlite_diff/structure_compare.h"
 #include "sqlite_diff/value_compare.h"
+#include "text/ascii_case.h"
 
 namespace zt::sqlite {
 
@@ -63,11 +64,11 @@ std::vector<TablePair> pairTables(const std::vector<SqliteTable>& leftTables,
     if (!found) unmatched.push_back(&left);
   }
   for (const SqliteTable* left : unmatched) {
-    const std::string folded = foldAscii(left->name);
+    const std::string folded = text::lowerAscii(left->name);
     TablePair pair{left, nullptr, {}};
     for (std::size_t index = 0; index < rightTables.size(); ++index) {
       const SqliteTable& right = rightTables[index];
-      if (taken[index] || leftNames.count(right.name) > 0 || foldAscii(right.name) != folded) continue;
+      if (taken[index] || leftNames.count(right.name) > 0 || text::lowerAscii(right.name) != folded) continue;
       taken[index] = true;
       pair.right = &right;
       break;
@@ -76,7 +77,7 @@ std::vector<TablePair> pairTables(const std::vector<SqliteTable>& leftTables,
   }
   for (std::size_t index = 0; index < rightTables.size(); ++index)
     if (!taken[index]) pairs.push_back({nullptr, &rightTables[index], {}});
-  for (TablePair& pair : pairs) pair.foldedName = foldAscii(pair.left ? pair.left->name : pair.right->name);
+  for (TablePair& pair : pairs) pair.foldedName = text::lowerAscii(pair.left ? pair.left->name : pair.right->name);
   std::stable_sort(pairs.begin(), pairs.end(),
                    [](const TablePair& a, const TablePair& b) { return a.foldedName < b.foldedName; });
   return pairs;

@@ -13,6 +13,7 @@
 #include "sqlite_diff/schema_loader.h"
 #include "sqlite_diff/sql_literal.h"
 #include "sqlite_diff/structure_compare.h"
+#include "text/ascii_case.h"
 
 namespace zt::sqlite {
 
@@ -40,9 +41,9 @@ std::vector<TablePair> pairTables(const std::vector<SqliteTable>& sources, const
         pair.target = &targets[index];
         taken[index] = true;
       }
-    std::string folded = foldAscii(source.name);
+    std::string folded = text::lowerAscii(source.name);
     for (std::size_t index = 0; index < targets.size() && !pair.target; ++index)
-      if (!taken[index] && !sourceNames.count(targets[index].name) && foldAscii(targets[index].name) == folded) {
+      if (!taken[index] && !sourceNames.count(targets[index].name) && text::lowerAscii(targets[index].name) == folded) {
         pair.target = &targets[index];
         taken[index] = true;
       }
@@ -95,7 +96,7 @@ bool hasRepeatedKey(const SqliteConnection& connection, const SqliteTable& table
   if (!table.hasRowid || table.primaryKey.empty()) return false;
   if (table.primaryKey.size() == 1) {
     const SqliteColumn* column = table.findColumn(table.primaryKey.front());
-    if (column && foldAscii(column->type) == "integer") return false;  // the rowid itself: never NULL
+    if (column && text::lowerAscii(column->type) == "integer") return false;  // the rowid itself: never NULL
   }
   std::string keys = joinQuoted(table.primaryKey);
   SqliteStatement probe =
@@ -228,11 +229,11 @@ std::string ScriptWriter::unusedName(const std::string& base) const {
   std::set<std::string> taken;
   for (const std::vector<SqliteTable>* tables : {&session.leftTables, &session.rightTables})
     for (const SqliteTable& table : *tables) {
-      taken.insert(foldAscii(table.name));
-      for (const SchemaObject& object : table.objects) taken.insert(foldAscii(object.name));
+      taken.insert(text::lowerAscii(table.name));
+      for (const SchemaObject& object : table.objects) taken.insert(text::lowerAscii(object.name));
     }
   std::string name = base;
-  for (int suffix = 1; taken.count(foldAscii(name)); ++suffix) name = base + "_" + std::to_string(suffix);
+  for (int suffix = 1; taken.count(text::lowerAscii(name)); ++suffix) name = base + "_" + std::to_string(suffix);
   return name;
 }
 
@@ -309,7 +310,7 @@ bool ScriptWriter::writeTablePair(const TablePair& pair) {
     output.write("-- Create table " + commentText(sourceTable->name) + "\n");
     if (!writeCreate(sourceTable->name, *sourceTable->sql)) return false;
     if (sourceTable->isVirtual()) {
-      recreatedVirtualTables.insert(foldAscii(sourceTable->name));
+      recreatedVirtualTables.insert(text::lowerAscii(sourceTable->name));
     } else if (!copyRows(*sourceTable)) {
       return false;
     }
@@ -330,7 +331,7 @@ bool ScriptWriter::writeTablePair(const TablePair& pair) {
     statement("DROP TABLE IF EXISTS " + quoteIdentifier(targetTable->name) + ";\n");
     if (!writeCreate(sourceTable->name, *sourceTable->sql)) return false;
     if (sourceTable->isVirtual()) {
-      recreatedVirtualTables.insert(foldAscii(sourceTable->name));
+      recreatedVirtualTables.insert(text::lowerAscii(sourceTable->name));
     } else if (!copyRows(*sourceTable) || !writeObjectCreates(*sourceTable, nullptr, false)) {
       // An ordinary table replacing a virtual one brings its rows and objects along.
       return false;
@@ -361,7 +362,7 @@ bool ScriptWriter::writeTablePair(const TablePair& pair) {
 
 // The folded name of the source virtual table whose storage `shadowName` is.
 std::string ScriptWriter::ownerOf(const std::string& shadowName) const {
-  std::string folded = foldAscii(shadowName);
+  std::string folded = text::lowerAscii(shadowName);
   std::string owner;
   for (const std::string& name : sourceVirtualTables)
     if (folded.size() > name.size() + 1 && folded.compare(0, name.size(), name) == 0 && folded[name.size()] == '_' &&
@@ -475,7 +476,7 @@ std::string ScriptWriter::run() {
   aloneNames = storageOfMissingModules(sourceTables);
   aloneNames.merge(storageOfMissingModules(targetTables));
   for (const SqliteTable& table : sourceTables)
-    if (table.isVirtual()) sourceVirtualTables.push_back(foldAscii(table.name));
+    if (table.isVirtual()) sourceVirtualTables.push_back(text::lowerAscii(table.name));
 
   output.write("-- Zentrel Desktop Pro Migration Script\n");
   output.write(std::string("-- Direction: ") + (rightToLeft ? "Right -> Left" : "Left -> Right") + "\n");
@@ -524,10 +525,10 @@ std::set<std::string> storageOfMissingModules(const std::vector<SqliteTable>& ta
   std::set<std::string> names;
   for (const SqliteTable& owner : tables) {
     if (!owner.moduleMissing) continue;
-    const std::string prefix = foldAscii(owner.name) + "_";
+    const std::string prefix = text::lowerAscii(owner.name) + "_";
     for (const SqliteTable& table : tables)
       if (table.type == "table" && !table.isVirtual() && table.name.size() > prefix.size() &&
-          foldAscii(table.name).compare(0, prefix.size(), prefix) == 0)
+          text::lowerAscii(table.name).compare(0, prefix.size(), prefix) == 0)
         names.insert(table.name);
   }
   return names;

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "sqlite_diff/quote_identifier.h"
+#include "text/ascii_case.h"
 
 namespace zt::sqlite {
 
@@ -120,15 +121,9 @@ void readObjects(const SqliteConnection& connection, SqliteTable& table) {
 
 }  // namespace
 
-std::string foldAscii(std::string text) {
-  for (char& character : text)
-    if (character >= 'A' && character <= 'Z') character = static_cast<char>(character - 'A' + 'a');
-  return text;
-}
-
 std::optional<std::string> virtualModuleOf(const std::optional<std::string>& sql) {
   if (!sql) return std::nullopt;
-  const std::string folded = foldAscii(*sql);
+  const std::string folded = text::lowerAscii(*sql);
   if (folded.size() < 20) return std::nullopt;
   const std::size_t create = folded.find("create virtual table");
   if (create == std::string::npos) return std::nullopt;

@@ -24,7 +24,4 @@ bool loadSchema(const SqliteConnection& connection, std::vector<SqliteTable>& ta
 // nothing when the text does not create a virtual table.
 std::optional<std::string> virtualModuleOf(const std::optional<std::string>& sql);
 
-// ASCII letters folded to lower case, byte by byte.
-std::string foldAscii(std::string text);
-
 }  // namespace zt::sqlite

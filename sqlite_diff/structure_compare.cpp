@@ -5,6 +5,7 @@
 
 #include "sqlite_diff/definition_text.h"
 #include "sqlite_diff/schema_loader.h"
+#include "text/ascii_case.h"
 
 namespace zt::sqlite {
 
@@ -56,7 +57,7 @@ Json compareStructure(const SqliteSession& session, const std::string& leftName,
       continue;
     }
     Json diff = Json::array();
-    if (foldAscii(leftColumn.type) != foldAscii(rightColumn->type)) diff.push_back("type");
+    if (!text::equalsIgnoringAsciiCase(leftColumn.type, rightColumn->type)) diff.push_back("type");
     if (leftColumn.notNull != rightColumn->notNull) diff.push_back("notnull");
     if (leftColumn.defaultValue != rightColumn->defaultValue) diff.push_back("default");
     if (leftColumn.unique != rightColumn->unique) diff.push_back("unique");
