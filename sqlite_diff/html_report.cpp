@@ -2,12 +2,14 @@
 
 #include <cstdint>
 #include <optional>
+#include <string_view>
 
 #include "platform/local_time.h"
 #include "platform/open_inputs.h"
 #include "platform/output_file.h"
 #include "sqlite_diff/database_overview.h"
 #include "sqlite_diff/structure_compare.h"
+#include "text/html_escape.h"
 
 namespace zt::sqlite {
 
@@ -99,9 +101,9 @@ std::string rowChange(std::optional<std::int64_t> left, std::optional<std::int64
 std::string pairName(const Json& item) {
   std::string left = textOf(item, "left");
   std::string right = textOf(item, "right");
-  if (left.empty()) return htmlEscape(right);
-  if (right.empty() || right == left) return htmlEscape(left);
-  return htmlEscape(left) + std::string(kPairArrow) + htmlEscape(right);
+  if (left.empty()) return text::htmlEscape(right);
+  if (right.empty() || right == left) return text::htmlEscape(left);
+  return text::htmlEscape(left) + std::string(kPairArrow) + text::htmlEscape(right);
 }
 
 // Status words with the symbol the pages pair with each colour, so the colour is never the
@@ -121,7 +123,7 @@ std::string statusBadge(const std::string& status) {
     if (look.status == status)
       return "<span class=\"status st-" + std::string(look.status) + "\">" + std::string(look.symbol) + " " +
              std::string(look.words) + "</span>";
-  return "<span class=\"status st-unavailable\">" + htmlEscape(status) + "</span>";
+  return "<span class=\"status st-unavailable\">" + text::htmlEscape(status) + "</span>";
 }
 
 std::string whatDiffers(const Json& item) {
@@ -129,7 +131,7 @@ std::string whatDiffers(const Json& item) {
   const bool data = isTrue(item, "data");
   if (textOf(item, "status") == "unavailable") {
     if (textOf(item, "reason") == "moduleMissing")
-      return "Needs the " + htmlEscape(textOf(item, "module")) + " module, which this program lacks";
+      return "Needs the " + text::htmlEscape(textOf(item, "module")) + " module, which this program lacks";
     return "Cannot be read";
   }
   if (structure && data) return "Structure and rows";
@@ -154,7 +156,7 @@ std::string columnText(const Json& column, const char* definitionKey) {
   auto fallback = definition->find("default");
   if (fallback != definition->end() && fallback->is_string()) text += " DEFAULT " + fallback->get<std::string>();
   if (isTrue(*definition, "unique")) text += " UNIQUE";
-  return htmlEscape(text);
+  return text::htmlEscape(text);
 }
 
 // What changed in a column found on both sides: "type, not null"; nothing for the others,
@@ -175,14 +177,14 @@ std::string columnChange(const Json& column) {
 std::string sqlCell(const Json& object, const char* key) {
   auto text = object.find(key);
   if (text == object.end() || !text->is_string()) return std::string(kEmDash);
-  return "<pre>" + htmlEscape(text->get<std::string>()) + "</pre>";
+  return "<pre>" + text::htmlEscape(text->get<std::string>()) + "</pre>";
 }
 
 std::string keyText(const Json& names) {
   if (!names.is_array() || names.empty()) return "none";
   std::string text;
   for (const Json& name : names) text += (text.empty() ? "" : ", ") + (name.is_string() ? name.get<std::string>() : "");
-  return htmlEscape("(" + text + ")");
+  return text::htmlEscape("(" + text + ")");
 }
 
 // What differs in one pair's structure: changed columns, the primary key, then the
@@ -194,7 +196,7 @@ std::string structureSection(const Json& item, const Json& structure) {
   std::string rows;
   for (const Json& column : structure["columns"]) {
     if (textOf(column, "status") == "same") continue;
-    rows += "<tr><td>" + htmlEscape(textOf(column, "name")) + "</td><td>" + statusBadge(textOf(column, "status")) +
+    rows += "<tr><td>" + text::htmlEscape(textOf(column, "name")) + "</td><td>" + statusBadge(textOf(column, "status")) +
             columnChange(column) + "</td><td>" + columnText(column, "leftDef") + "</td><td>" +
             columnText(column, "rightDef") + "</td></tr>\n";
   }
@@ -215,9 +217,9 @@ std::string structureSection(const Json& item, const Json& structure) {
     const std::string kind = textOf(object, "kind");
     definitionListed = definitionListed || kind == "definition";
     std::string what = kind == "definition" ? "Table definition"
-                       : kind == "index"    ? "Index " + htmlEscape(textOf(object, "name"))
-                       : kind == "trigger"  ? "Trigger " + htmlEscape(textOf(object, "name"))
-                                            : htmlEscape(kind + " " + textOf(object, "name"));
+                       : kind == "index"    ? "Index " + text::htmlEscape(textOf(object, "name"))
+                       : kind == "trigger"  ? "Trigger " + text::htmlEscape(textOf(object, "name"))
+                                            : text::htmlEscape(kind + " " + textOf(object, "name"));
     rows += "<tr><td>" + what + "</td><td>" + statusBadge(status) + "</td><td>" + sqlCell(object, "left") +
             "</td><td>" + sqlCell(object, "right") + "</td></tr>\n";
   }
@@ -233,22 +235,6 @@ std::string structureSection(const Json& item, const Json& structure) {
 }
 
 }  // namespace
-
-std::string htmlEscape(std::string_view text) {
-  std::string escaped;
-  escaped.reserve(text.size());
-  for (char character : text) {
-    switch (character) {
-      case '&': escaped += "&amp;"; break;
-      case '<': escaped += "&lt;"; break;
-      case '>': escaped += "&gt;"; break;
-      case '"': escaped += "&quot;"; break;
-      case '\'': escaped += "&#39;"; break;
-      default: escaped.push_back(character);
-    }
-  }
-  return escaped;
-}
 
 Json exportReport(SqliteSession& session, const std::string& outputPath) {
   if (!session.isOpen()) return Json{{"error", "No databases currently opened."}};
@@ -275,9 +261,9 @@ Json exportReport(SqliteSession& session, const std::string& outputPath) {
   }
 
   std::string page(kHead);
-  page += "<dl class=\"meta\"><dt>Left</dt><dd>" + htmlEscape(leftPath) + "</dd><dt>Right</dt><dd>" +
-          htmlEscape(rightPath) + "</dd><dt>Written</dt><dd>" +
-          htmlEscape(platform::formatLocalTime("%Y-%m-%d at %H:%M (UTC%z)")) + "</dd></dl>\n";
+  page += "<dl class=\"meta\"><dt>Left</dt><dd>" + text::htmlEscape(leftPath) + "</dd><dt>Right</dt><dd>" +
+          text::htmlEscape(rightPath) + "</dd><dt>Written</dt><dd>" +
+          text::htmlEscape(platform::formatLocalTime("%Y-%m-%d at %H:%M (UTC%z)")) + "</dd></dl>\n";
   page += "<div class=\"cards\">";
   page += card("", items.size(), items.size() == 1 ? "table or view" : "tables and views");
   page += card("st-same", same, "same");
@@ -295,7 +281,7 @@ Json exportReport(SqliteSession& session, const std::string& outputPath) {
     std::optional<std::int64_t> rightRows = rowCount(item, 1);
     std::string kind = textOf(item, "kind");
     if (isTrue(item, "virtual")) kind = "virtual table";
-    file.write("<tr><td>" + pairName(item) + "</td><td>" + htmlEscape(kind) + "</td><td>" +
+    file.write("<tr><td>" + pairName(item) + "</td><td>" + text::htmlEscape(kind) + "</td><td>" +
                statusBadge(textOf(item, "status")) + "</td><td>" + whatDiffers(item) + "</td><td class=\"num\">" +
                rowsCell(leftRows) + "</td><td class=\"num\">" + rowsCell(rightRows) + rowChange(leftRows, rightRows) +
                "</td></tr>\n");

@@ -7,7 +7,6 @@
 #pragma once
 
 #include <string>
-#include <string_view>
 
 #include "protocol/protocol.h"
 #include "sqlite_diff/sqlite_session.h"
@@ -15,8 +14,5 @@
 namespace zt::sqlite {
 
 Json exportReport(SqliteSession& session, const std::string& outputPath);
-
-// & < > " ' replaced by their character references; every other byte copied.
-std::string htmlEscape(std::string_view text);
 
 }  // namespace zt::sqlite

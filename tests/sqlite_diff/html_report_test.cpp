@@ -8,22 +8,13 @@
 #include "sqlite_diff/html_report.h"
 #include "sqlite_diff/sqlite_engine.h"
 #include "tests/sqlite_diff/migration_fixture.h"
+#include "text/html_escape.h"
 
 namespace zt::sqlite {
 namespace {
 
 using testing::ScratchFolder;
 using testing::makeDatabase;
-
-TEST(HtmlReport, EscapesMarkupCharacters) {
-  const std::vector<std::pair<std::string, std::string>> cases = {
-      {"plain", "plain"},
-      {"a&b<c>d\"e'f", "a&amp;b&lt;c&gt;d&quot;e&#39;f"},
-      {"", ""},
-      {"\xE2\x80\x94 &amp;", "\xE2\x80\x94 &amp;amp;"},
-  };
-  for (const auto& [text, escaped] : cases) EXPECT_EQ(htmlEscape(text), escaped);
-}
 
 // The page as a person reads it: its text without the markup.
 std::string visibleText(const std::string& page) {
@@ -106,7 +97,7 @@ TEST_F(HtmlReportPage, SumsUpInWords) {
   EXPECT_TRUE(std::regex_search(text, std::regex(R"(Written\s+\d{4}-\d{2}-\d{2} at \d{2}:\d{2} \(UTC[+-]\d{4}\))")))
       << text;
   EXPECT_FALSE(std::regex_search(text, std::regex(R"(\d{8}_\d{6})")));
-  EXPECT_NE(page.find(htmlEscape(left)), std::string::npos);
+  EXPECT_NE(page.find(text::htmlEscape(left)), std::string::npos);
   for (const char* card : {">10</div><div class=\"l\">tables and views", ">1</div><div class=\"l\">same",
                            ">7</div><div class=\"l\">changed", ">1</div><div class=\"l\">only in the left",
                            ">1</div><div class=\"l\">only in the right"})
