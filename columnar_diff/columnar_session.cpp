@@ -1,5 +1,6 @@
 #include "columnar_diff/columnar_session.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 #include <variant>
@@ -7,6 +8,7 @@
 #include "columnar_diff/columnar_engine.h"
 #include "columnar_diff/columnar_structure.h"
 #include "text/ascii_case.h"
+#include "text/name_pairing.h"
 
 namespace zt::columnar {
 
@@ -75,12 +77,6 @@ bool countRows(const ColumnarSession& session, const std::string& source, std::i
   return true;
 }
 
-bool containsName(const std::vector<ColumnarTable>& tables, const std::string& name) {
-  for (const ColumnarTable& table : tables)
-    if (table.name == name) return true;
-  return false;
-}
-
 bool hasColumn(const ColumnarTable& table, const std::string& name) {
   for (const ColumnarColumn& column : table.columns)
     if (column.name == name) return true;
@@ -102,12 +98,32 @@ bool anyNotNull(const ColumnarSession& session, const std::string& source, const
 
 Json recordCount(const ColumnarTable* table) { return table ? Json(table->rowCount) : Json(nullptr); }
 
+struct ColumnarTablePair {
+  const ColumnarTable* left = nullptr;
+  const ColumnarTable* right = nullptr;
+};
+
+// Exact name matches first (left order), then the other left tables with their case
+// partner if any (left order), then the right tables nobody took (right order).
+std::vector<ColumnarTablePair> pairTables(const std::vector<ColumnarTable>& leftTables,
+                                          const std::vector<ColumnarTable>& rightTables) {
+  std::vector<ColumnarTablePair> pairs;
+  for (const text::NamePair& names : text::pairNames(leftTables, rightTables, &ColumnarTable::name))
+    pairs.push_back({names.left ? &leftTables[*names.left] : nullptr, names.right ? &rightTables[*names.right] : nullptr});
+  std::stable_partition(pairs.begin(), pairs.end(), [](const ColumnarTablePair& pair) {
+    return pair.left && pair.right && pair.left->name == pair.right->name;
+  });
+  return pairs;
+}
+
+Json tableName(const ColumnarTable* table) { return table ? Json(table->name) : Json(nullptr); }
+
 Json buildItem(const ColumnarSession& session, const ColumnarTablePair& pair) {
-  const ColumnarTable* left = pair.left ? findTable(session, ColumnarSide::Left, *pair.left) : nullptr;
-  const ColumnarTable* right = pair.right ? findTable(session, ColumnarSide::Right, *pair.right) : nullptr;
+  const ColumnarTable* left = pair.left;
+  const ColumnarTable* right = pair.right;
   Json item = {{"kind", left ? left->kind : right->kind},
-               {"left", pair.left ? Json(*pair.left) : Json(nullptr)},
-               {"right", pair.right ? Json(*pair.right) : Json(nullptr)},
+               {"left", tableName(left)},
+               {"right", tableName(right)},
                {"status", "same"},
                {"records", Json::array({recordCount(left), recordCount(right)})}};
   if (!left || !right) {
@@ -241,39 +257,6 @@ bool inspectFile(ColumnarSession& session, const std::string& path, const std::s
   if (!countRows(session, table.source, table.rowCount, errorText)) return false;
   tables.push_back(std::move(table));
   return true;
-}
-
-std::vector<ColumnarTablePair> pairTables(const std::vector<ColumnarTable>& left,
-                                          const std::vector<ColumnarTable>& right) {
-  std::vector<ColumnarTablePair> pairs;
-  std::vector<bool> taken(right.size(), false);
-  auto takeName = [&](const std::string& name) {
-    for (std::size_t index = 0; index < right.size(); ++index)
-      if (right[index].name == name) taken[index] = true;
-  };
-  for (const ColumnarTable& table : left) {
-    if (!containsName(right, table.name)) continue;
-    pairs.push_back({table.name, table.name});
-    takeName(table.name);
-  }
-  for (const ColumnarTable& table : left) {
-    if (containsName(right, table.name)) continue;
-    const std::string folded = text::lowerAscii(table.name);
-    std::optional<std::string> match;
-    for (std::size_t index = 0; index < right.size(); ++index) {
-      if (taken[index] || containsName(left, right[index].name) || text::lowerAscii(right[index].name) != folded) continue;
-      match = right[index].name;
-      break;
-    }
-    if (match) takeName(*match);
-    pairs.push_back({table.name, match});
-  }
-  for (std::size_t index = 0; index < right.size(); ++index) {
-    if (taken[index]) continue;
-    pairs.push_back({std::nullopt, right[index].name});
-    takeName(right[index].name);
-  }
-  return pairs;
 }
 
 bool probeDataSame(const ColumnarSession& session, const ColumnarTable& left, const ColumnarTable& right) {

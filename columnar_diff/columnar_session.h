@@ -75,15 +75,6 @@ bool inspectDatabase(ColumnarSession& session, const std::string& path, const st
 bool inspectFile(ColumnarSession& session, const std::string& path, const std::string& kind,
                  std::vector<ColumnarTable>& tables, std::string& errorText);
 
-struct ColumnarTablePair {
-  std::optional<std::string> left;
-  std::optional<std::string> right;
-};
-// Exact name matches first (left order), then the other left tables, paired by ASCII case
-// folding where possible (left order), then the right tables nobody took (right order).
-std::vector<ColumnarTablePair> pairTables(const std::vector<ColumnarTable>& left,
-                                          const std::vector<ColumnarTable>& right);
-
 // True when a quick look finds no data difference: equal row counts, no non-NULL value in a
 // one-sided column, equal text in every common column at every position.
 bool probeDataSame(const ColumnarSession& session, const ColumnarTable& left, const ColumnarTable& right);

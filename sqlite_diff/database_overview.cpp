@@ -4,7 +4,6 @@
 #include <chrono>
 #include <filesystem>
 #include <optional>
-#include <set>
 #include <system_error>
 
 #include "sqlite_diff/ordered_merge.h"
@@ -15,6 +14,7 @@
 #include "sqlite_diff/structure_compare.h"
 #include "sqlite_diff/value_compare.h"
 #include "text/ascii_case.h"
+#include "text/name_pairing.h"
 
 namespace zt::sqlite {
 
@@ -44,40 +44,16 @@ struct TablePair {
   std::string foldedName;
 };
 
+// Sorted by folded name; a database holds no two tables or views whose names differ only
+// by case, so no two pairs tie.
 std::vector<TablePair> pairTables(const std::vector<SqliteTable>& leftTables,
                                   const std::vector<SqliteTable>& rightTables) {
-  std::set<std::string> leftNames;
-  for (const SqliteTable& table : leftTables) leftNames.insert(table.name);
-  std::vector<bool> taken(rightTables.size(), false);
   std::vector<TablePair> pairs;
-  std::vector<const SqliteTable*> unmatched;
-  for (const SqliteTable& left : leftTables) {
-    bool found = false;
-    for (std::size_t index = 0; index < rightTables.size(); ++index) {
-      if (!taken[index] && rightTables[index].name == left.name) {
-        taken[index] = true;
-        pairs.push_back({&left, &rightTables[index], {}});
-        found = true;
-        break;
-      }
-    }
-    if (!found) unmatched.push_back(&left);
+  for (const text::NamePair& names : text::pairNames(leftTables, rightTables, &SqliteTable::name)) {
+    const SqliteTable* left = names.left ? &leftTables[*names.left] : nullptr;
+    const SqliteTable* right = names.right ? &rightTables[*names.right] : nullptr;
+    pairs.push_back({left, right, text::lowerAscii(left ? left->name : right->name)});
   }
-  for (const SqliteTable* left : unmatched) {
-    const std::string folded = text::lowerAscii(left->name);
-    TablePair pair{left, nullptr, {}};
-    for (std::size_t index = 0; index < rightTables.size(); ++index) {
-      const SqliteTable& right = rightTables[index];
-      if (taken[index] || leftNames.count(right.name) > 0 || text::lowerAscii(right.name) != folded) continue;
-      taken[index] = true;
-      pair.right = &right;
-      break;
-    }
-    pairs.push_back(pair);
-  }
-  for (std::size_t index = 0; index < rightTables.size(); ++index)
-    if (!taken[index]) pairs.push_back({nullptr, &rightTables[index], {}});
-  for (TablePair& pair : pairs) pair.foldedName = text::lowerAscii(pair.left ? pair.left->name : pair.right->name);
   std::stable_sort(pairs.begin(), pairs.end(),
                    [](const TablePair& a, const TablePair& b) { return a.foldedName < b.foldedName; });
   return pairs;

@@ -14,6 +14,7 @@
 #include "sqlite_diff/sql_literal.h"
 #include "sqlite_diff/structure_compare.h"
 #include "text/ascii_case.h"
+#include "text/name_pairing.h"
 
 namespace zt::sqlite {
 
@@ -30,27 +31,9 @@ struct TablePair {
 // Source entries in source order with their exact or case-folded partner, then the
 // target entries left over, in target order.
 std::vector<TablePair> pairTables(const std::vector<SqliteTable>& sources, const std::vector<SqliteTable>& targets) {
-  std::vector<bool> taken(targets.size(), false);
-  std::set<std::string> sourceNames;
-  for (const SqliteTable& source : sources) sourceNames.insert(source.name);
   std::vector<TablePair> pairs;
-  for (const SqliteTable& source : sources) {
-    TablePair pair{&source, nullptr};
-    for (std::size_t index = 0; index < targets.size() && !pair.target; ++index)
-      if (!taken[index] && targets[index].name == source.name) {
-        pair.target = &targets[index];
-        taken[index] = true;
-      }
-    std::string folded = text::lowerAscii(source.name);
-    for (std::size_t index = 0; index < targets.size() && !pair.target; ++index)
-      if (!taken[index] && !sourceNames.count(targets[index].name) && text::lowerAscii(targets[index].name) == folded) {
-        pair.target = &targets[index];
-        taken[index] = true;
-      }
-    pairs.push_back(pair);
-  }
-  for (std::size_t index = 0; index < targets.size(); ++index)
-    if (!taken[index]) pairs.push_back(TablePair{nullptr, &targets[index]});
+  for (const text::NamePair& names : text::pairNames(sources, targets, &SqliteTable::name))
+    pairs.push_back({names.left ? &sources[*names.left] : nullptr, names.right ? &targets[*names.right] : nullptr});
   return pairs;
 }
 
