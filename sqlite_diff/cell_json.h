@@ -26,8 +26,8 @@ Json textJson(const std::string& text);
 // The bytes of a textJson form; nothing for any other JSON value.
 std::optional<std::string> textFromJson(const Json& value);
 
-// Binds the elements of a renderKey text to parameters 1, 2, ...; false when the text is
-// not a JSON array.
+// Binds the elements of a renderKey text to parameters 1, 2, ...; returns false when the
+// text is not a JSON array.
 bool bindRowKey(SqliteStatement& statement, const std::string& keyText);
 
 }  // namespace zt::sqlite

@@ -201,23 +201,25 @@ bool anyNonNull(const SqliteConnection& connection, const SqliteTable& table, co
   return probe.step() == SQLITE_ROW;
 }
 
-bool probeDataSame(const SqliteConnection& connectionA, const SqliteTable& a, const SqliteConnection& connectionB,
-                   const SqliteTable& b) {
-  if (a.rowCount != b.rowCount) return false;
-  if (a.rowCount == 0) return true;
+bool probeDataSame(const SqliteConnection& leftConnection, const SqliteTable& leftTable,
+                   const SqliteConnection& rightConnection, const SqliteTable& rightTable) {
+  if (leftTable.rowCount != rightTable.rowCount) return false;
+  if (leftTable.rowCount == 0) return true;
   std::vector<std::string> common;
   std::vector<std::string> leftExtra;
   std::vector<std::string> rightExtra;
-  for (const SqliteColumn& column : a.columns) (b.findColumn(column.name) ? common : leftExtra).push_back(column.name);
-  for (const SqliteColumn& column : b.columns)
-    if (!a.findColumn(column.name)) rightExtra.push_back(column.name);
-  if (anyNonNull(connectionA, a, leftExtra) || anyNonNull(connectionB, b, rightExtra)) return false;
+  for (const SqliteColumn& column : leftTable.columns)
+    (rightTable.findColumn(column.name) ? common : leftExtra).push_back(column.name);
+  for (const SqliteColumn& column : rightTable.columns)
+    if (!leftTable.findColumn(column.name)) rightExtra.push_back(column.name);
+  if (anyNonNull(leftConnection, leftTable, leftExtra) || anyNonNull(rightConnection, rightTable, rightExtra))
+    return false;
   if (common.empty()) return true;
 
   std::string order;
-  if (!a.primaryKey.empty() && a.primaryKey == b.primaryKey) {
+  if (!leftTable.primaryKey.empty() && leftTable.primaryKey == rightTable.primaryKey) {
     // Both sides in one order, even when their keys' collations differ.
-    order = keyOrderTerms(a.primaryKey, sharedKeyCollations(a, b));
+    order = keyOrderTerms(leftTable.primaryKey, sharedKeyCollations(leftTable, rightTable));
   } else {
     for (std::size_t position = 1; position <= common.size(); ++position) {
       if (position > 1) order += ", ";
@@ -225,10 +227,11 @@ bool probeDataSame(const SqliteConnection& connectionA, const SqliteTable& a, co
     }
   }
   const std::string columns = joinQuoted(common);
-  SqliteStatement left =
-      SqliteStatement::prepare(connectionA, "SELECT " + columns + " FROM " + quoteIdentifier(a.name) + " ORDER BY " + order);
-  SqliteStatement right =
-      SqliteStatement::prepare(connectionB, "SELECT " + columns + " FROM " + quoteIdentifier(b.name) + " ORDER BY " + order);
+  const auto select = [&](const SqliteTable& table) {
+    return "SELECT " + columns + " FROM " + quoteIdentifier(table.name) + " ORDER BY " + order;
+  };
+  SqliteStatement left = SqliteStatement::prepare(leftConnection, select(leftTable));
+  SqliteStatement right = SqliteStatement::prepare(rightConnection, select(rightTable));
   if (!left || !right) return false;
   const int count = static_cast<int>(common.size());
   while (true) {

@@ -29,8 +29,8 @@ class DiffStore {
   // "zt_diff_idx_" + steady-clock nanoseconds + "_" + sequence + ".sqlite".
   static std::string fileName(std::uint64_t sequence);
 
-  // Creates and opens the file in `folder` and applies the store schema; null with
-  // `error` when the file cannot be created.
+  // Creates and opens the file in `folder` and applies the store schema; returns null and
+  // sets `error` when the file cannot be created.
   static std::unique_ptr<DiffStore> create(const std::filesystem::path& folder, std::uint64_t sequence,
                                            std::string& error);
 
@@ -38,14 +38,16 @@ class DiffStore {
   DiffStore(const DiffStore&) = delete;
   DiffStore& operator=(const DiffStore&) = delete;
 
-  // Prepares the row INSERT statements; false with `error` (SQLite's text) on failure.
+  // Prepares the row INSERT statements; returns false and sets `error` (SQLite's text) on
+  // failure.
   bool prepareInsert(std::string& error);
-  // Opens the first transaction and starts the writer thread.
+  // Opens the first transaction and starts the writer thread; returns false and sets
+  // `error` on failure.
   bool begin(std::string& error);
 
   // One diff row; optional members left empty are stored as NULL. Rows are written in
-  // small batches and committed every 10000 rows. False with `error` when an earlier
-  // row could not be written.
+  // small batches and committed every 10000 rows. Returns false and sets `error` when an
+  // earlier row could not be written.
   bool record(std::string_view status, std::optional<std::int64_t> leftRowid,
               std::optional<std::int64_t> rightRowid, const std::string* leftKey, const std::string* rightKey,
               const std::string* diffColumns, std::string& error);
@@ -53,7 +55,8 @@ class DiffStore {
   // Rows recorded so far.
   std::uint64_t recordedRows() const { return recorded; }
 
-  // Writes the last rows, joins the writer, commits, and leaves the status index in place.
+  // Writes the last rows, joins the writer, commits, and leaves the status index in place;
+  // returns false and sets `error` when a row or the commit could not be written.
   bool finish(std::string& error);
 
   const SqliteConnection& connection() const { return database; }
@@ -98,14 +101,14 @@ class DiffStore {
 
   std::vector<std::unique_ptr<Batch>> batches;
   Batch* filling = nullptr;  // merge thread only
-  std::mutex mutex;          // guards the members below
-  std::condition_variable changed;
-  std::deque<Batch*> full;
-  std::deque<Batch*> empty;
-  bool stopping = false;     // no more batches will come
-  bool abandoned = false;    // drop queued batches unwritten
-  bool failed = false;
-  std::string writeError;
+  std::mutex mutex;
+  std::condition_variable changed;  // notified whenever a member mutex guards changes
+  std::deque<Batch*> full;          // guarded by mutex
+  std::deque<Batch*> empty;         // guarded by mutex
+  bool stopping = false;            // guarded by mutex; no more batches will come
+  bool abandoned = false;           // guarded by mutex; drop queued batches unwritten
+  bool failed = false;              // guarded by mutex
+  std::string writeError;           // guarded by mutex
   std::thread writer;
 };
 

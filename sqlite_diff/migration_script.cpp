@@ -529,10 +529,11 @@ bool isShadowTable(const std::string& name, const std::set<std::string>& shadowN
   return shadowNames.count(name) > 0;
 }
 
-std::string writeMigrationScript(SqliteSession& session, bool rightToLeft, bool includeDrops, ScriptOutput& output,
-                                 std::uint64_t& statementCount) {
+bool writeMigrationScript(SqliteSession& session, bool rightToLeft, bool includeDrops, ScriptOutput& output,
+                          std::uint64_t& statementCount, std::string& error) {
   statementCount = 0;
-  return ScriptWriter(session, rightToLeft, includeDrops, output, statementCount).run();
+  error = ScriptWriter(session, rightToLeft, includeDrops, output, statementCount).run();
+  return error.empty();
 }
 
 Json buildMigrationScript(SqliteSession& session, const std::string& direction, const std::string& outputPath,
@@ -543,8 +544,9 @@ Json buildMigrationScript(SqliteSession& session, const std::string& direction, 
   std::uint64_t statementCount = 0;
   if (outputPath.empty()) {
     ScriptOutput output;
-    std::string error = writeMigrationScript(session, rightToLeft, includeDrops, output, statementCount);
-    if (!error.empty()) return Json{{"error", error}};
+    std::string error;
+    if (!writeMigrationScript(session, rightToLeft, includeDrops, output, statementCount, error))
+      return Json{{"error", error}};
     const std::string& script = output.text();
     bool truncated = script.size() > kReplyScriptLimit;
     return Json{{"ok", true},
@@ -558,8 +560,9 @@ Json buildMigrationScript(SqliteSession& session, const std::string& direction, 
   platform::OutputFile file = platform::OutputFile::replace(outputPath);
   if (!file.isOpen()) return Json{{"error", "Cannot open output SQL file for writing: " + outputPath + ": " + file.error()}};
   ScriptOutput output(file);
-  std::string error = writeMigrationScript(session, rightToLeft, includeDrops, output, statementCount);
-  if (!error.empty()) return Json{{"error", error}};
+  std::string error;
+  if (!writeMigrationScript(session, rightToLeft, includeDrops, output, statementCount, error))
+    return Json{{"error", error}};
   if (!file.close()) return Json{{"error", "Cannot write output SQL file " + outputPath + ": " + file.error()}};
   return Json{
       {"ok", true}, {"direction", directionName}, {"statementCount", statementCount}, {"outputPath", outputPath}};

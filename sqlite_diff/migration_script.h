@@ -20,10 +20,10 @@ namespace zt::sqlite {
 Json buildMigrationScript(SqliteSession& session, const std::string& direction, const std::string& outputPath,
                           bool includeDrops);
 
-// Writes the whole script into `output` and counts its statements; "" on success,
-// otherwise the failure text. The session must be open.
-std::string writeMigrationScript(SqliteSession& session, bool rightToLeft, bool includeDrops, ScriptOutput& output,
-                                 std::uint64_t& statementCount);
+// Writes the whole script into `output` and counts its statements; returns false and sets
+// `error` when a query fails. The session must be open; a failed write is kept by `output`.
+bool writeMigrationScript(SqliteSession& session, bool rightToLeft, bool includeDrops, ScriptOutput& output,
+                          std::uint64_t& statementCount, std::string& error);
 
 // The storage tables of virtual tables among `tables`, read from `connection`: those
 // SQLite itself reports (PRAGMA table_list type "shadow"; a name prefix alone would also

@@ -1,6 +1,6 @@
 // RAII owners of SQLite connections and prepared statements: each handle is closed or
 // finalised exactly once, on every path, by its owner's destructor. Move-only; used on
-// one thread at a time. Failures are returned as false / empty handles with error texts.
+// one thread at a time. Failures are values: false or an empty handle, with SQLite's text.
 #pragma once
 
 #include <sqlite3.h>
@@ -20,9 +20,9 @@ class SqliteConnection {
   SqliteConnection(const SqliteConnection&) = delete;
   SqliteConnection& operator=(const SqliteConnection&) = delete;
 
-  // sqlite3_open_v2 with the default VFS. On a non-zero result the handle is closed,
-  // the connection stays empty and `error` holds SQLite's text (or `fallbackError` when
-  // SQLite returned no handle).
+  // sqlite3_open_v2 with the default VFS. On a non-zero result the handle is closed and
+  // this returns an empty connection and sets `error` to SQLite's text (or `fallbackError`
+  // when SQLite returned no handle).
   static SqliteConnection open(const std::string& path, int flags, std::string& error,
                                std::string_view fallbackError);
 
@@ -32,7 +32,8 @@ class SqliteConnection {
 
   // sqlite3_errmsg of the connection ("" when closed).
   std::string errorMessage() const;
-  // sqlite3_exec of a statement list; on failure `error` (when given) gets SQLite's text.
+  // sqlite3_exec of a statement list; returns false and sets `error` (when given) to
+  // SQLite's text on failure.
   bool exec(const std::string& sql, std::string* error = nullptr);
 
  private:
@@ -48,8 +49,8 @@ class SqliteStatement {
   SqliteStatement(const SqliteStatement&) = delete;
   SqliteStatement& operator=(const SqliteStatement&) = delete;
 
-  // Prepares the first statement of `sql`; the result is empty when preparing failed (the
-  // connection's errorMessage() then tells why) or the connection is closed.
+  // Prepares the first statement of `sql`; returns an empty statement when preparing failed
+  // (the connection's errorMessage() then tells why) or the connection is closed.
   static SqliteStatement prepare(const SqliteConnection& connection, const std::string& sql);
 
   explicit operator bool() const { return handle != nullptr; }

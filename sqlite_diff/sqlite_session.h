@@ -77,7 +77,7 @@ class SqliteSession {
   void resetComparison();
 
   // A folder of this process (mode 0700) for scratch files; kept across resets and
-  // removed when the session is destroyed. Empty path with `error` on failure.
+  // removed when the session is destroyed. Returns an empty path and sets `error` on failure.
   std::filesystem::path scratchFolder(std::string& error) { return privateFolder.ensure(error); }
   // A fresh number for scratch file names, distinct within this session.
   std::uint64_t nextScratchSequence() { return scratchSequence++; }

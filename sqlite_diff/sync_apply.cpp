@@ -66,8 +66,7 @@ bool writeScript(SqliteSession& session, bool rightToLeft, bool includeDrops, st
     return false;
   }
   ScriptOutput output(file);
-  error = writeMigrationScript(session, rightToLeft, includeDrops, output, statementCount);
-  bool ok = error.empty();
+  bool ok = writeMigrationScript(session, rightToLeft, includeDrops, output, statementCount, error);
   if (ok && !file.readBack(script)) {
     error = "Cannot write output SQL file " + path + ": " + file.error();
     ok = false;

@@ -16,7 +16,7 @@ namespace zt::sqlite {
 Json applySync(SqliteSession& session, const std::string& direction, bool includeDrops);
 
 // Copies the database at `sourcePath` into `backupPath` through SQLite's online backup,
-// all pages in one step; false with `error` when the copy is not complete.
+// all pages in one step; returns false and sets `error` when the copy is not complete.
 bool backupDatabase(const std::string& sourcePath, const std::string& backupPath, std::string& error);
 
 // The local date and time as "%Y%m%d_%H%M%S".

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "text/ascii_case.h"
+
 namespace zt::sqlite {
 
 namespace {
@@ -19,32 +21,32 @@ int rankOf(int storageClass) {
 }
 
 // Of two texts equal over their common length, the shorter comes first.
-int bySize(std::size_t sizeA, std::size_t sizeB) {
-  if (sizeA == sizeB) return 0;
-  return sizeA < sizeB ? -1 : 1;
+int bySize(std::size_t leftSize, std::size_t rightSize) {
+  if (leftSize == rightSize) return 0;
+  return leftSize < rightSize ? -1 : 1;
 }
 
-int compareBytes(const void* a, std::size_t sizeA, const void* b, std::size_t sizeB) {
-  const std::size_t common = std::min(sizeA, sizeB);
-  if (common > 0 && a && b) {
-    int result = std::memcmp(a, b, common);
+int compareBytes(const void* left, std::size_t leftSize, const void* right, std::size_t rightSize) {
+  const std::size_t common = std::min(leftSize, rightSize);
+  if (common > 0 && left && right) {
+    int result = std::memcmp(left, right, common);
     if (result != 0) return result < 0 ? -1 : 1;
   }
-  return bySize(sizeA, sizeB);
+  return bySize(leftSize, rightSize);
 }
 
 unsigned char foldedByte(unsigned char byte) {
-  return byte >= 'A' && byte <= 'Z' ? static_cast<unsigned char>(byte - 'A' + 'a') : byte;
+  return static_cast<unsigned char>(text::lowerAscii(static_cast<char>(byte)));
 }
 
-int compareFolded(const unsigned char* a, std::size_t sizeA, const unsigned char* b, std::size_t sizeB) {
-  const std::size_t common = std::min(sizeA, sizeB);
+int compareFolded(const unsigned char* left, std::size_t leftSize, const unsigned char* right, std::size_t rightSize) {
+  const std::size_t common = std::min(leftSize, rightSize);
   for (std::size_t index = 0; index < common; ++index) {
-    const unsigned char left = foldedByte(a[index]);
-    const unsigned char right = foldedByte(b[index]);
-    if (left != right) return left < right ? -1 : 1;
+    const unsigned char leftByte = foldedByte(left[index]);
+    const unsigned char rightByte = foldedByte(right[index]);
+    if (leftByte != rightByte) return leftByte < rightByte ? -1 : 1;
   }
-  return bySize(sizeA, sizeB);
+  return bySize(leftSize, rightSize);
 }
 
 std::size_t withoutTrailingSpaces(const unsigned char* text, std::size_t size) {
@@ -52,15 +54,15 @@ std::size_t withoutTrailingSpaces(const unsigned char* text, std::size_t size) {
   return size;
 }
 
-int compareText(const unsigned char* a, std::size_t sizeA, const unsigned char* b, std::size_t sizeB,
+int compareText(const unsigned char* left, std::size_t leftSize, const unsigned char* right, std::size_t rightSize,
                 Collation collation) {
   switch (collation) {
-    case Collation::NoCase: return compareFolded(a, sizeA, b, sizeB);
+    case Collation::NoCase: return compareFolded(left, leftSize, right, rightSize);
     case Collation::Rtrim:
-      return compareBytes(a, withoutTrailingSpaces(a, sizeA), b, withoutTrailingSpaces(b, sizeB));
+      return compareBytes(left, withoutTrailingSpaces(left, leftSize), right, withoutTrailingSpaces(right, rightSize));
     case Collation::Binary: break;
   }
-  return compareBytes(a, sizeA, b, sizeB);
+  return compareBytes(left, leftSize, right, rightSize);
 }
 
 template <typename Number>
@@ -72,28 +74,28 @@ int threeWay(Number a, Number b) {
 
 // The comparison itself, on the cells' value objects (read once per cell: every
 // sqlite3_column_* call repeats the statement checks).
-int compareCells(sqlite3_value* a, int classA, sqlite3_value* b, int classB, Collation collation) {
-  const int rankA = rankOf(classA);
-  const int rankB = rankOf(classB);
-  if (rankA != rankB) return rankA < rankB ? -1 : 1;
-  switch (rankA) {
+int compareCells(sqlite3_value* left, int leftClass, sqlite3_value* right, int rightClass, Collation collation) {
+  const int leftRank = rankOf(leftClass);
+  const int rightRank = rankOf(rightClass);
+  if (leftRank != rightRank) return leftRank < rightRank ? -1 : 1;
+  switch (leftRank) {
     case 1:
-      if (classA == SQLITE_INTEGER && classB == SQLITE_INTEGER)
-        return threeWay(sqlite3_value_int64(a), sqlite3_value_int64(b));
-      return threeWay(sqlite3_value_double(a), sqlite3_value_double(b));
+      if (leftClass == SQLITE_INTEGER && rightClass == SQLITE_INTEGER)
+        return threeWay(sqlite3_value_int64(left), sqlite3_value_int64(right));
+      return threeWay(sqlite3_value_double(left), sqlite3_value_double(right));
     case 2: {
-      const unsigned char* textA = sqlite3_value_text(a);
-      const std::size_t sizeA = static_cast<std::size_t>(sqlite3_value_bytes(a));
-      const unsigned char* textB = sqlite3_value_text(b);
-      const std::size_t sizeB = static_cast<std::size_t>(sqlite3_value_bytes(b));
-      return compareText(textA, sizeA, textB, sizeB, collation);
+      const unsigned char* leftText = sqlite3_value_text(left);
+      const std::size_t leftSize = static_cast<std::size_t>(sqlite3_value_bytes(left));
+      const unsigned char* rightText = sqlite3_value_text(right);
+      const std::size_t rightSize = static_cast<std::size_t>(sqlite3_value_bytes(right));
+      return compareText(leftText, leftSize, rightText, rightSize, collation);
     }
     case 3: {
-      const void* blobA = sqlite3_value_blob(a);
-      const std::size_t sizeA = static_cast<std::size_t>(sqlite3_value_bytes(a));
-      const void* blobB = sqlite3_value_blob(b);
-      const std::size_t sizeB = static_cast<std::size_t>(sqlite3_value_bytes(b));
-      return compareBytes(blobA, sizeA, blobB, sizeB);
+      const void* leftBlob = sqlite3_value_blob(left);
+      const std::size_t leftSize = static_cast<std::size_t>(sqlite3_value_bytes(left));
+      const void* rightBlob = sqlite3_value_blob(right);
+      const std::size_t rightSize = static_cast<std::size_t>(sqlite3_value_bytes(right));
+      return compareBytes(leftBlob, leftSize, rightBlob, rightSize);
     }
     default: return 0;
   }
@@ -101,21 +103,21 @@ int compareCells(sqlite3_value* a, int classA, sqlite3_value* b, int classB, Col
 
 }  // namespace
 
-int compareValues(const SqliteStatement& a, int columnA, const SqliteStatement& b, int columnB, Collation collation) {
-  sqlite3_value* valueA = sqlite3_column_value(a.get(), columnA);
-  sqlite3_value* valueB = sqlite3_column_value(b.get(), columnB);
-  return compareCells(valueA, sqlite3_value_type(valueA), valueB, sqlite3_value_type(valueB), collation);
+int compareValues(const SqliteStatement& left, int leftColumn, const SqliteStatement& right, int rightColumn, Collation collation) {
+  sqlite3_value* leftValue = sqlite3_column_value(left.get(), leftColumn);
+  sqlite3_value* rightValue = sqlite3_column_value(right.get(), rightColumn);
+  return compareCells(leftValue, sqlite3_value_type(leftValue), rightValue, sqlite3_value_type(rightValue), collation);
 }
 
-bool valuesEqual(const SqliteStatement& a, int columnA, const SqliteStatement& b, int columnB) {
-  sqlite3_value* valueA = sqlite3_column_value(a.get(), columnA);
-  sqlite3_value* valueB = sqlite3_column_value(b.get(), columnB);
-  const int classA = sqlite3_value_type(valueA);
-  const int classB = sqlite3_value_type(valueB);
-  const bool numericA = classA == SQLITE_INTEGER || classA == SQLITE_FLOAT;
-  const bool numericB = classB == SQLITE_INTEGER || classB == SQLITE_FLOAT;
-  if (classA != classB && !(numericA && numericB)) return false;
-  return compareCells(valueA, classA, valueB, classB, Collation::Binary) == 0;
+bool valuesEqual(const SqliteStatement& left, int leftColumn, const SqliteStatement& right, int rightColumn) {
+  sqlite3_value* leftValue = sqlite3_column_value(left.get(), leftColumn);
+  sqlite3_value* rightValue = sqlite3_column_value(right.get(), rightColumn);
+  const int leftClass = sqlite3_value_type(leftValue);
+  const int rightClass = sqlite3_value_type(rightValue);
+  const bool leftNumeric = leftClass == SQLITE_INTEGER || leftClass == SQLITE_FLOAT;
+  const bool rightNumeric = rightClass == SQLITE_INTEGER || rightClass == SQLITE_FLOAT;
+  if (leftClass != rightClass && !(leftNumeric && rightNumeric)) return false;
+  return compareCells(leftValue, leftClass, rightValue, rightClass, Collation::Binary) == 0;
 }
 
 }  // namespace zt::sqlite
