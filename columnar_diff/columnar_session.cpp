@@ -54,9 +54,9 @@ std::string readerPath(const std::string& path) {
 // Columns from "DESCRIBE SELECT * FROM source": name, type, and "NO" in the null column
 // for a NOT NULL column.
 bool describeColumns(const ColumnarSession& session, const std::string& source,
-                     std::vector<ColumnarColumn>& columns, std::string& errorText) {
+                     std::vector<ColumnarColumn>& columns, std::string& error) {
   DuckDbResult result(session.binding);
-  if (!session.run("DESCRIBE SELECT * FROM " + source, &result, errorText)) return false;
+  if (!session.run("DESCRIBE SELECT * FROM " + source, &result, error)) return false;
   const DuckDbIndex rows = result.rowCount();
   columns.clear();
   for (DuckDbIndex row = 0; row < rows; ++row) {
@@ -70,9 +70,9 @@ bool describeColumns(const ColumnarSession& session, const std::string& source,
 }
 
 bool countRows(const ColumnarSession& session, const std::string& source, std::int64_t& rowCount,
-               std::string& errorText) {
+               std::string& error) {
   DuckDbResult result(session.binding);
-  if (!session.run("SELECT COUNT(*) FROM " + source, &result, errorText)) return false;
+  if (!session.run("SELECT COUNT(*) FROM " + source, &result, error)) return false;
   if (result.rowCount() > 0) rowCount = session.binding.cellInteger(result, 0, 0);
   return true;
 }
@@ -91,9 +91,98 @@ bool anyNotNull(const ColumnarSession& session, const std::string& source, const
     condition += quoteIdentifier(name) + " IS NOT NULL";
   }
   DuckDbResult result(session.binding);
-  std::string errorText;
-  if (!session.run("SELECT 1 FROM " + source + " WHERE " + condition + " LIMIT 1", &result, errorText)) return true;
+  std::string error;
+  if (!session.run("SELECT 1 FROM " + source + " WHERE " + condition + " LIMIT 1", &result, error)) return true;
   return result.rowCount() > 0;
+}
+
+// Attaches a DuckDB file read-only as `alias` and lists its tables and views; returns false
+// and sets `error` when the file cannot be attached or listed.
+bool inspectDatabase(ColumnarSession& session, const std::string& path, const std::string& alias,
+                     std::vector<ColumnarTable>& tables, std::string& error) {
+  tables.clear();
+  if (!session.run("ATTACH " + quoteLiteral(absolutePath(path)) + " AS " + alias + " (READ_ONLY)", nullptr, error))
+    return false;
+  {
+    DuckDbResult result(session.binding);
+    if (!session.run("SELECT table_schema, table_name, table_type FROM information_schema.tables WHERE table_catalog = " +
+                         quoteLiteral(alias) + " ORDER BY table_schema, table_name",
+                     &result, error))
+      return false;
+    const DuckDbIndex rows = result.rowCount();
+    for (DuckDbIndex row = 0; row < rows; ++row) {
+      const std::string schema = session.binding.cellText(result, 0, row);
+      const std::string name = session.binding.cellText(result, 1, row);
+      const std::string type = session.binding.cellText(result, 2, row);
+      ColumnarTable table;
+      table.name = schema == "main" ? name : schema + "." + name;
+      table.kind = text::lowerAscii(type).find("view") != std::string::npos ? "view" : "table";
+      table.source = alias + "." + quoteIdentifier(schema) + "." + quoteIdentifier(name);
+      tables.push_back(std::move(table));
+    }
+  }
+  // A table that cannot be described or counted is still listed, without columns or rows.
+  for (ColumnarTable& table : tables) {
+    std::string ignored;
+    if (!describeColumns(session, table.source, table.columns, ignored)) table.columns.clear();
+    countRows(session, table.source, table.rowCount, ignored);
+  }
+  return true;
+}
+
+// A Parquet or CSV file as the single table "data"; returns false and sets `error` when the
+// file cannot be read.
+bool inspectFile(ColumnarSession& session, const std::string& path, const std::string& kind,
+                 std::vector<ColumnarTable>& tables, std::string& error) {
+  tables.clear();
+  // Given a folder, the CSV reader would read every file inside it as one table.
+  std::error_code statusError;
+  if (std::filesystem::is_directory(path, statusError)) {
+    error = "Not a file: " + path;
+    return false;
+  }
+  ColumnarTable table;
+  table.name = "data";
+  table.kind = "table";
+  table.source = (kind == "parquet" ? "read_parquet(" : "read_csv_auto(") + quoteLiteral(readerPath(path)) + ")";
+  if (!describeColumns(session, table.source, table.columns, error)) return false;
+  if (!countRows(session, table.source, table.rowCount, error)) return false;
+  tables.push_back(std::move(table));
+  return true;
+}
+
+// True when a quick look finds no data difference: equal row counts, no non-NULL value in a
+// one-sided column, equal text in every common column at every position.
+bool probeDataSame(const ColumnarSession& session, const ColumnarTable& left, const ColumnarTable& right) {
+  if (left.rowCount != right.rowCount) return false;
+  if (left.rowCount == 0) return true;
+
+  std::vector<std::string> common;
+  std::vector<std::string> leftExtra;
+  std::vector<std::string> rightExtra;
+  for (const ColumnarColumn& column : left.columns)
+    (hasColumn(right, column.name) ? common : leftExtra).push_back(column.name);
+  for (const ColumnarColumn& column : right.columns)
+    if (!hasColumn(left, column.name)) rightExtra.push_back(column.name);
+
+  if (!leftExtra.empty() && anyNotNull(session, left.source, leftExtra)) return false;
+  if (!rightExtra.empty() && anyNotNull(session, right.source, rightExtra)) return false;
+  if (common.empty()) return true;
+
+  std::string condition;
+  for (const std::string& name : common) {
+    const std::string quoted = quoteIdentifier(name);
+    if (!condition.empty()) condition += " OR ";
+    condition += "CAST(l." + quoted + " AS VARCHAR) IS DISTINCT FROM CAST(r." + quoted + " AS VARCHAR)";
+  }
+  DuckDbResult result(session.binding);
+  std::string error;
+  if (!session.run("WITH l AS (SELECT row_number() OVER () AS __rn, * FROM " + left.source +
+                       "), r AS (SELECT row_number() OVER () AS __rn, * FROM " + right.source +
+                       ") SELECT 1 FROM l JOIN r ON l.__rn = r.__rn WHERE " + condition + " LIMIT 1",
+                   &result, error))
+    return false;
+  return result.rowCount() == 0;
 }
 
 Json recordCount(const ColumnarTable* table) { return table ? Json(table->rowCount) : Json(nullptr); }
@@ -143,12 +232,12 @@ Json buildItem(const ColumnarSession& session, const ColumnarTablePair& pair) {
 
 }  // namespace
 
-bool ColumnarSession::run(const std::string& sql, DuckDbResult* result, std::string& errorText) const {
+bool ColumnarSession::run(const std::string& sql, DuckDbResult* result, std::string& error) const {
   if (!database) {
-    errorText = kDuckDbQueryFailed;
+    error = kDuckDbQueryFailed;
     return false;
   }
-  return binding.runQuery(database->connection(), sql, result, errorText);
+  return binding.runQuery(database->connection(), sql, result, error);
 }
 
 void closeSession(ColumnarSession& session) {
@@ -171,10 +260,10 @@ Json openColumnar(ColumnarSession& session, const std::string& leftPath, const s
 
   // A file's content must not make DuckDB fetch code from the network (a SQLite file named
   // .duckdb asks for the sqlite extension); what the comparison needs is built in.
-  std::string errorText;
-  if (!session.run("SET autoinstall_known_extensions = false", nullptr, errorText)) {
+  std::string error;
+  if (!session.run("SET autoinstall_known_extensions = false", nullptr, error)) {
     closeSession(session);
-    return failure("OPEN_FAILED", errorText);
+    return failure("OPEN_FAILED", error);
   }
 
   session.leftKind = columnarKind(leftPath);
@@ -190,11 +279,11 @@ Json openColumnar(ColumnarSession& session, const std::string& leftPath, const s
   const SideToOpen sides[] = {{leftPath, session.leftKind, "src_l", "Left: ", session.leftTables},
                               {rightPath, session.rightKind, "src_r", "Right: ", session.rightTables}};
   for (const SideToOpen& side : sides) {
-    const bool inspected = side.kind == "duckdb" ? inspectDatabase(session, side.path, side.alias, side.tables, errorText)
-                                                 : inspectFile(session, side.path, side.kind, side.tables, errorText);
+    const bool inspected = side.kind == "duckdb" ? inspectDatabase(session, side.path, side.alias, side.tables, error)
+                                                 : inspectFile(session, side.path, side.kind, side.tables, error);
     if (!inspected) {
       closeSession(session);
-      return failure("INSPECT_FAILED", side.label + errorText);
+      return failure("INSPECT_FAILED", side.label + error);
     }
   }
 
@@ -206,89 +295,6 @@ Json openColumnar(ColumnarSession& session, const std::string& leftPath, const s
               {"crossType", session.leftKind != session.rightKind},
               {"items", std::move(items)},
               {"prompts", Json::array()}};
-}
-
-bool inspectDatabase(ColumnarSession& session, const std::string& path, const std::string& alias,
-                     std::vector<ColumnarTable>& tables, std::string& errorText) {
-  tables.clear();
-  if (!session.run("ATTACH " + quoteLiteral(absolutePath(path)) + " AS " + alias + " (READ_ONLY)", nullptr, errorText))
-    return false;
-  {
-    DuckDbResult result(session.binding);
-    if (!session.run("SELECT table_schema, table_name, table_type FROM information_schema.tables WHERE table_catalog = " +
-                         quoteLiteral(alias) + " ORDER BY table_schema, table_name",
-                     &result, errorText))
-      return false;
-    const DuckDbIndex rows = result.rowCount();
-    for (DuckDbIndex row = 0; row < rows; ++row) {
-      const std::string schema = session.binding.cellText(result, 0, row);
-      const std::string name = session.binding.cellText(result, 1, row);
-      const std::string type = session.binding.cellText(result, 2, row);
-      ColumnarTable table;
-      table.name = schema == "main" ? name : schema + "." + name;
-      table.kind = text::lowerAscii(type).find("view") != std::string::npos ? "view" : "table";
-      table.source = alias + "." + quoteIdentifier(schema) + "." + quoteIdentifier(name);
-      tables.push_back(std::move(table));
-    }
-  }
-  // A table that cannot be described or counted is still listed, without columns or rows.
-  for (ColumnarTable& table : tables) {
-    std::string ignored;
-    if (!describeColumns(session, table.source, table.columns, ignored)) table.columns.clear();
-    countRows(session, table.source, table.rowCount, ignored);
-  }
-  return true;
-}
-
-bool inspectFile(ColumnarSession& session, const std::string& path, const std::string& kind,
-                 std::vector<ColumnarTable>& tables, std::string& errorText) {
-  tables.clear();
-  // Given a folder, the CSV reader would read every file inside it as one table.
-  std::error_code error;
-  if (std::filesystem::is_directory(path, error)) {
-    errorText = "Not a file: " + path;
-    return false;
-  }
-  ColumnarTable table;
-  table.name = "data";
-  table.kind = "table";
-  table.source = (kind == "parquet" ? "read_parquet(" : "read_csv_auto(") + quoteLiteral(readerPath(path)) + ")";
-  if (!describeColumns(session, table.source, table.columns, errorText)) return false;
-  if (!countRows(session, table.source, table.rowCount, errorText)) return false;
-  tables.push_back(std::move(table));
-  return true;
-}
-
-bool probeDataSame(const ColumnarSession& session, const ColumnarTable& left, const ColumnarTable& right) {
-  if (left.rowCount != right.rowCount) return false;
-  if (left.rowCount == 0) return true;
-
-  std::vector<std::string> common;
-  std::vector<std::string> leftExtra;
-  std::vector<std::string> rightExtra;
-  for (const ColumnarColumn& column : left.columns)
-    (hasColumn(right, column.name) ? common : leftExtra).push_back(column.name);
-  for (const ColumnarColumn& column : right.columns)
-    if (!hasColumn(left, column.name)) rightExtra.push_back(column.name);
-
-  if (!leftExtra.empty() && anyNotNull(session, left.source, leftExtra)) return false;
-  if (!rightExtra.empty() && anyNotNull(session, right.source, rightExtra)) return false;
-  if (common.empty()) return true;
-
-  std::string condition;
-  for (const std::string& name : common) {
-    const std::string quoted = quoteIdentifier(name);
-    if (!condition.empty()) condition += " OR ";
-    condition += "CAST(l." + quoted + " AS VARCHAR) IS DISTINCT FROM CAST(r." + quoted + " AS VARCHAR)";
-  }
-  DuckDbResult result(session.binding);
-  std::string errorText;
-  if (!session.run("WITH l AS (SELECT row_number() OVER () AS __rn, * FROM " + left.source +
-                       "), r AS (SELECT row_number() OVER () AS __rn, * FROM " + right.source +
-                       ") SELECT 1 FROM l JOIN r ON l.__rn = r.__rn WHERE " + condition + " LIMIT 1",
-                   &result, errorText))
-    return false;
-  return result.rowCount() == 0;
 }
 
 const ColumnarTable* findTable(const ColumnarSession& session, ColumnarSide side, const std::string& name) {

@@ -50,8 +50,9 @@ enum class ColumnarSide { Left, Right };
 struct ColumnarSession {
   explicit ColumnarSession(DuckDbBinding& duckDb) : binding(duckDb) {}
 
-  // Runs one statement on the session's connection (see DuckDbBinding::runQuery).
-  bool run(const std::string& sql, DuckDbResult* result, std::string& errorText) const;
+  // Runs one statement on the session's connection (see DuckDbBinding::runQuery); returns
+  // false and sets `error` when it fails or the session is closed.
+  bool run(const std::string& sql, DuckDbResult* result, std::string& error) const;
   bool isOpen() const { return database.has_value(); }
 
   DuckDbBinding& binding;
@@ -67,17 +68,6 @@ struct ColumnarSession {
 Json openColumnar(ColumnarSession& session, const std::string& leftPath, const std::string& rightPath);
 // Ends the comparison: attachments and scratch tables go with the in-memory database.
 void closeSession(ColumnarSession& session);
-
-// Attaches a DuckDB file read-only as `alias` and lists its tables and views.
-bool inspectDatabase(ColumnarSession& session, const std::string& path, const std::string& alias,
-                     std::vector<ColumnarTable>& tables, std::string& errorText);
-// A Parquet or CSV file as the single table "data".
-bool inspectFile(ColumnarSession& session, const std::string& path, const std::string& kind,
-                 std::vector<ColumnarTable>& tables, std::string& errorText);
-
-// True when a quick look finds no data difference: equal row counts, no non-NULL value in a
-// one-sided column, equal text in every common column at every position.
-bool probeDataSame(const ColumnarSession& session, const ColumnarTable& left, const ColumnarTable& right);
 
 // First table of that side with exactly this name, or null.
 const ColumnarTable* findTable(const ColumnarSession& session, ColumnarSide side, const std::string& name);

@@ -89,7 +89,7 @@ class SideValues {
 
 bool readSideValues(const ColumnarSession& session, const char* table, const char* alias,
                     const ColumnarDiffState& diff, const std::vector<std::int32_t>& sidePositions,
-                    const std::vector<std::int64_t>& rowNumbers, SideValues& values, std::string& errorText) {
+                    const std::vector<std::int64_t>& rowNumbers, SideValues& values, std::string& error) {
   if (rowNumbers.empty()) return true;
   const std::string prefix = std::string(alias) + ".";
   std::string sql = "SELECT " + prefix + "__rn";
@@ -111,7 +111,7 @@ bool readSideValues(const ColumnarSession& session, const char* table, const cha
 
   const DuckDbBinding& binding = session.binding;
   DuckDbResult result(binding);
-  if (!session.run(sql, &result, errorText)) return false;
+  if (!session.run(sql, &result, error)) return false;
   const DuckDbIndex rowCount = result.rowCount();
   for (DuckDbIndex row = 0; row < rowCount; ++row) {
     Json rowValues(Json::value_t::array);
@@ -146,13 +146,13 @@ Json compareTables(ColumnarSession& session, const std::string& leftName, const 
   diff.rightTable = rightName;
   buildPlan(diff, *left, *right);
 
-  std::string errorText;
+  std::string error;
   if (!session.run("CREATE OR REPLACE TEMP TABLE __zt_l AS SELECT row_number() OVER () AS __rn, * FROM " + left->source,
-                   nullptr, errorText))
-    return errorResult(errorText);
+                   nullptr, error))
+    return errorResult(error);
   if (!session.run("CREATE OR REPLACE TEMP TABLE __zt_r AS SELECT row_number() OVER () AS __rn, * FROM " + right->source,
-                   nullptr, errorText))
-    return errorResult(errorText);
+                   nullptr, error))
+    return errorResult(error);
   // Every row position once, classified by which side has a row and whether any planned
   // column's text differs. Both sides are numbered 1..n without gaps, so the position
   // itself is its sequence number: the same value a row_number() over the positions would
@@ -171,13 +171,13 @@ Json compareTables(ColumnarSession& session, const std::string& leftName, const 
       "   r.__rn AS r_rn"
       " FROM __zt_l l FULL OUTER JOIN __zt_r r ON l.__rn = r.__rn"
       " ORDER BY seq";
-  if (!session.run(classify, nullptr, errorText)) return errorResult(errorText);
+  if (!session.run(classify, nullptr, error)) return errorResult(error);
 
   diff.same = diff.changed = diff.leftOnly = diff.rightOnly = 0;
   {
     DuckDbResult result(session.binding);
-    if (!session.run("SELECT status, COUNT(*) FROM __zt_diff GROUP BY status", &result, errorText))
-      return errorResult(errorText);
+    if (!session.run("SELECT status, COUNT(*) FROM __zt_diff GROUP BY status", &result, error))
+      return errorResult(error);
     const DuckDbIndex rows = result.rowCount();
     for (DuckDbIndex row = 0; row < rows; ++row) {
       const std::string status = session.binding.cellText(result, 0, row);
@@ -209,7 +209,7 @@ Json pageRows(const ColumnarSession& session, std::int64_t offset, std::int64_t 
   if (limit > kMaximumPageLimit) limit = kMaximumPageLimit;
   const PageFilter selected = pageFilter(diff, filter);
   const DuckDbBinding& binding = session.binding;
-  std::string errorText;
+  std::string error;
 
   // The page's positions first, then the values of just those rows: joining the whole
   // scratch tables ahead of the LIMIT would read every row of both sides for each page.
@@ -234,7 +234,7 @@ Json pageRows(const ColumnarSession& session, std::int64_t offset, std::int64_t 
   std::vector<Position> positions;
   {
     DuckDbResult result(binding);
-    if (!session.run(positionsSql, &result, errorText)) return errorResult(errorText);
+    if (!session.run(positionsSql, &result, error)) return errorResult(error);
     const DuckDbIndex rowCount = result.rowCount();
     for (DuckDbIndex row = 0; row < rowCount; ++row) {
       Position position{binding.cellInteger(result, 0, row), binding.cellText(result, 1, row), {}, {}};
@@ -252,9 +252,9 @@ Json pageRows(const ColumnarSession& session, std::int64_t offset, std::int64_t 
     if (position.leftRow) leftRows.push_back(*position.leftRow);
     if (position.rightRow) rightRows.push_back(*position.rightRow);
   }
-  if (!readSideValues(session, "__zt_l", "l", diff, diff.leftPositions, leftRows, leftValues, errorText) ||
-      !readSideValues(session, "__zt_r", "r", diff, diff.rightPositions, rightRows, rightValues, errorText))
-    return errorResult(errorText);
+  if (!readSideValues(session, "__zt_l", "l", diff, diff.leftPositions, leftRows, leftValues, error) ||
+      !readSideValues(session, "__zt_r", "r", diff, diff.rightPositions, rightRows, rightValues, error))
+    return errorResult(error);
 
   const std::size_t columnCount = diff.diffColumns.size();
   Json rows = Json::array();

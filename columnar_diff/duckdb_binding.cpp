@@ -122,15 +122,15 @@ bool DuckDbBinding::ensureLoaded() {
 }
 
 bool DuckDbBinding::runQuery(DuckDbConnectionHandle connection, const std::string& sql, DuckDbResult* result,
-                             std::string& errorText) const {
+                             std::string& error) const {
   if (!isLoaded || !connection) {
-    errorText = kDuckDbQueryFailed;
+    error = kDuckDbQueryFailed;
     return false;
   }
   // The library reads the text up to its first NUL; a statement with one inside would run
   // as a different, shorter statement.
   if (sql.find('\0') != std::string::npos) {
-    errorText = "SQL text contains a NUL character";
+    error = "SQL text contains a NUL character";
     return false;
   }
   DuckDbResult scratch(*this);
@@ -139,7 +139,7 @@ bool DuckDbBinding::runQuery(DuckDbConnectionHandle connection, const std::strin
   target.filled = true;
   if (entryPoints.query(connection, sql.c_str(), target.record()) != kDuckDbError) return true;
   const char* message = entryPoints.resultError(target.record());
-  errorText = message ? message : kDuckDbQueryFailed;
+  error = message ? message : kDuckDbQueryFailed;
   target.reset();
   return false;
 }

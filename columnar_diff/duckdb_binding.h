@@ -64,8 +64,8 @@ class DuckDbBinding {
   DuckDbBinding(const DuckDbBinding&) = delete;
   DuckDbBinding& operator=(const DuckDbBinding&) = delete;
 
-  // Loads the library once; true at once when already loaded. On false lastError says why,
-  // and the next call searches again from the start.
+  // Loads the library once; true at once when already loaded. Returns false and sets
+  // lastError() when it cannot be loaded; the next call then searches again from the start.
   bool ensureLoaded();
   bool loaded() const { return isLoaded; }
   const std::string& lastError() const { return lastLoadError; }
@@ -74,11 +74,11 @@ class DuckDbBinding {
   // The resolved entry points; call only when loaded().
   const DuckDbApi& api() const { return entryPoints; }
 
-  // Runs one statement. On false `errorText` holds DuckDB's message (or "DuckDB query
-  // failed") and the result is already destroyed. `result` may be null for statements whose
-  // rows are not read.
+  // Runs one statement; returns false and sets `error` to DuckDB's message (or "DuckDB
+  // query failed") when it fails, the result then already destroyed. `result` may be null
+  // for statements whose rows are not read.
   bool runQuery(DuckDbConnectionHandle connection, const std::string& sql, DuckDbResult* result,
-                std::string& errorText) const;
+                std::string& error) const;
 
   std::string cellText(DuckDbResult& result, DuckDbIndex column, DuckDbIndex row) const;  // "" for NULL
   Json cellValue(DuckDbResult& result, DuckDbIndex column, DuckDbIndex row) const;        // string or null

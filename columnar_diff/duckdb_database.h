@@ -12,8 +12,8 @@ namespace zt::columnar {
 
 class DuckDbDatabase {
  public:
-  // Opens ":memory:" and connects to it. On failure the error text: DuckDB's message or
-  // "Failed to initialize DuckDB engine" for the database, "Failed to connect DuckDB" for
+  // Opens ":memory:" and connects to it; returns the error text on failure: DuckDB's message
+  // or "Failed to initialize DuckDB engine" for the database, "Failed to connect DuckDB" for
   // the connection. The binding must be loaded and outlive the object.
   static std::variant<DuckDbDatabase, std::string> openInMemory(const DuckDbBinding& binding);
 
