@@ -24,8 +24,8 @@ class GroupPlanner {
   GroupPlanner(const JsonSession& session, Side source, CopyPlan& plan)
       : session(session),
         sourceDocument(session.document(source)),
-        targetDocument(session.document(source == Side::A ? Side::B : Side::A)),
-        sourceIsLeft(source == Side::A),
+        targetDocument(session.document(source == Side::Left ? Side::Right : Side::Left)),
+        sourceIsLeft(source == Side::Left),
         sourceText(sourceDocument.bytes()),
         targetText(targetDocument.bytes()),
         plan(plan),

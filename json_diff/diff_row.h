@@ -1,5 +1,5 @@
-// The merged difference tree: one DiffRow pairs a node of side "a" with a node of side "b"
-// (either may be absent). Rows live in JsonSession::rows and are only appended until the
+// The merged difference tree: one DiffRow pairs a left node with a right node (either may
+// be absent). Rows live in JsonSession::rows and are only appended until the
 // next computeMatch, so row indices stay valid until then. kNoIndex marks "none".
 #pragma once
 

@@ -15,7 +15,7 @@
 
 namespace zt::json {
 
-inline std::size_t sideIndex(Side side) { return side == Side::A ? 0 : 1; }
+inline std::size_t sideIndex(Side side) { return side == Side::Left ? 0 : 1; }
 
 // Re-parses one side after its text changed and rebuilds the tree; the message on failure.
 using RefreshSide = std::function<std::optional<std::string>(JsonSession&, Side)>;

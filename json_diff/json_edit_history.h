@@ -1,6 +1,6 @@
 // Undo and redo history of the two documents of a JSON comparison, and the point of each
 // history that matches the file on disk. Owned by the JSON engine, replaced by every open;
-// worker thread only. Side 0 is "a", side 1 is "b".
+// worker thread only. Side 0 is the left, side 1 the right.
 #pragma once
 
 #include <array>

@@ -57,7 +57,7 @@ std::string targetPathText(const std::filesystem::path& path) { return path.stri
 Json JsonEngine::slice(const SliceArguments& arguments) {
   if (!session || !session->sessionOpen) return errorResult(kNoSession);
   const std::string& sideText = arguments.side;
-  const Side side = sideText == "b" ? Side::B : Side::A;
+  const Side side = sideText == "b" ? Side::Right : Side::Left;
   const JsonDocument& document = session->document(side);
   const std::string_view text = document.bytes();
 
@@ -66,7 +66,7 @@ Json JsonEngine::slice(const SliceArguments& arguments) {
   if (arguments.nodeId) {
     const std::uint32_t row = session->findRow(*arguments.nodeId);
     if (row == kNoIndex) return errorResult("Node not found: " + *arguments.nodeId);
-    const std::uint32_t node = side == Side::A ? session->rows[row].leftNode : session->rows[row].rightNode;
+    const std::uint32_t node = side == Side::Left ? session->rows[row].leftNode : session->rows[row].rightNode;
     if (node == kNoIndex) {
       return Json{{"side", sideText}, {"exists", false}, {"text", ""}, {"totalBytes", 0}, {"truncated", false}};
     }
@@ -109,8 +109,8 @@ Json JsonEngine::copyNodes(const CopyArguments& arguments) {
   if (!session || !session->sessionOpen) return errorResult(kNoSession);
   if (!history) history = std::make_unique<JsonEditHistory>();
   if (arguments.nodeIds.empty()) return errorResult("copyNodes requires a non-empty 'nodeIds' array.");
-  const Side source = arguments.from == "b" ? Side::B : Side::A;
-  const Side target = source == Side::A ? Side::B : Side::A;
+  const Side source = arguments.from == "b" ? Side::Right : Side::Left;
+  const Side target = source == Side::Left ? Side::Right : Side::Left;
   std::vector<std::uint32_t> rows;
   std::unordered_set<std::uint32_t> seen;
   for (const std::string& id : arguments.nodeIds) {
@@ -138,7 +138,7 @@ Json JsonEngine::copyNodes(const CopyArguments& arguments) {
 Json JsonEngine::undo(const HistoryArguments& arguments) {
   if (!session || !session->sessionOpen) return errorResult(kNoSession);
   if (!history) history = std::make_unique<JsonEditHistory>();
-  const Side side = arguments.side == "a" ? Side::A : Side::B;
+  const Side side = arguments.side == "a" ? Side::Left : Side::Right;
   if (!history->canUndo(sideIndex(side))) return buildSnapshot(*session, arguments.snapshot, historyFlags(*history));
   const Clock::time_point start = Clock::now();
   if (std::optional<std::string> failure = replayHistoryStep(*session, *history, side, true)) {
@@ -151,7 +151,7 @@ Json JsonEngine::undo(const HistoryArguments& arguments) {
 Json JsonEngine::redo(const HistoryArguments& arguments) {
   if (!session || !session->sessionOpen) return errorResult(kNoSession);
   if (!history) history = std::make_unique<JsonEditHistory>();
-  const Side side = arguments.side == "a" ? Side::A : Side::B;
+  const Side side = arguments.side == "a" ? Side::Left : Side::Right;
   if (!history->canRedo(sideIndex(side))) return buildSnapshot(*session, arguments.snapshot, historyFlags(*history));
   const Clock::time_point start = Clock::now();
   if (std::optional<std::string> failure = replayHistoryStep(*session, *history, side, false)) {
@@ -165,7 +165,7 @@ Json JsonEngine::save(const SaveArguments& arguments) {
   if (!session || !session->sessionOpen) return errorResult(kNoSession);
   if (!history) history = std::make_unique<JsonEditHistory>();
   const std::string& sideText = arguments.side;
-  const Side side = sideText == "a" ? Side::A : Side::B;
+  const Side side = sideText == "a" ? Side::Left : Side::Right;
   JsonDocument& document = session->document(side);
   const std::string& outputPath = arguments.outputPath;
   const std::filesystem::path target = outputPath.empty() ? document.path : std::filesystem::path(outputPath);

@@ -34,7 +34,7 @@ std::optional<std::string> JsonSession::reparseAndRematch(Side side) {
   }
   if (asStream && !changed.isNdjson) wrapAsStream(changed);
   // New text may have become a stream of records; the other side must then be one too.
-  JsonDocument& other = document(side == Side::A ? Side::B : Side::A);
+  JsonDocument& other = document(side == Side::Left ? Side::Right : Side::Left);
   if (changed.isNdjson && !other.isNdjson) wrapAsStream(other);
   computeMatch(*this);
   return std::nullopt;

@@ -19,7 +19,7 @@
 
 namespace zt::json {
 
-enum class Side { A, B };
+enum class Side { Left, Right };
 
 class JsonSession {
  public:
@@ -42,8 +42,8 @@ class JsonSession {
   bool sessionOpen = false;
   double elapsedMs = 0;  // last full computation (open, re-match or edit)
 
-  JsonDocument& document(Side side) { return side == Side::A ? left : right; }
-  const JsonDocument& document(Side side) const { return side == Side::A ? left : right; }
+  JsonDocument& document(Side side) { return side == Side::Left ? left : right; }
+  const JsonDocument& document(Side side) const { return side == Side::Left ? left : right; }
   bool isStream() const { return left.isNdjson || right.isNdjson; }
 
   // Clears both documents, their texts, the overrides and the tree; sessionOpen false.

@@ -13,10 +13,10 @@ namespace zt::json {
 
 // Undo and redo availability per side; the history belongs to the edit commands.
 struct HistoryFlags {
-  bool canUndoA = false;
-  bool canUndoB = false;
-  bool canRedoA = false;
-  bool canRedoB = false;
+  bool canUndoLeft = false;
+  bool canUndoRight = false;
+  bool canRedoLeft = false;
+  bool canRedoRight = false;
 };
 
 // The snapshot built from the listing of `arguments` (limit clamped to 10..2000), opening

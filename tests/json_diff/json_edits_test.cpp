@@ -148,8 +148,8 @@ class FailingRefresh : public ::testing::Test {
 };
 
 TEST_F(FailingRefresh, AChangeThatDoesNotParseIsRolledBack) {
-  ASSERT_TRUE(applyEdits(session, history, Side::B, {{11, 12, "2"}}));
-  EXPECT_EQ(validateLastChange(session, history, Side::B, failing(1)), "simulated parse failure");
+  ASSERT_TRUE(applyEdits(session, history, Side::Right, {{11, 12, "2"}}));
+  EXPECT_EQ(validateLastChange(session, history, Side::Right, failing(1)), "simulated parse failure");
   EXPECT_EQ(session.right.bytes(), R"({"a":1,"b":3})");
   EXPECT_FALSE(session.right.dirty);
   EXPECT_FALSE(history.canUndo(1));
@@ -158,8 +158,8 @@ TEST_F(FailingRefresh, AChangeThatDoesNotParseIsRolledBack) {
 }
 
 TEST_F(FailingRefresh, UndoAndRedoThatDoNotParseKeepTheSessionUsable) {
-  ASSERT_TRUE(applyEdits(session, history, Side::B, {{11, 12, "2"}}));
-  ASSERT_FALSE(validateLastChange(session, history, Side::B));
+  ASSERT_TRUE(applyEdits(session, history, Side::Right, {{11, 12, "2"}}));
+  ASSERT_FALSE(validateLastChange(session, history, Side::Right));
   struct Case {
     bool backwards;
     int failures;
@@ -170,7 +170,7 @@ TEST_F(FailingRefresh, UndoAndRedoThatDoNotParseKeepTheSessionUsable) {
     SCOPED_TRACE(std::string(c.backwards ? "undo" : "redo") + " failing " + std::to_string(c.failures));
     const std::string before(session.right.bytes());
     const bool canUndo = history.canUndo(1);
-    const std::optional<std::string> failure = replayHistoryStep(session, history, Side::B, c.backwards, failing(c.failures));
+    const std::optional<std::string> failure = replayHistoryStep(session, history, Side::Right, c.backwards, failing(c.failures));
     EXPECT_EQ(failure.has_value(), c.failures > 0);
     EXPECT_EQ(session.sessionOpen, c.sessionOpen);
     if (!c.sessionOpen) {
