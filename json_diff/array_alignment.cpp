@@ -355,18 +355,6 @@ std::vector<Value> tableColumn(const std::vector<Value>& table, std::size_t widt
 
 }  // namespace
 
-bool isUniqueKey(const JsonDocument& document, const ElementList& elements, std::string_view field) {
-  std::vector<std::uint32_t> values;
-  values.reserve(elements.size());
-  for (std::uint32_t element : elements) {
-    const std::uint32_t member = scalarMember(document, element, field);
-    if (member == kNoIndex) return false;
-    values.push_back(member);
-  }
-  HashPositions seen;
-  return uniqueMemberValues(document, values, {}, seen);
-}
-
 std::vector<std::string> keyCandidates(const JsonDocument& leftDocument, const ElementList& left,
                                        const JsonDocument& rightDocument, const ElementList& right,
                                        std::vector<KeyMembers>* members) {

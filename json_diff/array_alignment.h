@@ -31,7 +31,6 @@ struct KeyMembers {
 std::vector<std::string> keyCandidates(const JsonDocument& leftDocument, const ElementList& left,
                                        const JsonDocument& rightDocument, const ElementList& right,
                                        std::vector<KeyMembers>* members = nullptr);
-bool isUniqueKey(const JsonDocument& document, const ElementList& elements, std::string_view field);
 bool isPreferredKeyName(std::string_view field);
 bool keysOverlap(const JsonDocument& leftDocument, const ElementList& left, const JsonDocument& rightDocument,
                  const ElementList& right, std::string_view field);

@@ -6,6 +6,11 @@
 
 namespace zt::json {
 
+namespace {
+
+// Rows that differ, depth first: a changed container with child rows stands for its
+// children; a type change and an added or removed subtree count once. The statusFilter and
+// the query of `parameters` prune whole subtrees; their onlyDiff is ignored.
 std::vector<std::uint32_t> differenceList(const JsonSession& session, const ListingParameters& parameters) {
   std::vector<std::uint32_t> list;
   if (session.rootRow == kNoIndex) return list;
@@ -31,6 +36,8 @@ std::vector<std::uint32_t> differenceList(const JsonSession& session, const List
   }
   return list;
 }
+
+}  // namespace
 
 Json stepToDifference(JsonSession& session, const ListingParameters& parameters, const std::string& currentId,
                       bool backwards) {

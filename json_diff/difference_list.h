@@ -12,11 +12,6 @@
 
 namespace zt::json {
 
-// Rows that differ, depth first: a changed container with child rows stands for its
-// children; a type change and an added or removed subtree count once. The statusFilter and
-// the query of `parameters` prune whole subtrees; their onlyDiff is ignored.
-std::vector<std::uint32_t> differenceList(const JsonSession& session, const ListingParameters& parameters);
-
 // The json.stepDiff result: the difference after (or before) `currentId`, wrapping around,
 // with the ids from the root down to its parent and the page of each that shows the path.
 Json stepToDifference(JsonSession& session, const ListingParameters& parameters, const std::string& currentId,

@@ -4,6 +4,17 @@ namespace zt::json {
 
 namespace {
 
+// Replaces the document's text by the text with the pieces applied; the text becomes owned.
+void replaceText(JsonDocument& document, const std::vector<UndoPiece>& pieces, bool backwards) {
+  const std::string_view current = document.bytes();
+  const std::uint64_t length = editedLength(current.size(), pieces, backwards);
+  std::string buffer;
+  buffer.reserve(length + MappedText::kPadding + 64);
+  buffer.resize(length);
+  writeEditedText(current, pieces, backwards, buffer.data());
+  document.text.assignOwned(std::move(buffer));
+}
+
 // Puts back the text before a failed change and parses it; closes the session when even
 // that fails, so that no row can outlive the node store it points into.
 void restoreOrClose(JsonSession& session, JsonEditHistory& history, Side side, const std::vector<UndoPiece>& pieces,
@@ -18,16 +29,6 @@ void restoreOrClose(JsonSession& session, JsonEditHistory& history, Side side, c
 }  // namespace
 
 std::optional<std::string> reparseSide(JsonSession& session, Side side) { return session.reparseAndRematch(side); }
-
-void replaceText(JsonDocument& document, const std::vector<UndoPiece>& pieces, bool backwards) {
-  const std::string_view current = document.bytes();
-  const std::uint64_t length = editedLength(current.size(), pieces, backwards);
-  std::string buffer;
-  buffer.reserve(length + MappedText::kPadding + 64);
-  buffer.resize(length);
-  writeEditedText(current, pieces, backwards, buffer.data());
-  document.text.assignOwned(std::move(buffer));
-}
 
 bool applyEdits(JsonSession& session, JsonEditHistory& history, Side side, std::vector<TextEdit> edits) {
   JsonDocument& document = session.document(side);

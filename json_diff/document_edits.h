@@ -21,9 +21,6 @@ inline std::size_t sideIndex(Side side) { return side == Side::Left ? 0 : 1; }
 using RefreshSide = std::function<std::optional<std::string>(JsonSession&, Side)>;
 std::optional<std::string> reparseSide(JsonSession& session, Side side);
 
-// Replaces the document's text by the text with the pieces applied; the text becomes owned.
-void replaceText(JsonDocument& document, const std::vector<UndoPiece>& pieces, bool backwards);
-
 // Applies the edits to a side as one history step and sets its dirty flag; returns false
 // (nothing changed, no step) when no edit applies. The node store is stale afterwards.
 bool applyEdits(JsonSession& session, JsonEditHistory& history, Side side, std::vector<TextEdit> edits);

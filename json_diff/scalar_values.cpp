@@ -10,8 +10,7 @@ namespace zt::json {
 
 namespace {
 constexpr double kTwoPow53 = 9007199254740992.0;
-}  // namespace
-
+// A number's text read as a decimal double: 0 when it does not convert, -0 as 0.
 double numberTextValue(std::string_view text) {
   double value = 0;
   // from_chars reads the general decimal form without depending on the process locale.
@@ -20,6 +19,8 @@ double numberTextValue(std::string_view text) {
   if (error != std::errc()) return 0;
   return value == 0.0 ? 0.0 : value;
 }
+
+}  // namespace
 
 bool scalarEqual(const JsonDocument& leftDocument, std::uint32_t leftNode, const JsonDocument& rightDocument,
                  std::uint32_t rightNode) {

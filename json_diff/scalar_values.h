@@ -15,7 +15,5 @@ bool scalarEqual(const JsonDocument& leftDocument, std::uint32_t leftNode, const
 // Canonical text: strings as JSON strings, integral numbers below 2^53 in plain decimal,
 // booleans and null by name, containers empty.
 std::string valueText(const JsonDocument& document, std::uint32_t node);
-// A number's text read as a decimal double: 0 when it does not convert, -0 as 0.
-double numberTextValue(std::string_view text);
 
 }  // namespace zt::json

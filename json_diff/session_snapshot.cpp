@@ -78,12 +78,6 @@ std::vector<OpenedRow> openRows(JsonSession& session, const ListingParameters& p
 
 }  // namespace
 
-std::vector<std::string> automaticOpening(JsonSession& session, const ListingParameters& parameters) {
-  std::vector<std::string> ids;
-  for (const OpenedRow& opened : openRows(session, parameters)) ids.push_back(session.rows[opened.row].id);
-  return ids;
-}
-
 Json buildSnapshot(JsonSession& session, const SnapshotArguments& arguments, const HistoryFlags& history) {
   const ListingParameters parameters = listingParameters(arguments.listing, kSnapshotMinLimit, kSnapshotMaxLimit);
   Json pages = Json::object();

@@ -23,7 +23,4 @@ struct HistoryFlags {
 // the rows of its expandedIds when given.
 Json buildSnapshot(JsonSession& session, const SnapshotArguments& arguments, const HistoryFlags& history);
 
-// The rows opened when a request gives no "expandedIds": breadth-first within a budget.
-std::vector<std::string> automaticOpening(JsonSession& session, const ListingParameters& parameters);
-
 }  // namespace zt::json

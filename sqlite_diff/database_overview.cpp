@@ -131,14 +131,29 @@ Json buildItem(SqliteSession& session, const TablePair& pair) {
   return item;
 }
 
-}  // namespace
+// True when a value in any of `columns` of `table` is not NULL (or the probe cannot run).
+bool anyNonNull(const SqliteConnection& connection, const SqliteTable& table, const std::vector<std::string>& columns) {
+  if (columns.empty()) return false;
+  std::string sql = "SELECT 1 FROM " + quoteIdentifier(table.name) + " WHERE ";
+  for (std::size_t index = 0; index < columns.size(); ++index) {
+    if (index > 0) sql += " OR ";
+    sql += quoteIdentifier(columns[index]) + " IS NOT NULL";
+  }
+  sql += " LIMIT 1";
+  SqliteStatement probe = SqliteStatement::prepare(connection, sql);
+  if (!probe) return true;
+  return probe.step() == SQLITE_ROW;
+}
 
+// The overview items of the open pair, sorted by folded name.
 Json buildOverviewItems(SqliteSession& session) {
   Json items = Json::array();
   for (const TablePair& pair : pairTables(session.leftTables, session.rightTables))
     items.push_back(buildItem(session, pair));
   return items;
 }
+
+}  // namespace
 
 Json openSqlite(SqliteSession& session, const std::string& leftPath, const std::string& rightPath) {
   session.resetSession();
@@ -186,19 +201,6 @@ Json openSqlite(SqliteSession& session, const std::string& leftPath, const std::
               {"crossType", false},
               {"items", buildOverviewItems(session)},
               {"prompts", Json::array()}};
-}
-
-bool anyNonNull(const SqliteConnection& connection, const SqliteTable& table, const std::vector<std::string>& columns) {
-  if (columns.empty()) return false;
-  std::string sql = "SELECT 1 FROM " + quoteIdentifier(table.name) + " WHERE ";
-  for (std::size_t index = 0; index < columns.size(); ++index) {
-    if (index > 0) sql += " OR ";
-    sql += quoteIdentifier(columns[index]) + " IS NOT NULL";
-  }
-  sql += " LIMIT 1";
-  SqliteStatement probe = SqliteStatement::prepare(connection, sql);
-  if (!probe) return true;
-  return probe.step() == SQLITE_ROW;
 }
 
 bool probeDataSame(const SqliteConnection& leftConnection, const SqliteTable& leftTable,

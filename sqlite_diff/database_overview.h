@@ -16,16 +16,10 @@ namespace zt::sqlite {
 // Replaces the session's pair; returns the open result object (success or failure).
 Json openSqlite(SqliteSession& session, const std::string& leftPath, const std::string& rightPath);
 
-// The overview items of the open pair, sorted by folded name.
-Json buildOverviewItems(SqliteSession& session);
-
 // True when no data difference was found between `leftTable` on `leftConnection` and
 // `rightTable` on `rightConnection` (row counts, extra columns holding values, rows in key
 // order).
 bool probeDataSame(const SqliteConnection& leftConnection, const SqliteTable& leftTable,
                    const SqliteConnection& rightConnection, const SqliteTable& rightTable);
-
-// True when a value in any of `columns` of `table` is not NULL (or the probe cannot run).
-bool anyNonNull(const SqliteConnection& connection, const SqliteTable& table, const std::vector<std::string>& columns);
 
 }  // namespace zt::sqlite

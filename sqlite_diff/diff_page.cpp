@@ -51,8 +51,7 @@ Json fetchRowValues(SqliteStatement* fetch, bool hasRowid, const std::vector<int
   return values;
 }
 
-}  // namespace
-
+// SELECT all columns FROM table WHERE _rowid_ = ? | key = ? AND ... | (nothing).
 std::string buildRowFetch(const TableComparison& comparison, const SqliteTable& table) {
   std::vector<std::string> names;
   for (const SqliteColumn& column : table.columns) names.push_back(column.name);
@@ -66,6 +65,8 @@ std::string buildRowFetch(const TableComparison& comparison, const SqliteTable& 
   }
   return sql;
 }
+
+}  // namespace
 
 Json readPage(SqliteSession& session, std::int64_t offset, std::int64_t limit, const std::string& filter) {
   TableComparison& comparison = session.comparison;

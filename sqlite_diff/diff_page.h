@@ -14,7 +14,4 @@ namespace zt::sqlite {
 
 Json readPage(SqliteSession& session, std::int64_t offset, std::int64_t limit, const std::string& filter);
 
-// SELECT all columns FROM table WHERE _rowid_ = ? | key = ? AND ... | (nothing).
-std::string buildRowFetch(const TableComparison& comparison, const SqliteTable& table);
-
 }  // namespace zt::sqlite

@@ -30,8 +30,7 @@ const SchemaObject* findObject(const SqliteTable& table, const std::string& type
   return nullptr;
 }
 
-}  // namespace
-
+// The column definition object {"name", "type", "notNull", "unique", "default"}.
 Json columnDefinition(const SqliteColumn& column) {
   return Json{{"name", column.name},
               {"type", column.type},
@@ -39,6 +38,8 @@ Json columnDefinition(const SqliteColumn& column) {
               {"unique", column.unique},
               {"default", optionalText(column.defaultValue)}};
 }
+
+}  // namespace
 
 Json compareStructure(const SqliteSession& session, const std::string& leftName, const std::string& rightName) {
   const SqliteTable* left = session.findTable(Side::Left, leftName);

@@ -14,7 +14,4 @@ namespace zt::sqlite {
 
 Json compareStructure(const SqliteSession& session, const std::string& leftName, const std::string& rightName);
 
-// The column definition object {"name", "type", "notNull", "unique", "default"}.
-Json columnDefinition(const SqliteColumn& column);
-
 }  // namespace zt::sqlite
