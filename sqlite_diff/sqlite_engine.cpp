@@ -2,8 +2,11 @@
 
 #include "sqlite_diff/database_overview.h"
 #include "sqlite_diff/diff_page.h"
+#include "sqlite_diff/html_report.h"
+#include "sqlite_diff/migration_script.h"
 #include "sqlite_diff/sqlite_session.h"
 #include "sqlite_diff/structure_compare.h"
+#include "sqlite_diff/sync_apply.h"
 #include "sqlite_diff/table_compare.h"
 
 namespace zt::sqlite {
@@ -41,5 +44,15 @@ Json SqliteEngine::compareTable(const std::string& left, const std::string& righ
 Json SqliteEngine::page(std::int64_t offset, std::int64_t limit, const std::string& filter) {
   return readPage(*session, offset, limit, filter);
 }
+
+Json SqliteEngine::migrationSql(const std::string& direction, const std::string& outputPath, bool includeDrops) {
+  return buildMigrationScript(*session, direction, outputPath, includeDrops);
+}
+
+Json SqliteEngine::applySync(const std::string& direction, bool includeDrops) {
+  return sqlite::applySync(*session, direction, includeDrops);
+}
+
+Json SqliteEngine::exportReport(const std::string& outputPath) { return sqlite::exportReport(*session, outputPath); }
 
 }  // namespace zt::sqlite
