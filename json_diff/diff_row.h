@@ -36,10 +36,20 @@ struct DiffRow {
   std::uint64_t diffLeaves() const { return std::uint64_t{changed} + added + removed; }
 };
 
-// Bits 0-2: the status; 8: changed above 0; 16: added above 0; 32: removed above 0.
+// What the listing filters test of a row, in one byte: its status in the low bits, and
+// whether changed, added or removed leaves lie below it.
+namespace row_filter {
+inline constexpr std::uint8_t kStatusMask = 0x07;
+inline constexpr std::uint8_t kChangedBelow = 0x08;
+inline constexpr std::uint8_t kAddedBelow = 0x10;
+inline constexpr std::uint8_t kRemovedBelow = 0x20;
+}  // namespace row_filter
+
 inline std::uint8_t rowFilterBits(const DiffRow& row) {
-  return static_cast<std::uint8_t>(static_cast<std::uint8_t>(row.status) | (row.changed > 0 ? 8 : 0) |
-                                   (row.added > 0 ? 16 : 0) | (row.removed > 0 ? 32 : 0));
+  return static_cast<std::uint8_t>(static_cast<std::uint8_t>(row.status) |
+                                   (row.changed > 0 ? row_filter::kChangedBelow : 0) |
+                                   (row.added > 0 ? row_filter::kAddedBelow : 0) |
+                                   (row.removed > 0 ? row_filter::kRemovedBelow : 0));
 }
 
 // How one array row's elements were paired.

@@ -132,12 +132,12 @@ bool ListingFilter::passes(const JsonSession& session, std::uint32_t rowIndex) c
 }
 
 bool ListingFilter::bitsPass(std::uint8_t bits) const {
-  const RowStatus status = static_cast<RowStatus>(bits & 7);
+  const RowStatus status = static_cast<RowStatus>(bits & row_filter::kStatusMask);
   if (parameters.onlyDiff && status == RowStatus::Same) return false;
   const std::string& filter = parameters.statusFilter;
-  if (filter == "changed") return status == RowStatus::Changed || status == RowStatus::Type || (bits & 8) != 0;
-  if (filter == "leftOnly") return status == RowStatus::LeftOnly || (bits & 32) != 0;
-  if (filter == "rightOnly") return status == RowStatus::RightOnly || (bits & 16) != 0;
+  if (filter == "changed") return status == RowStatus::Changed || status == RowStatus::Type || (bits & row_filter::kChangedBelow) != 0;
+  if (filter == "leftOnly") return status == RowStatus::LeftOnly || (bits & row_filter::kRemovedBelow) != 0;
+  if (filter == "rightOnly") return status == RowStatus::RightOnly || (bits & row_filter::kAddedBelow) != 0;
   return true;
 }
 
