@@ -37,7 +37,7 @@ bool keysOverlap(const JsonDocument& leftDocument, const ElementList& left, cons
 // Node index of the element's first member named field whose value is a scalar, or kNoIndex.
 std::uint32_t scalarMember(const JsonDocument& document, std::uint32_t element, std::string_view field);
 
-// Hash of a canonical value text, for lookups by keyValue.
+// Hash of a canonical value text (see valueText), for looking key values up.
 std::uint64_t textHash(std::string_view text);
 
 // Pairs covering every element of both sides once, in order (positions, not node indices).

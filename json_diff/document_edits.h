@@ -17,7 +17,8 @@ namespace zt::json {
 
 inline std::size_t sideIndex(Side side) { return side == Side::Left ? 0 : 1; }
 
-// Re-parses one side after its text changed and rebuilds the tree; the message on failure.
+// Re-parses one side after its text changed and rebuilds the tree; returns the parse
+// message on failure, nothing on success.
 using RefreshSide = std::function<std::optional<std::string>(JsonSession&, Side)>;
 std::optional<std::string> reparseSide(JsonSession& session, Side side);
 

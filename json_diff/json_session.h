@@ -53,7 +53,8 @@ class JsonSession {
 
   // After the text of one side changed: parse that side again (as a stream when either side
   // was one before, wrapping a JSON result as a one-record stream), then rebuild the tree.
-  // Returns the parse message on failure; the tree is then left empty and must not be used.
+  // Returns the parse message on failure (nothing on success); the tree is then left empty
+  // and must not be used.
   std::optional<std::string> reparseAndRematch(Side side);
 };
 

@@ -1,6 +1,6 @@
-// Creates a folder together with every missing parent. Caller's thread. Answers the
-// system's text for the error (for example "File exists") on failure; an existing folder
-// is success.
+// Creates a folder together with every missing parent. Caller's thread. Returns the
+// system's text for the error (for example "File exists") on failure, nothing on success;
+// an existing folder is success.
 #pragma once
 
 #include <filesystem>

@@ -27,7 +27,7 @@ class FileDescriptor {
   bool isOpen() const { return descriptor >= 0; }
   int get() const { return descriptor; }
 
-  // Closes now; answers false when close reported an error (data may not have reached the disk).
+  // Closes now; returns false when close reported an error (data may not have reached the disk).
   bool close();
   // Gives up ownership (for an API that takes the descriptor over, such as fdopendir).
   int release() { return std::exchange(descriptor, -1); }
@@ -36,8 +36,8 @@ class FileDescriptor {
   int descriptor = -1;
 };
 
-// Writes every byte to `descriptor`, resuming after interruptions and short writes. False
-// on the first failure, with errno telling why.
+// Writes every byte to `descriptor`, resuming after interruptions and short writes; returns
+// false on the first failure, errno telling why.
 bool writeAll(int descriptor, std::string_view bytes);
 
 }  // namespace zt::platform

@@ -25,11 +25,11 @@ class MappedFile {
   MappedFile(const MappedFile&) = delete;
   MappedFile& operator=(const MappedFile&) = delete;
 
-  // Opens the file for reading and reads its size. Messages: "Cannot open file: " or
-  // "Cannot read file size: " followed by the path.
+  // Opens the file for reading and reads its size; returns the message on failure ("Cannot
+  // open file: " or "Cannot read file size: " followed by the path), nothing on success.
   std::optional<std::string> open(const std::filesystem::path& path);
-  // Maps the whole opened file read-only (a file of size 0 is never mapped). Message:
-  // "mmap failed: " + path.
+  // Maps the whole opened file read-only (a file of size 0 is never mapped); returns the
+  // message on failure ("mmap failed: " + path), nothing on success.
   std::optional<std::string> map(const std::filesystem::path& path);
   // Closes the mapping and the descriptor.
   void reset();

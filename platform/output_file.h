@@ -29,7 +29,8 @@ class OutputFile {
   // Starts replacing `path` (links followed; a new file gets mode 0666 before the umask):
   // the bytes land under the name only when close() succeeds. Refuses an existing entry
   // that is not a regular file, a pipe included, without opening it, and a path holding a
-  // NUL byte (see system_path.h). Not open on failure, with the reason in error().
+  // NUL byte (see system_path.h). Returns a file that is not open on failure, the reason
+  // in error().
   static OutputFile replace(const std::filesystem::path& path);
   // Creates `path` new with O_CREAT|O_EXCL|O_NOFOLLOW and `mode`: fails when any entry,
   // a link included, is already there (then alreadyExisted() is true); refuses a path
@@ -42,7 +43,7 @@ class OutputFile {
   const std::string& error() const { return errorText; }
   std::uint64_t bytesWritten() const { return written; }
 
-  // Appends bytes; false once any write has failed.
+  // Appends bytes; returns false once any write has failed.
   bool write(std::string_view bytes);
   // Hands every buffered byte to the system.
   bool flush();
@@ -52,8 +53,8 @@ class OutputFile {
   // Records the open file, known as `path`, as a leftover for the next start to remove
   // should this process die before it is done with it (see process_leftovers.h).
   LeftoverRecord recordAsLeftover(const std::filesystem::path& path) const;
-  // Flushes and closes (a replacement is synced and renamed into place); false when any
-  // write, the flush, the close or the rename failed.
+  // Flushes and closes (a replacement is synced and renamed into place); returns false
+  // when any write, the flush, the close or the rename failed.
   bool close();
 
  private:
