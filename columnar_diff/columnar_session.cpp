@@ -7,6 +7,7 @@
 
 #include "columnar_diff/columnar_engine.h"
 #include "columnar_diff/columnar_structure.h"
+#include "platform/file_stat.h"
 #include "text/ascii_case.h"
 #include "text/name_pairing.h"
 
@@ -16,13 +17,6 @@ namespace {
 
 Json failure(const std::string& code, const std::string& message) {
   return Json{{"kind", "error"}, {"code", code}, {"message", message}, {"prompts", Json::array()}};
-}
-
-bool entryExists(const std::string& path) {
-  // The system reads a path only up to a NUL, which would name some other file.
-  if (path.empty() || path.find('\0') != std::string::npos) return false;
-  std::error_code error;
-  return std::filesystem::exists(std::filesystem::symlink_status(path, error));
 }
 
 // DuckDB reads a path that does not start at the root as a URL ("s3://", "http://"), a
@@ -252,7 +246,7 @@ void closeSession(ColumnarSession& session) {
 Json openColumnar(ColumnarSession& session, const std::string& leftPath, const std::string& rightPath) {
   closeSession(session);
   if (!session.binding.ensureLoaded()) return failure("DUCKDB_MISSING", session.binding.lastError());
-  if (!entryExists(leftPath) || !entryExists(rightPath)) return failure("FILE_NOT_FOUND", "Left or right file not found.");
+  if (!platform::entryExists(leftPath) || !platform::entryExists(rightPath)) return failure("FILE_NOT_FOUND", "Left or right file not found.");
 
   auto opened = DuckDbDatabase::openInMemory(session.binding);
   if (auto* message = std::get_if<std::string>(&opened)) return failure("OPEN_FAILED", *message);

@@ -25,6 +25,11 @@ FileStat fromStat(const struct ::stat& status) {
   return result;
 }
 
+bool entryExists(std::string_view path) {
+  if (path.empty() || path.find('\0') != std::string_view::npos) return false;
+  return statPath(std::filesystem::path(path), LinkMode::NoFollow).exists;
+}
+
 FileStat statPath(const std::filesystem::path& path, LinkMode mode) {
   struct stat status {};
   int result = mode == LinkMode::Follow ? ::stat(path.c_str(), &status) : ::lstat(path.c_str(), &status);

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <string_view>
 
 struct stat;  // the system's record; only the platform sources fill and convert it
 
@@ -25,6 +26,10 @@ FileStat statPath(const std::filesystem::path& path, LinkMode mode = LinkMode::F
 
 // The attributes of an open file.
 FileStat statDescriptor(int descriptor);
+
+// True when an entry, even a dangling link, is at `path`. False for an empty path and for one
+// holding a NUL: the system would read it only up to the NUL, which names some other file.
+bool entryExists(std::string_view path);
 
 // Converts the result of stat(2) into the fields above.
 FileStat fromStat(const struct ::stat& status);

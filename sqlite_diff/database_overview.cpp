@@ -6,6 +6,7 @@
 #include <optional>
 #include <system_error>
 
+#include "platform/file_stat.h"
 #include "sqlite_diff/ordered_merge.h"
 #include "sqlite_diff/cell_json.h"
 #include "sqlite_diff/query_budget.h"
@@ -22,12 +23,6 @@ namespace {
 
 Json failure(const std::string& code, const std::string& message) {
   return Json{{"kind", "error"}, {"code", code}, {"message", message}, {"prompts", Json::array()}};
-}
-
-bool entryExists(const std::string& path) {
-  std::error_code error;
-  // symlink_status: a dangling link is still an entry at that path.
-  return std::filesystem::exists(std::filesystem::symlink_status(std::filesystem::path(path), error));
 }
 
 // A pipe, socket or device would block or stream forever when SQLite reads it; only
@@ -157,8 +152,8 @@ Json buildOverviewItems(SqliteSession& session) {
 
 Json openSqlite(SqliteSession& session, const std::string& leftPath, const std::string& rightPath) {
   session.resetSession();
-  if (!entryExists(leftPath)) return failure("FILE_NOT_FOUND", "Left database file not found: " + leftPath);
-  if (!entryExists(rightPath)) return failure("FILE_NOT_FOUND", "Right database file not found: " + rightPath);
+  if (!platform::entryExists(leftPath)) return failure("FILE_NOT_FOUND", "Left database file not found: " + leftPath);
+  if (!platform::entryExists(rightPath)) return failure("FILE_NOT_FOUND", "Right database file not found: " + rightPath);
 
   if (!openableEntry(leftPath)) return failure("OPEN_FAILED", "Left database is not a regular file: " + leftPath);
   if (!openableEntry(rightPath)) return failure("OPEN_FAILED", "Right database is not a regular file: " + rightPath);

@@ -126,7 +126,7 @@ TEST(Overview, InternalTablesAreNotListed) {
 
 struct FailureCase {
   std::string name;
-  std::string leftFile;   // "missing", "db", "garbage", "dir", "empty"
+  std::string leftFile;   // "missing", "db", "garbage", "dir", "fifo", "nul" (a database's path with a NUL after it)
   std::string rightFile;
   std::string code;
   std::string messagePrefix;
@@ -141,6 +141,7 @@ TEST(Overview, OpenFailuresCloseTheSession) {
       {"left not a database", "garbage", "db", "INSPECT_FAILED", "Left DB: "},
       {"left is a folder", "dir", "db", "OPEN_FAILED", ""},
       {"right is a pipe", "db", "fifo", "OPEN_FAILED", "Right database is not a regular file: "},
+      {"right path holds a NUL", "db", "nul", "FILE_NOT_FOUND", "Right database file not found: "},
   };
   for (const FailureCase& testCase : cases) {
     SCOPED_TRACE(testCase.name);
@@ -151,6 +152,10 @@ TEST(Overview, OpenFailuresCloseTheSession) {
       if (kind == "garbage") testing::writeBytes(path, std::string(4096, 'x'));
       if (kind == "dir") std::filesystem::create_directory(path);
       if (kind == "fifo") ::mkfifo(path.c_str(), 0600);
+      if (kind == "nul") {
+        makeDatabase(path, "CREATE TABLE t(x);");
+        return path + std::string("\0.x", 3);
+      }
       return path;
     };
     const std::string left = make(testCase.leftFile, "l.db");
