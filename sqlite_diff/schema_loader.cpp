@@ -45,7 +45,7 @@ void readColumns(const SqliteConnection& connection, SqliteTable& table) {
 }
 
 Collation collationNamed(const std::string& name) {
-  const std::string folded = foldAscii(name);
+  const std::string folded = text::lowerAscii(name);
   if (folded == "nocase") return Collation::NoCase;
   if (folded == "rtrim") return Collation::Rtrim;
   return Collation::Binary;
@@ -104,7 +104,7 @@ void countRows(const SqliteConnection& connection, SqliteTable& table, QueryBudg
 std::set<std::string> availableModules(const SqliteConnection& connection) {
   std::set<std::string> modules;
   SqliteStatement list = SqliteStatement::prepare(connection, "SELECT name FROM pragma_module_list");
-  while (list && list.step() == SQLITE_ROW) modules.insert(foldAscii(list.columnText(0)));
+  while (list && list.step() == SQLITE_ROW) modules.insert(text::lowerAscii(list.columnText(0)));
   return modules;
 }
 
@@ -160,7 +160,7 @@ bool loadSchema(const SqliteConnection& connection, std::vector<SqliteTable>& ta
   for (SqliteTable& table : tables) {
     if (table.isVirtual()) {
       table.moduleMissing =
-          !modules.empty() && *table.virtualModule != "virtual" && !modules.count(foldAscii(*table.virtualModule));
+          !modules.empty() && *table.virtualModule != "virtual" && !modules.count(text::lowerAscii(*table.virtualModule));
       continue;
     }
     if (budget) budget->restart();  // each object gets the whole budget
