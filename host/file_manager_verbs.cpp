@@ -2,7 +2,6 @@
 
 #include <sys/stat.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>
@@ -14,6 +13,7 @@
 #include "host/app_folders.h"
 #include "platform/atomic_replace.h"
 #include "platform/file_descriptor.h"
+#include "text/ascii_case.h"
 
 namespace zt::app {
 
@@ -35,12 +35,6 @@ KeyParts partsOf(const std::string& key) {
   auto slash = key.find_last_of('\\');
   parts.verb = slash == std::string::npos ? key : key.substr(slash + 1);
   return parts;
-}
-
-std::string lowerAscii(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c); });
-  return text;
 }
 
 // A desktop-entry string value: backslash and control characters escaped.
@@ -149,7 +143,7 @@ FileManagerVerbStore::FileManagerVerbStore(stdfs::path folder) : dataFolder(std:
 
 stdfs::path FileManagerVerbStore::serviceMenuFile(const std::string& key) const {
   KeyParts parts = partsOf(key);
-  return dataFolder / "kio" / "servicemenus" / (lowerAscii(parts.verb) + (parts.folders ? "-folders" : "-files") + ".desktop");
+  return dataFolder / "kio" / "servicemenus" / (text::lowerAscii(parts.verb) + (parts.folders ? "-folders" : "-files") + ".desktop");
 }
 
 stdfs::path FileManagerVerbStore::nautilusScriptsFolder() const { return dataFolder / "nautilus" / "scripts"; }
@@ -173,7 +167,7 @@ stdfs::path FileManagerVerbStore::nautilusScript(const std::string& label) const
 bool FileManagerVerbStore::writeServiceMenu(const std::string& key, const std::string& label,
                                             const VerbCommand& command) const {
   KeyParts parts = partsOf(key);
-  std::string action = lowerAscii(parts.verb);
+  std::string action = text::lowerAscii(parts.verb);
   std::string exec = desktopValue(serviceMenuExec(command));
   // Dolphin reads MimeType and Actions; Type=Application with NoDisplay keeps the file a
   // valid desktop entry that no application menu lists.

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "platform/application_folder.h"
+#include "text/ascii_case.h"
 
 namespace zt::app {
 
@@ -33,12 +34,6 @@ const std::vector<PageRoute>& pageRoutes() {
 
 constexpr std::string_view kCodePage = "code.html?from=desktop";
 
-std::string lowerAscii(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c); });
-  return text;
-}
-
 bool isDirectory(const std::string& path) {
   std::error_code error;
   return stdfs::is_directory(stdfs::path(path), error);
@@ -64,7 +59,7 @@ std::string pathExtension(const std::string& path) {
 std::string pageForLaunchFiles(const std::string& left, const std::string& right) {
   const std::string& path = right.empty() ? left : right;
   if (isDirectory(path)) return std::string(kCodePage);
-  std::string extension = lowerAscii(pathExtension(path));
+  std::string extension = text::lowerAscii(pathExtension(path));
   for (const auto& route : pageRoutes()) {
     if (std::find(route.extensions.begin(), route.extensions.end(), extension) != route.extensions.end()) {
       return std::string(route.page);

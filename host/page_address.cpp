@@ -1,18 +1,8 @@
 #include "host/page_address.h"
 
-#include <algorithm>
+#include "text/ascii_case.h"
 
 namespace zt::app {
-
-namespace {
-
-std::string lowerAscii(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c); });
-  return text;
-}
-
-}  // namespace
 
 std::string originOf(const std::string& address) {
   auto separator = address.find("://");
@@ -20,7 +10,7 @@ std::string originOf(const std::string& address) {
   auto authorityEnd = address.find_first_of("/?#", separator + 3);
   if (authorityEnd == std::string::npos) authorityEnd = address.size();
   if (authorityEnd == separator + 3) return {};
-  return lowerAscii(address.substr(0, authorityEnd));
+  return text::lowerAscii(address.substr(0, authorityEnd));
 }
 
 bool isAppAddress(const std::string& address, const std::string& devOrigin) {

@@ -3,6 +3,7 @@
 #include <random>
 
 #include "protocol/protocol.h"
+#include "text/html_escape.h"
 
 namespace zt::app {
 
@@ -60,24 +61,8 @@ std::string deliveryScript(const std::string& jsonText) {
          javaScriptStringLiteral(jsonText) + ");})();";
 }
 
-std::string escapeHtml(const std::string& text) {
-  std::string escaped;
-  escaped.reserve(text.size());
-  for (char c : text) {
-    switch (c) {
-      case '&': escaped += "&amp;"; break;
-      case '<': escaped += "&lt;"; break;
-      case '>': escaped += "&gt;"; break;
-      case '"': escaped += "&quot;"; break;
-      case '\'': escaped += "&#39;"; break;
-      default: escaped.push_back(c);
-    }
-  }
-  return escaped;
-}
-
 std::string missingPagesHtml(const std::string& executableFolder) {
-  std::string folder = escapeHtml(repairUtf8(executableFolder));
+  std::string folder = text::htmlEscape(repairUtf8(executableFolder));
   return "<!doctype html><html><head><meta charset='utf-8'><title>Zentrel Desktop</title><style>"
          "body{font-family:Segoe UI,sans-serif;padding:28px;line-height:1.6;max-width:720px}"
          "code{background:#f3f4f6;padding:2px 6px;border-radius:4px}"

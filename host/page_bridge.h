@@ -29,9 +29,6 @@ std::optional<std::string> messageFromBridge(const std::string& received, const 
 // Hands one JSON text to the page's message listeners (a no-op in a page without the bridge).
 std::string deliveryScript(const std::string& jsonText);
 
-// The HTML escape of text for element content and quoted attribute values.
-std::string escapeHtml(const std::string& text);
-
 // The page shown when no web folder was found: names the executable folder twice, the
 // second time followed by "/web/index.html".
 std::string missingPagesHtml(const std::string& executableFolder);

@@ -4,6 +4,8 @@
 #include <map>
 #include <system_error>
 
+#include "text/ascii_case.h"
+
 namespace zt::app {
 
 namespace stdfs = std::filesystem;
@@ -97,9 +99,7 @@ std::string contentTypeFor(const stdfs::path& file) {
       {".otf", "font/otf"},
       {".wasm", "application/wasm"},
   };
-  std::string extension = file.extension().string();
-  std::transform(extension.begin(), extension.end(), extension.begin(),
-                 [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c); });
+  const std::string extension = text::lowerAscii(file.extension().string());
   auto found = types.find(extension);
   return found == types.end() ? std::string("application/octet-stream") : found->second;
 }
