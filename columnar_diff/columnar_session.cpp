@@ -10,6 +10,7 @@
 #include "platform/file_stat.h"
 #include "text/ascii_case.h"
 #include "text/name_pairing.h"
+#include "text/sql_quoting.h"
 
 namespace zt::columnar {
 
@@ -82,7 +83,7 @@ bool anyNotNull(const ColumnarSession& session, const std::string& source, const
   std::string condition;
   for (const std::string& name : names) {
     if (!condition.empty()) condition += " OR ";
-    condition += quoteIdentifier(name) + " IS NOT NULL";
+    condition += text::quoteIdentifier(name) + " IS NOT NULL";
   }
   DuckDbResult result(session.binding);
   std::string error;
@@ -95,12 +96,12 @@ bool anyNotNull(const ColumnarSession& session, const std::string& source, const
 bool inspectDatabase(ColumnarSession& session, const std::string& path, const std::string& alias,
                      std::vector<ColumnarTable>& tables, std::string& error) {
   tables.clear();
-  if (!session.run("ATTACH " + quoteLiteral(absolutePath(path)) + " AS " + alias + " (READ_ONLY)", nullptr, error))
+  if (!session.run("ATTACH " + text::quoteLiteral(absolutePath(path)) + " AS " + alias + " (READ_ONLY)", nullptr, error))
     return false;
   {
     DuckDbResult result(session.binding);
     if (!session.run("SELECT table_schema, table_name, table_type FROM information_schema.tables WHERE table_catalog = " +
-                         quoteLiteral(alias) + " ORDER BY table_schema, table_name",
+                         text::quoteLiteral(alias) + " ORDER BY table_schema, table_name",
                      &result, error))
       return false;
     const DuckDbIndex rows = result.rowCount();
@@ -111,7 +112,7 @@ bool inspectDatabase(ColumnarSession& session, const std::string& path, const st
       ColumnarTable table;
       table.name = schema == "main" ? name : schema + "." + name;
       table.kind = text::lowerAscii(type).find("view") != std::string::npos ? "view" : "table";
-      table.source = alias + "." + quoteIdentifier(schema) + "." + quoteIdentifier(name);
+      table.source = alias + "." + text::quoteIdentifier(schema) + "." + text::quoteIdentifier(name);
       tables.push_back(std::move(table));
     }
   }
@@ -138,7 +139,7 @@ bool inspectFile(ColumnarSession& session, const std::string& path, const std::s
   ColumnarTable table;
   table.name = "data";
   table.kind = "table";
-  table.source = (kind == "parquet" ? "read_parquet(" : "read_csv_auto(") + quoteLiteral(readerPath(path)) + ")";
+  table.source = (kind == "parquet" ? "read_parquet(" : "read_csv_auto(") + text::quoteLiteral(readerPath(path)) + ")";
   if (!describeColumns(session, table.source, table.columns, error)) return false;
   if (!countRows(session, table.source, table.rowCount, error)) return false;
   tables.push_back(std::move(table));
@@ -165,7 +166,7 @@ bool probeDataSame(const ColumnarSession& session, const ColumnarTable& left, co
 
   std::string condition;
   for (const std::string& name : common) {
-    const std::string quoted = quoteIdentifier(name);
+    const std::string quoted = text::quoteIdentifier(name);
     if (!condition.empty()) condition += " OR ";
     condition += "CAST(l." + quoted + " AS VARCHAR) IS DISTINCT FROM CAST(r." + quoted + " AS VARCHAR)";
   }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "text/ascii_case.h"
+#include "text/sql_quoting.h"
 
 
 namespace zt::columnar {
@@ -44,7 +45,7 @@ void buildPlan(ColumnarDiffState& diff, const ColumnarTable& left, const Columna
 std::string changeCondition(const ColumnarDiffState& diff) {
   std::string condition;
   for (std::size_t index = 0; index < diff.diffColumns.size(); ++index) {
-    const std::string quoted = quoteIdentifier(diff.diffColumns[index]);
+    const std::string quoted = text::quoteIdentifier(diff.diffColumns[index]);
     if (!condition.empty()) condition += " OR ";
     if (diff.leftPositions[index] < 0)
       condition += "r." + quoted + " IS NOT NULL";
@@ -96,7 +97,7 @@ bool readSideValues(const ColumnarSession& session, const char* table, const cha
   std::vector<std::size_t> selectedColumns;
   for (std::size_t index = 0; index < diff.diffColumns.size(); ++index) {
     if (sidePositions[index] < 0) continue;
-    sql += ", CAST(" + prefix + quoteIdentifier(diff.diffColumns[index]) + " AS VARCHAR)";
+    sql += ", CAST(" + prefix + text::quoteIdentifier(diff.diffColumns[index]) + " AS VARCHAR)";
     selectedColumns.push_back(index);
   }
   // The range lets DuckDB skip the row groups outside the page; the list picks the rows.

@@ -42,18 +42,6 @@ bool resolveAll(const platform::DynamicLibrary& library, DuckDbApi& api) {
   return complete;
 }
 
-std::string quoteWith(std::string_view text, char quote) {
-  std::string quoted;
-  quoted.reserve(text.size() + 2);
-  quoted.push_back(quote);
-  for (char c : text) {
-    if (c == quote) quoted.push_back(quote);
-    quoted.push_back(c);
-  }
-  quoted.push_back(quote);
-  return quoted;
-}
-
 }  // namespace
 
 DuckDbLibrarySearch DuckDbLibrarySearch::forThisProcess() {
@@ -171,8 +159,5 @@ DuckDbBinding& processDuckDbBinding() {
   static DuckDbBinding binding;
   return binding;
 }
-
-std::string quoteIdentifier(std::string_view text) { return quoteWith(text, '"'); }
-std::string quoteLiteral(std::string_view text) { return quoteWith(text, '\''); }
 
 }  // namespace zt::columnar

@@ -99,9 +99,4 @@ class DuckDbBinding {
 // The binding shared by the whole process, made on first use.
 DuckDbBinding& processDuckDbBinding();
 
-// "name" with every double quote doubled; nothing else is escaped.
-std::string quoteIdentifier(std::string_view text);
-// 'text' with every apostrophe doubled; nothing else is escaped.
-std::string quoteLiteral(std::string_view text);
-
 }  // namespace zt::columnar

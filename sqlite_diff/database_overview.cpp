@@ -10,12 +10,12 @@
 #include "sqlite_diff/ordered_merge.h"
 #include "sqlite_diff/cell_json.h"
 #include "sqlite_diff/query_budget.h"
-#include "sqlite_diff/quote_identifier.h"
 #include "sqlite_diff/schema_loader.h"
 #include "sqlite_diff/structure_compare.h"
 #include "sqlite_diff/value_compare.h"
 #include "text/ascii_case.h"
 #include "text/name_pairing.h"
+#include "text/sql_quoting.h"
 
 namespace zt::sqlite {
 
@@ -129,10 +129,10 @@ Json buildItem(SqliteSession& session, const TablePair& pair) {
 // True when a value in any of `columns` of `table` is not NULL (or the probe cannot run).
 bool anyNonNull(const SqliteConnection& connection, const SqliteTable& table, const std::vector<std::string>& columns) {
   if (columns.empty()) return false;
-  std::string sql = "SELECT 1 FROM " + quoteIdentifier(table.name) + " WHERE ";
+  std::string sql = "SELECT 1 FROM " + text::quoteIdentifier(table.name) + " WHERE ";
   for (std::size_t index = 0; index < columns.size(); ++index) {
     if (index > 0) sql += " OR ";
-    sql += quoteIdentifier(columns[index]) + " IS NOT NULL";
+    sql += text::quoteIdentifier(columns[index]) + " IS NOT NULL";
   }
   sql += " LIMIT 1";
   SqliteStatement probe = SqliteStatement::prepare(connection, sql);
@@ -223,9 +223,9 @@ bool probeDataSame(const SqliteConnection& leftConnection, const SqliteTable& le
       order += std::to_string(position);
     }
   }
-  const std::string columns = joinQuoted(common);
+  const std::string columns = text::joinQuoted(common);
   const auto select = [&](const SqliteTable& table) {
-    return "SELECT " + columns + " FROM " + quoteIdentifier(table.name) + " ORDER BY " + order;
+    return "SELECT " + columns + " FROM " + text::quoteIdentifier(table.name) + " ORDER BY " + order;
   };
   SqliteStatement left = SqliteStatement::prepare(leftConnection, select(leftTable));
   SqliteStatement right = SqliteStatement::prepare(rightConnection, select(rightTable));

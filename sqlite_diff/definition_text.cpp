@@ -1,8 +1,8 @@
 #include "sqlite_diff/definition_text.h"
 
-#include "sqlite_diff/quote_identifier.h"
 #include "sqlite_diff/schema_loader.h"
 #include "text/ascii_case.h"
+#include "text/sql_quoting.h"
 
 namespace zt::sqlite {
 
@@ -69,11 +69,11 @@ std::string normalizedDefinition(std::string_view text) {
     } else if (character == '"' || character == '`' || character == '[') {
       const char close = character == '[' ? ']' : character;
       position = readQuoted(text, position, close, close != ']', content);
-      append(quoteIdentifier(text::lowerAscii(content)));
+      append(text::quoteIdentifier(text::lowerAscii(content)));
     } else if (isWordByte(character)) {
       const std::size_t start = position;
       while (position < text.size() && isWordByte(text[position])) ++position;
-      append(quoteIdentifier(text::lowerAscii(std::string(text.substr(start, position - start)))));
+      append(text::quoteIdentifier(text::lowerAscii(std::string(text.substr(start, position - start)))));
     } else {
       append(text.substr(position, 1));
       ++position;

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "sqlite_diff/cell_json.h"
-#include "sqlite_diff/quote_identifier.h"
+#include "text/sql_quoting.h"
 
 namespace zt::sqlite {
 
@@ -55,13 +55,13 @@ Json fetchRowValues(SqliteStatement* fetch, bool hasRowid, const std::vector<int
 std::string buildRowFetch(const TableComparison& comparison, const SqliteTable& table) {
   std::vector<std::string> names;
   for (const SqliteColumn& column : table.columns) names.push_back(column.name);
-  std::string sql = "SELECT " + joinQuoted(names) + " FROM " + quoteIdentifier(table.name);
+  std::string sql = "SELECT " + text::joinQuoted(names) + " FROM " + text::quoteIdentifier(table.name);
   if (table.hasRowid) {
     sql += " WHERE _rowid_ = ?";
   } else if (!comparison.keyColumns.empty()) {
     sql += " WHERE ";
     for (std::size_t index = 0; index < comparison.keyColumns.size(); ++index)
-      sql += (index > 0 ? " AND " : "") + quoteIdentifier(comparison.keyColumns[index]) + " = ?";
+      sql += (index > 0 ? " AND " : "") + text::quoteIdentifier(comparison.keyColumns[index]) + " = ?";
   }
   return sql;
 }

@@ -8,13 +8,13 @@
 #include "platform/output_file.h"
 #include "sqlite_diff/database_overview.h"
 #include "sqlite_diff/definition_text.h"
-#include "sqlite_diff/quote_identifier.h"
 #include "sqlite_diff/row_statements.h"
 #include "sqlite_diff/schema_loader.h"
 #include "sqlite_diff/sql_literal.h"
 #include "sqlite_diff/structure_compare.h"
 #include "text/ascii_case.h"
 #include "text/name_pairing.h"
+#include "text/sql_quoting.h"
 
 namespace zt::sqlite {
 
@@ -50,7 +50,7 @@ std::string commentText(std::string_view text) {
 // go with the statement of its own kind.
 std::string dropStatement(const SqliteTable& target) {
   return std::string(target.type == "view" ? "DROP VIEW IF EXISTS " : "DROP TABLE IF EXISTS ") +
-         quoteIdentifier(target.name) + ";\n";
+         text::quoteIdentifier(target.name) + ";\n";
 }
 
 bool sameObject(const SchemaObject& a, const SchemaObject& b) {
@@ -65,7 +65,7 @@ bool hasSameObject(const SqliteTable& table, const SchemaObject& object) {
 // A unique index or constraint besides the primary key (PRAGMA index_list: unique, origin
 // not "pk"); an unreadable list counts as one, the safe way round.
 bool hasUniqueIndex(const SqliteConnection& connection, const std::string& tableName) {
-  SqliteStatement list = SqliteStatement::prepare(connection, "PRAGMA index_list(" + quoteIdentifier(tableName) + ")");
+  SqliteStatement list = SqliteStatement::prepare(connection, "PRAGMA index_list(" + text::quoteIdentifier(tableName) + ")");
   if (!list) return true;
   while (list.step() == SQLITE_ROW)
     if (list.columnInt64(2) != 0 && list.columnText(3) != "pk") return true;
@@ -81,9 +81,9 @@ bool hasRepeatedKey(const SqliteConnection& connection, const SqliteTable& table
     const SqliteColumn* column = table.findColumn(table.primaryKey.front());
     if (column && text::lowerAscii(column->type) == "integer") return false;  // the rowid itself: never NULL
   }
-  std::string keys = joinQuoted(table.primaryKey);
+  std::string keys = text::joinQuoted(table.primaryKey);
   SqliteStatement probe =
-      SqliteStatement::prepare(connection, "SELECT 1 FROM " + quoteIdentifier(table.name) + " GROUP BY " + keys +
+      SqliteStatement::prepare(connection, "SELECT 1 FROM " + text::quoteIdentifier(table.name) + " GROUP BY " + keys +
                                                " HAVING COUNT(*) > 1 LIMIT 1");
   return !probe || probe.step() != SQLITE_DONE;
 }
@@ -184,7 +184,7 @@ bool ScriptWriter::copyRows(const SqliteTable& sourceTable) {
 }
 
 bool ScriptWriter::writeFullCopy(const SqliteTable& sourceTable, const std::string& targetName) {
-  statement("DELETE FROM " + quoteIdentifier(targetName) + ";\n");
+  statement("DELETE FROM " + text::quoteIdentifier(targetName) + ";\n");
   return copyRows(sourceTable);
 }
 
@@ -228,12 +228,12 @@ std::string ScriptWriter::unusedName(const std::string& base) const {
 // The old table is renamed out of the way in legacy mode, which leaves every reference to
 // its name (foreign keys, views, triggers of other tables) as it is.
 bool ScriptWriter::writeDefinitionRebuild(const SqliteTable& sourceTable, const SqliteTable& targetTable) {
-  const std::string name = quoteIdentifier(targetTable.name);
-  const std::string old = quoteIdentifier(unusedName("__zt_old_" + targetTable.name));
-  const std::string columns = joinQuoted(columnNames(sourceTable));
+  const std::string name = text::quoteIdentifier(targetTable.name);
+  const std::string old = text::quoteIdentifier(unusedName("__zt_old_" + targetTable.name));
+  const std::string columns = text::joinQuoted(columnNames(sourceTable));
   output.write("-- Rebuild table " + commentText(sourceTable.name) + " (definition changed)\n");
   for (const SchemaObject& object : targetTable.objects)
-    if (object.type == "trigger") statement("DROP TRIGGER IF EXISTS " + quoteIdentifier(object.name) + ";\n");
+    if (object.type == "trigger") statement("DROP TRIGGER IF EXISTS " + text::quoteIdentifier(object.name) + ";\n");
   if (!writeKeyedChanges(source, target, sourceTable, targetTable, RowChanges::Deletions, output, count, error))
     return false;
   output.write("PRAGMA legacy_alter_table = ON;\n");
@@ -267,7 +267,7 @@ bool ScriptWriter::writeInPlace(const SqliteTable& sourceTable, const SqliteTabl
     bool stays = hasSameObject(sourceTable, object) && !(dataDiffers && object.type == "trigger");
     if (!stays)
       statement("DROP " + std::string(object.type == "index" ? "INDEX" : "TRIGGER") + " IF EXISTS " +
-                quoteIdentifier(object.name) + ";\n");
+                text::quoteIdentifier(object.name) + ";\n");
   }
   if (dataDiffers) {
     output.write("-- Sync data for table " + commentText(sourceTable.name) + "\n");
@@ -304,14 +304,14 @@ bool ScriptWriter::writeTablePair(const TablePair& pair) {
   if (!sourceTable) {
     if (includeDrops) {
       output.write("-- Drop target-only table " + commentText(targetTable->name) + "\n");
-      statement("DROP TABLE IF EXISTS " + quoteIdentifier(targetTable->name) + ";\n\n");
+      statement("DROP TABLE IF EXISTS " + text::quoteIdentifier(targetTable->name) + ";\n\n");
     }
     return true;
   }
   if (sourceTable->isVirtual() || targetTable->isVirtual()) {
     if (sourceTable->sql == targetTable->sql || !sourceTable->sql) return true;
     output.write("-- Recreate virtual table " + commentText(sourceTable->name) + "\n");
-    statement("DROP TABLE IF EXISTS " + quoteIdentifier(targetTable->name) + ";\n");
+    statement("DROP TABLE IF EXISTS " + text::quoteIdentifier(targetTable->name) + ";\n");
     if (!writeCreate(sourceTable->name, *sourceTable->sql)) return false;
     if (sourceTable->isVirtual()) {
       recreatedVirtualTables.insert(text::lowerAscii(sourceTable->name));
@@ -395,7 +395,7 @@ bool ScriptWriter::writeViewPair(const TablePair& pair) {
     if (sourceTable->sql == targetTable->sql && targetTable->type == "view") {
       for (const SchemaObject& object : targetTable->objects)
         if (!hasSameObject(*sourceTable, object))
-          statement("DROP TRIGGER IF EXISTS " + quoteIdentifier(object.name) + ";\n");
+          statement("DROP TRIGGER IF EXISTS " + text::quoteIdentifier(object.name) + ";\n");
       return writeObjectCreates(*sourceTable, targetTable, false);
     }
     output.write("-- Update view " + commentText(sourceTable->name) + "\n");
@@ -407,7 +407,7 @@ bool ScriptWriter::writeViewPair(const TablePair& pair) {
   }
   if (includeDrops) {
     output.write("-- Drop view " + commentText(targetTable->name) + "\n");
-    statement("DROP VIEW IF EXISTS " + quoteIdentifier(targetTable->name) + ";\n\n");
+    statement("DROP VIEW IF EXISTS " + text::quoteIdentifier(targetTable->name) + ";\n\n");
   }
   return true;
 }

@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "sqlite_diff/quote_identifier.h"
 #include "sqlite_diff/value_compare.h"
+#include "text/sql_quoting.h"
 
 namespace zt::sqlite {
 
@@ -20,7 +20,7 @@ std::string keyOrderTerms(const std::vector<std::string>& keys, const std::vecto
   std::string terms;
   for (std::size_t index = 0; index < keys.size(); ++index) {
     if (index > 0) terms += ", ";
-    terms += quoteIdentifier(keys[index]) + " COLLATE " +
+    terms += text::quoteIdentifier(keys[index]) + " COLLATE " +
              collationName(index < collations.size() ? collations[index] : Collation::Binary);
   }
   return terms;

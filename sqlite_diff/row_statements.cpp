@@ -3,9 +3,9 @@
 #include <vector>
 
 #include "sqlite_diff/ordered_merge.h"
-#include "sqlite_diff/quote_identifier.h"
 #include "sqlite_diff/sql_literal.h"
 #include "sqlite_diff/value_compare.h"
+#include "text/sql_quoting.h"
 
 namespace zt::sqlite {
 
@@ -67,8 +67,8 @@ void appendKeyCondition(std::string& line, const std::vector<std::string>& quote
 bool writeInsertRows(const SqliteConnection& source, const SqliteTable& table, ScriptOutput& output,
                      std::uint64_t& statementCount, std::string& error) {
   if (table.columns.empty()) return true;
-  std::string columns = joinQuoted(columnNames(table));
-  std::string tableName = quoteIdentifier(table.name);
+  std::string columns = text::joinQuoted(columnNames(table));
+  std::string tableName = text::quoteIdentifier(table.name);
   SqliteStatement select = SqliteStatement::prepare(source, "SELECT " + columns + " FROM " + tableName);
   if (!select) return readFailure(source, table.name, error);
   std::string insertPrefix = "INSERT INTO " + tableName + " (" + columns + ") VALUES (";
@@ -94,27 +94,27 @@ bool writeKeyedChanges(const SqliteConnection& source, const SqliteConnection& t
   int columnCount = static_cast<int>(sourceTable.columns.size());
   std::vector<std::string> names = columnNames(sourceTable);
   std::vector<std::string> quotedKeys;
-  for (const std::string& key : keys) quotedKeys.push_back(quoteIdentifier(key));
+  for (const std::string& key : keys) quotedKeys.push_back(text::quoteIdentifier(key));
   std::vector<std::string> quotedColumns;
-  for (const std::string& name : names) quotedColumns.push_back(quoteIdentifier(name));
+  for (const std::string& name : names) quotedColumns.push_back(text::quoteIdentifier(name));
 
   const std::vector<Collation> collations = sharedKeyCollations(sourceTable, targetTable);
   std::string order = keyOrderTerms(keys, collations);
-  std::string selected = joinQuoted(keys);
+  std::string selected = text::joinQuoted(keys);
   for (const std::string& column : quotedColumns) selected += ", " + column;
   MergeCursor sourceRows(
       SqliteStatement::prepare(source,
-                               "SELECT " + selected + " FROM " + quoteIdentifier(sourceTable.name) + " ORDER BY " + order),
+                               "SELECT " + selected + " FROM " + text::quoteIdentifier(sourceTable.name) + " ORDER BY " + order),
       source, 0, readFailurePrefix(sourceTable.name));
   if (!sourceRows.row()) return readFailure(source, sourceTable.name, error);
   MergeCursor targetRows(
       SqliteStatement::prepare(target,
-                               "SELECT " + selected + " FROM " + quoteIdentifier(targetTable.name) + " ORDER BY " + order),
+                               "SELECT " + selected + " FROM " + text::quoteIdentifier(targetTable.name) + " ORDER BY " + order),
       target, 0, readFailurePrefix(targetTable.name));
   if (!targetRows.row()) return readFailure(target, targetTable.name, error);
 
-  std::string targetName = quoteIdentifier(targetTable.name);
-  std::string insertPrefix = "INSERT INTO " + targetName + " (" + joinQuoted(names) + ") VALUES (";
+  std::string targetName = text::quoteIdentifier(targetTable.name);
+  std::string insertPrefix = "INSERT INTO " + targetName + " (" + text::joinQuoted(names) + ") VALUES (";
   std::string line;
   auto emit = [&] {
     output.write(line);

@@ -4,8 +4,8 @@
 #include <set>
 #include <utility>
 
-#include "sqlite_diff/quote_identifier.h"
 #include "text/ascii_case.h"
+#include "text/sql_quoting.h"
 
 namespace zt::sqlite {
 
@@ -22,7 +22,7 @@ bool isSpaceByte(char character) {
 }
 
 void readColumns(const SqliteConnection& connection, SqliteTable& table) {
-  SqliteStatement info = SqliteStatement::prepare(connection, "PRAGMA table_info(" + quoteIdentifier(table.name) + ")");
+  SqliteStatement info = SqliteStatement::prepare(connection, "PRAGMA table_info(" + text::quoteIdentifier(table.name) + ")");
   if (!info) {
     table.loadError = connection.errorMessage();
     return;
@@ -54,7 +54,7 @@ Collation collationNamed(const std::string& name) {
 // The key's uniqueness holds under the collations of its own index, which can differ
 // from the columns' (PRIMARY KEY(code COLLATE NOCASE)); rows pair under those.
 void readKeyCollations(const SqliteConnection& connection, const std::string& indexName, SqliteTable& table) {
-  SqliteStatement info = SqliteStatement::prepare(connection, "PRAGMA index_xinfo(" + quoteIdentifier(indexName) + ")");
+  SqliteStatement info = SqliteStatement::prepare(connection, "PRAGMA index_xinfo(" + text::quoteIdentifier(indexName) + ")");
   while (info && info.step() == SQLITE_ROW) {
     if (info.columnInt64(5) == 0 || info.isNull(2)) continue;  // a stored column or the rowid, not the key
     auto key = std::find(table.primaryKey.begin(), table.primaryKey.end(), info.columnText(2));
@@ -66,7 +66,7 @@ void readKeyCollations(const SqliteConnection& connection, const std::string& in
 // Single-column unique indexes mark their column unique; the primary key's own index
 // gives the key's collations.
 void readIndexes(const SqliteConnection& connection, SqliteTable& table) {
-  SqliteStatement indexes = SqliteStatement::prepare(connection, "PRAGMA index_list(" + quoteIdentifier(table.name) + ")");
+  SqliteStatement indexes = SqliteStatement::prepare(connection, "PRAGMA index_list(" + text::quoteIdentifier(table.name) + ")");
   if (!indexes) return;
   std::vector<std::string> uniqueNames;
   while (indexes.step() == SQLITE_ROW) {
@@ -76,7 +76,7 @@ void readIndexes(const SqliteConnection& connection, SqliteTable& table) {
     }
     if (indexes.columnInt64(2) == 0) continue;
     SqliteStatement info =
-        SqliteStatement::prepare(connection, "PRAGMA index_info(" + quoteIdentifier(indexes.columnText(1)) + ")");
+        SqliteStatement::prepare(connection, "PRAGMA index_info(" + text::quoteIdentifier(indexes.columnText(1)) + ")");
     if (!info) continue;
     std::vector<std::string> names;
     while (info.step() == SQLITE_ROW)
@@ -88,7 +88,7 @@ void readIndexes(const SqliteConnection& connection, SqliteTable& table) {
 }
 
 void countRows(const SqliteConnection& connection, SqliteTable& table, QueryBudget* budget) {
-  SqliteStatement count = SqliteStatement::prepare(connection, "SELECT COUNT(*) FROM " + quoteIdentifier(table.name));
+  SqliteStatement count = SqliteStatement::prepare(connection, "SELECT COUNT(*) FROM " + text::quoteIdentifier(table.name));
   if (!count || count.step() != SQLITE_ROW) {
     if (budget && budget->spent()) {
       table.rowCountUnknown = true;
@@ -169,7 +169,7 @@ bool loadSchema(const SqliteConnection& connection, std::vector<SqliteTable>& ta
     if (table.type == "table" && readable) readIndexes(connection, table);
     if (table.type == "table" && readable)
       table.hasRowid = static_cast<bool>(
-          SqliteStatement::prepare(connection, "SELECT _rowid_ FROM " + quoteIdentifier(table.name) + " LIMIT 0"));
+          SqliteStatement::prepare(connection, "SELECT _rowid_ FROM " + text::quoteIdentifier(table.name) + " LIMIT 0"));
     else
       table.hasRowid = false;
     if (readable) countRows(connection, table, budget);

@@ -6,8 +6,8 @@
 
 #include "sqlite_diff/cell_json.h"
 #include "sqlite_diff/ordered_merge.h"
-#include "sqlite_diff/quote_identifier.h"
 #include "sqlite_diff/value_compare.h"
+#include "text/sql_quoting.h"
 
 namespace zt::sqlite {
 
@@ -112,11 +112,11 @@ MergeSide openSide(const SqliteConnection& connection, const TableComparison& co
 std::string buildOrderedSelect(const TableComparison& comparison, const SqliteTable& table) {
   std::vector<std::string> terms;
   if (table.hasRowid) terms.push_back("_rowid_");
-  for (const std::string& key : comparison.keyColumns) terms.push_back(quoteIdentifier(key));
-  for (const SqliteColumn& column : table.columns) terms.push_back(quoteIdentifier(column.name));
+  for (const std::string& key : comparison.keyColumns) terms.push_back(text::quoteIdentifier(key));
+  for (const SqliteColumn& column : table.columns) terms.push_back(text::quoteIdentifier(column.name));
   std::string sql = "SELECT ";
   for (std::size_t index = 0; index < terms.size(); ++index) sql += (index > 0 ? ", " : "") + terms[index];
-  sql += " FROM " + quoteIdentifier(table.name);
+  sql += " FROM " + text::quoteIdentifier(table.name);
   if (!comparison.keyColumns.empty())
     sql += " ORDER BY " + keyOrderTerms(comparison.keyColumns, comparison.keyCollations);
   else if (table.hasRowid)

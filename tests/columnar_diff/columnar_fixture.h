@@ -13,6 +13,7 @@
 
 #include "columnar_diff/duckdb_binding.h"
 #include "columnar_diff/duckdb_database.h"
+#include "text/sql_quoting.h"
 
 namespace zt::columnar::testing {
 
@@ -65,15 +66,15 @@ class FixtureWriter {
 
   // Writes the rows of `select` to `path` as CSV with a header, or as Parquet.
   void csv(const std::string& path, const std::string& select) {
-    run("COPY (" + select + ") TO " + quoteLiteral(path) + " (HEADER)");
+    run("COPY (" + select + ") TO " + text::quoteLiteral(path) + " (HEADER)");
   }
   void parquet(const std::string& path, const std::string& select) {
-    run("COPY (" + select + ") TO " + quoteLiteral(path) + " (FORMAT parquet)");
+    run("COPY (" + select + ") TO " + text::quoteLiteral(path) + " (FORMAT parquet)");
   }
   // Creates a DuckDB database file at `path` by running `statements` with it as the
   // default catalog.
   void database(const std::string& path, const std::string& statements) {
-    run("ATTACH " + quoteLiteral(path) + " AS fixture_db");
+    run("ATTACH " + text::quoteLiteral(path) + " AS fixture_db");
     run("USE fixture_db");
     run(statements);
     run("USE memory");

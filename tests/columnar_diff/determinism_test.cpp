@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "columnar_diff/columnar_engine.h"
+#include "text/sql_quoting.h"
 #include "columnar_fixture.h"
 
 namespace zt::columnar {
@@ -32,7 +33,7 @@ TEST(ColumnarDeterminism, CopiesOfLargeFilesCompareAllSameEveryTime) {
     const std::string left = folder.file("left" + c.extension);
     const std::string right = folder.file("right" + c.extension);
     writer.run("COPY (SELECT range AS id, (range * 7919) % 1000003 AS v, 'row ' || range AS s FROM range(" +
-               std::to_string(kRows) + ")) TO " + quoteLiteral(left) + " " + c.copyOptions);
+               std::to_string(kRows) + ")) TO " + text::quoteLiteral(left) + " " + c.copyOptions);
     std::filesystem::copy_file(left, right);
 
     ColumnarEngine engine(testing::runtimeBinding());

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "columnar_diff/duckdb_database.h"
+#include "text/sql_quoting.h"
 #include "columnar_fixture.h"
 
 namespace zt::columnar {
@@ -167,29 +168,6 @@ TEST(DuckDbBinding, RunsStatementsAndReadsCellsOfTheRealRuntime) {
   }
 }
 
-struct QuoteCase {
-  std::string text;
-  std::string identifier;
-  std::string literal;
-};
-
-TEST(DuckDbBinding, QuotingDoublesOnlyItsOwnQuote) {
-  const std::vector<QuoteCase> cases = {
-      {"", "\"\"", "''"},
-      {"plain", "\"plain\"", "'plain'"},
-      {"a\"b", "\"a\"\"b\"", "'a\"b'"},
-      {"it's", "\"it's\"", "'it''s'"},
-      {"''\"\"", "\"''\"\"\"\"\"", "'''''\"\"'"},
-      {"back\\slash; --", "\"back\\slash; --\"", "'back\\slash; --'"},
-      {"\xC3\xBC ml", "\"\xC3\xBC ml\"", "'\xC3\xBC ml'"},
-  };
-  for (const QuoteCase& c : cases) {
-    SCOPED_TRACE(c.text);
-    EXPECT_EQ(quoteIdentifier(c.text), c.identifier);
-    EXPECT_EQ(quoteLiteral(c.text), c.literal);
-  }
-}
-
 TEST(DuckDbBinding, QuotedTextReachesTheRuntimeUnchanged) {
   DuckDbBinding& binding = testing::runtimeBinding();
   ASSERT_TRUE(binding.ensureLoaded());
@@ -201,7 +179,7 @@ TEST(DuckDbBinding, QuotedTextReachesTheRuntimeUnchanged) {
     DuckDbResult result(binding);
     std::string errorText;
     ASSERT_TRUE(binding.runQuery(database.connection(),
-                                 "SELECT " + quoteLiteral(text) + " AS " + quoteIdentifier(text), &result, errorText))
+                                 "SELECT " + text::quoteLiteral(text) + " AS " + text::quoteIdentifier(text), &result, errorText))
         << errorText;
     ASSERT_EQ(result.rowCount(), 1u);
     EXPECT_EQ(binding.cellText(result, 0, 0), text);
