@@ -5,19 +5,13 @@
 #include <system_error>
 
 #include "text/ascii_case.h"
+#include "text/hex_digit.h"
 
 namespace zt::app {
 
 namespace stdfs = std::filesystem;
 
 namespace {
-
-int hexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 // True when `inner` equals `outer` or lies below it, compared component by component.
 bool isInside(const stdfs::path& inner, const stdfs::path& outer) {
@@ -37,8 +31,8 @@ std::optional<std::string> percentDecode(std::string_view text) {
       continue;
     }
     if (index + 2 >= text.size()) return std::nullopt;
-    int high = hexValue(text[index + 1]);
-    int low = hexValue(text[index + 2]);
+    int high = text::hexDigitValue(text[index + 1]);
+    int low = text::hexDigitValue(text[index + 2]);
     if (high < 0 || low < 0) return std::nullopt;
     decoded.push_back(static_cast<char>(high * 16 + low));
     index += 2;

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "text/hex_digit.h"
+
 namespace zt::sqlite {
 
 namespace {
@@ -24,20 +26,13 @@ std::string hexOf(const unsigned char* bytes, std::size_t size) {
   return hex;
 }
 
-int hexValue(char digit) {
-  if (digit >= '0' && digit <= '9') return digit - '0';
-  if (digit >= 'A' && digit <= 'F') return digit - 'A' + 10;
-  if (digit >= 'a' && digit <= 'f') return digit - 'a' + 10;
-  return -1;
-}
-
 bool bytesOfHex(const std::string& hex, std::string& bytes) {
   if (hex.size() % 2 != 0) return false;
   bytes.clear();
   bytes.reserve(hex.size() / 2);
   for (std::size_t index = 0; index < hex.size(); index += 2) {
-    int high = hexValue(hex[index]);
-    int low = hexValue(hex[index + 1]);
+    int high = text::hexDigitValue(hex[index]);
+    int low = text::hexDigitValue(hex[index + 1]);
     if (high < 0 || low < 0) return false;
     bytes.push_back(static_cast<char>(high * 16 + low));
   }
