@@ -88,11 +88,11 @@ int runBenchmark(int argc, char** argv) {
           "SELECT range AS id, 'category ' || (range % 97) AS category, (range * 0.25)::DOUBLE AS amount, "
           "DATE '2020-01-01' + (range % 3650)::INTEGER AS day, 'note ' || (range % 5000) AS note FROM range(" + rows + ")";
       if (!std::filesystem::exists(left))
-        run(binding, maker, "COPY (" + select + ") TO " + text::quoteLiteral(left) + " " + format.copyOptions);
+        run(binding, maker, "COPY (" + select + ") TO " + zt::text::quoteLiteral(left) + " " + format.copyOptions);
       if (!std::filesystem::exists(right))
         run(binding, maker,
             "COPY (SELECT id, category, CASE WHEN id % 100 = 37 THEN amount + 1 ELSE amount END AS amount, day, note "
-            "FROM (" + select + ")) TO " + text::quoteLiteral(right) + " " + format.copyOptions);
+            "FROM (" + select + ")) TO " + zt::text::quoteLiteral(right) + " " + format.copyOptions);
     }
 
     std::vector<double> openTimes, compareTimes, baselineTimes, firstPageTimes, lastPageTimes, lastDiffPageTimes;
@@ -109,8 +109,8 @@ int runBenchmark(int argc, char** argv) {
           condition += std::string("CAST(l.") + column + " AS VARCHAR) IS DISTINCT FROM CAST(r." + column + " AS VARCHAR)";
         }
         const std::string baseline =
-            "WITH l AS (SELECT row_number() OVER () AS rn, * FROM " + format.reader + "(" + text::quoteLiteral(left) +
-            ")), r AS (SELECT row_number() OVER () AS rn, * FROM " + format.reader + "(" + text::quoteLiteral(right) +
+            "WITH l AS (SELECT row_number() OVER () AS rn, * FROM " + format.reader + "(" + zt::text::quoteLiteral(left) +
+            ")), r AS (SELECT row_number() OVER () AS rn, * FROM " + format.reader + "(" + zt::text::quoteLiteral(right) +
             ")) SELECT CASE WHEN l.rn IS NULL THEN 'rightOnly' WHEN r.rn IS NULL THEN 'leftOnly' WHEN (" + condition +
             ") THEN 'changed' ELSE 'same' END AS status, COUNT(*) FROM l FULL OUTER JOIN r ON l.rn = r.rn GROUP BY 1";
         baselineTimes.push_back(millisecondsOf([&] { run(binding, plain, baseline); }));
