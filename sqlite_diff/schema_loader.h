@@ -14,9 +14,9 @@
 namespace zt::sqlite {
 
 // Fills `tables` in catalog order (by name); returns false and sets `error` when the
-// catalog query cannot be prepared (for example the file is not a database). With a budget (installed
-// on this connection) each object's row count gets a fresh one, and a count that runs out
-// of it leaves rowCountUnknown set instead of waiting.
+// catalog query cannot be prepared (for example the file is not a database). With a
+// budget (installed on this connection) each object's row count gets a fresh one, and a
+// count that runs out of it leaves rowCountUnknown set instead of waiting.
 bool loadSchema(const SqliteConnection& connection, std::vector<SqliteTable>& tables, std::string& error,
                 QueryBudget* budget = nullptr);
 
