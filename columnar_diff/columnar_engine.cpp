@@ -3,6 +3,7 @@
 #include <array>
 #include <filesystem>
 
+#include "columnar_diff/columnar_key.h"
 #include "columnar_diff/columnar_session.h"
 #include "columnar_diff/columnar_structure.h"
 #include "columnar_diff/columnar_table_diff.h"
@@ -42,11 +43,16 @@ void ColumnarEngine::close() {
 }
 
 Json ColumnarEngine::structure(const std::string& left, const std::string& right) {
-  return compareColumns(*session, left, right);
+  Json structure = compareColumns(*session, left, right);
+  if (structure.is_object())
+    structure["keyProposal"] = proposeKey(*session, *findTable(*session, ColumnarSide::Left, left),
+                                          *findTable(*session, ColumnarSide::Right, right));
+  return structure;
 }
 
-Json ColumnarEngine::compareTable(const std::string& left, const std::string& right) {
-  return compareTables(*session, left, right);
+Json ColumnarEngine::compareTable(const std::string& left, const std::string& right,
+                                  const TableCompareOptions& options) {
+  return compareTables(*session, left, right, options);
 }
 
 Json ColumnarEngine::page(std::int64_t offset, std::int64_t limit, const std::string& filter) {

@@ -11,6 +11,7 @@
 
 #include "platform/open_inputs.h"
 #include "protocol/protocol.h"
+#include "protocol/table_compare_options.h"
 
 namespace zt::columnar {
 
@@ -32,8 +33,10 @@ class ColumnarEngine {
   // Drops the session (db.open switching to the SQLite engine).
   void close();
 
-  Json structure(const std::string& left, const std::string& right);             // db.structure
-  Json compareTable(const std::string& left, const std::string& right);          // table.compare
+  // db.structure, with the key the engine proposes ("keyProposal").
+  Json structure(const std::string& left, const std::string& right);
+  Json compareTable(const std::string& left, const std::string& right,
+                    const TableCompareOptions& options = {});                     // table.compare
   Json page(std::int64_t offset, std::int64_t limit, const std::string& filter);  // table.page
 
  private:

@@ -91,6 +91,27 @@ bool anyNotNull(const ColumnarSession& session, const std::string& source, const
   return result.rowCount() > 0;
 }
 
+// The declared primary keys of the attached database's tables, columns in key order. A
+// database whose constraints cannot be listed simply offers none.
+void readPrimaryKeys(const ColumnarSession& session, const std::string& alias, std::vector<ColumnarTable>& tables) {
+  DuckDbResult result(session.binding);
+  std::string ignored;
+  if (!session.run("SELECT schema_name, table_name, names[i] FROM (SELECT schema_name, table_name, constraint_index,"
+                   " constraint_column_names AS names, unnest(range(1, len(constraint_column_names) + 1)) AS i"
+                   " FROM duckdb_constraints() WHERE database_name = " + text::quoteLiteral(alias) +
+                   " AND constraint_type = 'PRIMARY KEY') ORDER BY schema_name, table_name, constraint_index, i",
+                   &result, ignored))
+    return;
+  const DuckDbIndex rows = result.rowCount();
+  for (DuckDbIndex row = 0; row < rows; ++row) {
+    const std::string schema = session.binding.cellText(result, 0, row);
+    const std::string name = session.binding.cellText(result, 1, row);
+    const std::string displayName = schema == "main" ? name : schema + "." + name;
+    for (ColumnarTable& table : tables)
+      if (table.name == displayName) table.primaryKey.push_back(session.binding.cellText(result, 2, row));
+  }
+}
+
 // Attaches a DuckDB file read-only as `alias` and lists its tables and views; returns false
 // and sets `error` when the file cannot be attached or listed.
 bool inspectDatabase(ColumnarSession& session, const std::string& path, const std::string& alias,
@@ -116,6 +137,7 @@ bool inspectDatabase(ColumnarSession& session, const std::string& path, const st
       tables.push_back(std::move(table));
     }
   }
+  readPrimaryKeys(session, alias, tables);
   // A table that cannot be described or counted is still listed, without columns or rows.
   for (ColumnarTable& table : tables) {
     std::string ignored;
@@ -241,6 +263,7 @@ void closeSession(ColumnarSession& session) {
   session.rightTables.clear();
   session.leftKind.clear();
   session.rightKind.clear();
+  session.keyProposals.clear();
   session.diff = ColumnarDiffState{};
 }
 

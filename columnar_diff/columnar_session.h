@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,6 +28,7 @@ struct ColumnarTable {
   std::string kind;    // "table" or "view"
   std::string source;  // SQL that reads the table inside the session's database
   std::vector<ColumnarColumn> columns;
+  std::vector<std::string> primaryKey;  // declared in a DuckDB file; empty otherwise
   std::int64_t rowCount = 0;
 };
 
@@ -38,6 +40,10 @@ struct ColumnarDiffState {
   std::vector<std::string> diffColumns;
   std::vector<std::int32_t> leftPositions;   // -1: the left table lacks the column
   std::vector<std::int32_t> rightPositions;  // -1: the right table lacks the column
+  std::vector<std::string> columnRoles;      // "compared", "key", "ignored" or "oneSided"
+  std::vector<bool> tolerant;                // compared as numbers within `tolerance`
+  double tolerance = 0;
+  std::vector<std::string> keyColumns;       // empty: rows paired by position
   std::int64_t same = 0;
   std::int64_t changed = 0;
   std::int64_t leftOnly = 0;
@@ -61,6 +67,7 @@ struct ColumnarSession {
   std::string rightKind;
   std::vector<ColumnarTable> leftTables;
   std::vector<ColumnarTable> rightTables;
+  std::map<std::pair<std::string, std::string>, Json> keyProposals;  // by left and right table name
   ColumnarDiffState diff;
 };
 

@@ -2,12 +2,16 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstddef>
 #include <limits>
 #include <optional>
 #include <unordered_map>
 #include <vector>
 
+#include "columnar_diff/columnar_key.h"
 #include "text/ascii_case.h"
 #include "text/sql_quoting.h"
 
@@ -25,10 +29,36 @@ std::int32_t columnPosition(const ColumnarTable& table, const std::string& name)
   return -1;
 }
 
-void buildPlan(ColumnarDiffState& diff, const ColumnarTable& left, const ColumnarTable& right) {
+const ColumnarColumn* findColumn(const ColumnarTable& table, const std::string& name) {
+  const std::int32_t position = columnPosition(table, name);
+  return position < 0 ? nullptr : &table.columns[static_cast<std::size_t>(position)];
+}
+
+bool contains(const std::vector<std::string>& names, const std::string& name) {
+  return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+// DuckDB's numeric types, whatever their precision: "DECIMAL(18,3)" is numeric, "INTERVAL" not.
+bool numericType(const std::string& type) {
+  const std::string base = text::lowerAscii(type.substr(0, type.find('(')));
+  static constexpr const char* kNumeric[] = {"tinyint",  "smallint", "integer", "bigint",  "hugeint",
+                                             "utinyint", "usmallint", "uinteger", "ubigint", "uhugeint",
+                                             "float",    "double",   "real",    "decimal", "numeric"};
+  for (const char* name : kNumeric)
+    if (base == name) return true;
+  return false;
+}
+
+// Left columns in their order, then the right-only ones; each with the reason it is or is
+// not compared.
+void buildPlan(ColumnarDiffState& diff, const ColumnarTable& left, const ColumnarTable& right,
+               const TableCompareOptions& options) {
   diff.diffColumns.clear();
   diff.leftPositions.clear();
   diff.rightPositions.clear();
+  diff.columnRoles.clear();
+  diff.tolerant.clear();
+  diff.tolerance = options.numericTolerance;
   for (std::size_t index = 0; index < left.columns.size(); ++index) {
     diff.diffColumns.push_back(left.columns[index].name);
     diff.leftPositions.push_back(static_cast<std::int32_t>(index));
@@ -40,21 +70,59 @@ void buildPlan(ColumnarDiffState& diff, const ColumnarTable& left, const Columna
     diff.leftPositions.push_back(-1);
     diff.rightPositions.push_back(static_cast<std::int32_t>(index));
   }
+  for (std::size_t index = 0; index < diff.diffColumns.size(); ++index) {
+    const std::string& name = diff.diffColumns[index];
+    const bool shared = diff.leftPositions[index] >= 0 && diff.rightPositions[index] >= 0;
+    const char* role = "compared";
+    if (contains(diff.keyColumns, name)) role = "key";
+    else if (contains(options.ignoreColumns, name)) role = "ignored";
+    else if (!shared && options.sharedColumnsOnly) role = "oneSided";
+    diff.columnRoles.push_back(role);
+    diff.tolerant.push_back(shared && options.numericTolerance > 0 && numericType(findColumn(left, name)->type) &&
+                            numericType(findColumn(right, name)->type));
+  }
+}
+
+// The rounding of the subtraction itself is not a difference: 1.01 - 1.00 is a little over
+// 0.01 in binary, yet within a tolerance of 0.01.
+constexpr const char* kRoundingAllowance = "1e-12";
+constexpr double kRoundingAllowanceValue = 1e-12;
+
+std::string sqlNumber(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.17g", value);
+  return text;
 }
 
 std::string changeCondition(const ColumnarDiffState& diff) {
   std::string condition;
   for (std::size_t index = 0; index < diff.diffColumns.size(); ++index) {
+    if (diff.columnRoles[index] != "compared") continue;
     const std::string quoted = text::quoteIdentifier(diff.diffColumns[index]);
     if (!condition.empty()) condition += " OR ";
-    if (diff.leftPositions[index] < 0)
+    if (diff.leftPositions[index] < 0) {
       condition += "r." + quoted + " IS NOT NULL";
-    else if (diff.rightPositions[index] < 0)
+    } else if (diff.rightPositions[index] < 0) {
       condition += "l." + quoted + " IS NOT NULL";
-    else
+    } else if (diff.tolerant[index]) {
+      const std::string leftNumber = "CAST(l." + quoted + " AS DOUBLE)";
+      const std::string rightNumber = "CAST(r." + quoted + " AS DOUBLE)";
+      // NULL against a number is a difference, which the bare comparison would leave NULL.
+      condition += "NOT COALESCE(l." + quoted + " IS NOT DISTINCT FROM r." + quoted + " OR abs(" + leftNumber + " - " +
+                   rightNumber + ") <= " + sqlNumber(diff.tolerance) + " + " + kRoundingAllowance +
+                   " * greatest(abs(" + leftNumber + "), abs(" + rightNumber + ")), FALSE)";
+    } else {
       condition += "CAST(l." + quoted + " AS VARCHAR) IS DISTINCT FROM CAST(r." + quoted + " AS VARCHAR)";
+    }
   }
   return condition.empty() ? "FALSE" : condition;
+}
+
+// One key column as both sides can compare it: natively when the types agree, else as text
+// (a CSV side may read as BIGINT what a Parquet side stores as VARCHAR).
+std::string keyValue(const std::string& alias, const std::string& name, bool asText) {
+  const std::string reference = alias + "." + text::quoteIdentifier(name);
+  return asText ? "CAST(" + reference + " AS VARCHAR)" : reference;
 }
 
 Json errorResult(const std::string& message) { return Json{{"error", message}}; }
@@ -72,6 +140,15 @@ PageFilter pageFilter(const ColumnarDiffState& diff, const std::string& filter) 
   if (filter == "rightOnly") return {" WHERE d.status = 'rightOnly'", diff.rightOnly};
   if (filter == "same") return {" WHERE d.status = 'same'", diff.same};
   return {"", diff.same + diff.changed + diff.leftOnly + diff.rightOnly};
+}
+
+// The page's twin of the tolerant SQL test, on the values' text.
+bool withinTolerance(const Json& left, const Json& right, double tolerance) {
+  if (left.is_null() || right.is_null()) return left == right;
+  const double leftNumber = std::strtod(left.get_ref<const std::string&>().c_str(), nullptr);
+  const double rightNumber = std::strtod(right.get_ref<const std::string&>().c_str(), nullptr);
+  return std::fabs(leftNumber - rightNumber) <=
+         tolerance + kRoundingAllowanceValue * std::max(std::fabs(leftNumber), std::fabs(rightNumber));
 }
 
 // Text of the planned columns for some rows of one scratch table, keyed by row number;
@@ -126,7 +203,8 @@ bool readSideValues(const ColumnarSession& session, const char* table, const cha
 
 }  // namespace
 
-Json compareTables(ColumnarSession& session, const std::string& leftName, const std::string& rightName) {
+Json compareTables(ColumnarSession& session, const std::string& leftName, const std::string& rightName,
+                   const TableCompareOptions& options) {
   if (!session.isOpen()) return errorResult("No DuckDB/Parquet/CSV session opened.");
   ColumnarDiffState& diff = session.diff;
   // Whatever happens below, the rows of an earlier compare no longer match the plan.
@@ -142,10 +220,15 @@ Json compareTables(ColumnarSession& session, const std::string& leftName, const 
       if (text::lowerAscii(column.name) == "__rn")
         return errorResult("Cannot compare a table with a column named " + column.name + ".");
 
+  diff.keyColumns = options.keyColumns.value_or(std::vector<std::string>{});
+  for (const std::string& key : diff.keyColumns)
+    if (!findColumn(*left, key) || !findColumn(*right, key))
+      return errorResult("The key column " + key + " is not on both sides.");
+
   const auto start = std::chrono::steady_clock::now();
   diff.leftTable = leftName;
   diff.rightTable = rightName;
-  buildPlan(diff, *left, *right);
+  buildPlan(diff, *left, *right, options);
 
   std::string error;
   if (!session.run("CREATE OR REPLACE TEMP TABLE __zt_l AS SELECT row_number() OVER () AS __rn, * FROM " + left->source,
@@ -154,14 +237,37 @@ Json compareTables(ColumnarSession& session, const std::string& leftName, const 
   if (!session.run("CREATE OR REPLACE TEMP TABLE __zt_r AS SELECT row_number() OVER () AS __rn, * FROM " + right->source,
                    nullptr, error))
     return errorResult(error);
-  // Every row position once, classified by which side has a row and whether any planned
-  // column's text differs. Both sides are numbered 1..n without gaps, so the position
-  // itself is its sequence number: the same value a row_number() over the positions would
-  // give, without a window sort over every row. Stored in that order, so a page of
-  // positions is a range DuckDB finds without reading the rest.
+
+  // Without a key, every row position once: both sides are numbered 1..n without gaps, so
+  // the position itself is its sequence number, the same value a row_number() over the
+  // positions would give, without a window sort over every row.
+  std::string sequence = "COALESCE(l.__rn, r.__rn)";
+  std::string joinCondition = "l.__rn = r.__rn";
+  if (!diff.keyColumns.empty()) {
+    // A duplicated key would pair one row with several: refused before anything is paired.
+    if (!checkKeyUnique(session, "__zt_l", "left", diff.keyColumns, error) ||
+        !checkKeyUnique(session, "__zt_r", "right", diff.keyColumns, error))
+      return errorResult(error);
+    // Rows pair by equal keys (NULL never equals, so NULL keys stay one-sided); positions
+    // follow the key, NULL keys last in row order.
+    joinCondition.clear();
+    std::string keyOrder;
+    for (const std::string& key : diff.keyColumns) {
+      const bool asText = text::lowerAscii(findColumn(*left, key)->type) != text::lowerAscii(findColumn(*right, key)->type);
+      if (!joinCondition.empty()) {
+        joinCondition += " AND ";
+        keyOrder += ", ";
+      }
+      joinCondition += keyValue("l", key, asText) + " = " + keyValue("r", key, asText);
+      keyOrder += "COALESCE(" + keyValue("l", key, asText) + ", " + keyValue("r", key, asText) + ") NULLS LAST";
+    }
+    sequence = "row_number() OVER (ORDER BY " + keyOrder + ", l.__rn NULLS LAST, r.__rn)";
+  }
+  // Classified by which side has a row and whether any compared column differs; stored in
+  // sequence order, so a page of positions is a range DuckDB finds without reading the rest.
   const std::string classify =
       "CREATE OR REPLACE TEMP TABLE __zt_diff AS SELECT"
-      "   COALESCE(l.__rn, r.__rn) AS seq,"
+      "   " + sequence + " AS seq,"
       "   CASE"
       "     WHEN l.__rn IS NULL THEN 'rightOnly'"
       "     WHEN r.__rn IS NULL THEN 'leftOnly'"
@@ -170,7 +276,7 @@ Json compareTables(ColumnarSession& session, const std::string& leftName, const 
       "   END AS status,"
       "   l.__rn AS l_rn,"
       "   r.__rn AS r_rn"
-      " FROM __zt_l l FULL OUTER JOIN __zt_r r ON l.__rn = r.__rn"
+      " FROM __zt_l l FULL OUTER JOIN __zt_r r ON " + joinCondition +
       " ORDER BY seq";
   if (!session.run(classify, nullptr, error)) return errorResult(error);
 
@@ -192,14 +298,17 @@ Json compareTables(ColumnarSession& session, const std::string& leftName, const 
   diff.diffActive = true;
   const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
 
-  return Json{{"leftTable", leftName},
-              {"rightTable", rightName},
-              {"columns", diff.diffColumns},
-              {"primaryKey", Json::array()},
-              {"totalRows", diff.same + diff.changed + diff.leftOnly + diff.rightOnly},
-              {"counts",
-               {{"same", diff.same}, {"changed", diff.changed}, {"leftOnly", diff.leftOnly}, {"rightOnly", diff.rightOnly}}},
-              {"elapsedMs", static_cast<std::int64_t>(elapsed.count())}};
+  Json summary = {{"leftTable", leftName},
+                  {"rightTable", rightName},
+                  {"columns", diff.diffColumns},
+                  {"primaryKey", diff.keyColumns},
+                  {"totalRows", diff.same + diff.changed + diff.leftOnly + diff.rightOnly},
+                  {"counts",
+                   {{"same", diff.same}, {"changed", diff.changed}, {"leftOnly", diff.leftOnly}, {"rightOnly", diff.rightOnly}}},
+                  {"elapsedMs", static_cast<std::int64_t>(elapsed.count())}};
+  if (!options.keyColumns) summary["keyProposal"] = proposeKey(session, *left, *right);
+  if (options.keyColumns || !options.comparesEverything()) summary["columnRoles"] = diff.columnRoles;
+  return summary;
 }
 
 Json pageRows(const ColumnarSession& session, std::int64_t offset, std::int64_t limit, const std::string& filter) {
@@ -265,9 +374,11 @@ Json pageRows(const ColumnarSession& session, std::int64_t offset, std::int64_t 
     Json changedColumns = Json::array();
     if (position.status == "changed") {
       for (std::size_t column = 0; column < columnCount; ++column) {
+        if (diff.columnRoles[column] != "compared") continue;
         const Json leftValue = left ? (*left)[column] : Json(nullptr);
         const Json rightValue = right ? (*right)[column] : Json(nullptr);
-        if (leftValue != rightValue) changedColumns.push_back(column);
+        if (diff.tolerant[column] ? !withinTolerance(leftValue, rightValue, diff.tolerance) : leftValue != rightValue)
+          changedColumns.push_back(column);
       }
     }
     rows.push_back({{"seq", position.seq},

@@ -1,5 +1,5 @@
-// table.compare and table.page for the columnar engine: rows paired by position are
-// classified inside DuckDB into scratch tables (__zt_l, __zt_r, __zt_diff); the session
+// table.compare and table.page for the columnar engine: rows paired by position or by
+// key columns are classified inside DuckDB into scratch tables (__zt_l, __zt_r, __zt_diff); the session
 // keeps only the column plan and four counts. Failures are {"error": text} objects, and a
 // failed compare leaves no active diff. Called on the request worker thread.
 #pragma once
@@ -9,11 +9,16 @@
 
 #include "columnar_diff/columnar_session.h"
 #include "protocol/protocol.h"
+#include "protocol/table_compare_options.h"
 
 namespace zt::columnar {
 
-// The summary object of a completed compare, or {"error": text}.
-Json compareTables(ColumnarSession& session, const std::string& leftName, const std::string& rightName);
+// The summary object of a completed compare, or {"error": text}. Rows pair by position, or
+// by the options' key columns (which must be unique on each side); without key columns the
+// summary carries "keyProposal". "columnRoles" says per column whether it was compared,
+// whenever an option changes that.
+Json compareTables(ColumnarSession& session, const std::string& leftName, const std::string& rightName,
+                   const TableCompareOptions& options = {});
 
 // One page of the last compare (offset clamped to >= 0, limit to 1..2000, 200 when <= 0),
 // or {"error": text}.

@@ -2,10 +2,13 @@
 #include "core/command_handlers.h"
 #include "core/dispatcher.h"
 
+#include <cmath>
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
+#include "protocol/table_compare_options.h"
 #include "sqlite_diff/cell_json.h"
 
 namespace zt::core {
@@ -33,6 +36,36 @@ TableNames readTableNames(CommandCall& call) {
   if (left && right) return TableNames{std::move(*left), std::move(*right)};
   call.parameters.requireStrings({"left", "right"}, " table names");  // records the fault
   return {};
+}
+
+// An optional list of column names; an element that is not a name is a fault, since
+// skipping it would compare other columns than the ones asked for.
+std::optional<std::vector<std::string>> columnNames(ParameterReader& parameters, std::string_view name) {
+  const Json* names = parameters.optionalArray(name);
+  if (!names) return std::nullopt;
+  std::vector<std::string> columns;
+  for (const Json& column : *names) {
+    if (!column.is_string()) {
+      parameters.refuse(name, "an array of strings");
+      return std::nullopt;
+    }
+    columns.push_back(column.get<std::string>());
+  }
+  return columns;
+}
+
+// The optional table.compare parameters; the defaults compare as the engines always have.
+TableCompareOptions readCompareOptions(ParameterReader& parameters) {
+  TableCompareOptions options;
+  options.keyColumns = columnNames(parameters, "keyColumns");
+  const std::string columns = parameters.string("columns", "all");
+  if (columns != "all" && columns != "shared") parameters.refuse("columns", "\"all\" or \"shared\"");
+  options.sharedColumnsOnly = columns == "shared";
+  options.ignoreColumns = columnNames(parameters, "ignoreColumns").value_or(std::vector<std::string>{});
+  options.numericTolerance = parameters.number("numericTolerance", 0);
+  if (!std::isfinite(options.numericTolerance) || options.numericTolerance < 0)
+    parameters.refuse("numericTolerance", "a finite number of at least 0");
+  return options;
 }
 
 }  // namespace
@@ -68,12 +101,13 @@ HandlerResult dbStructure(CommandCall& call) {
 
 HandlerResult tableCompare(CommandCall& call) {
   const TableNames tables = readTableNames(call);
+  const TableCompareOptions options = readCompareOptions(call.parameters);
   if (!call.parameters.ok()) return {};
   Services& services = call.services;
   if (services.activeDbEngine == DbEngineKind::Columnar) {
-    return services.columnarEngine.compareTable(tables.left, tables.right);
+    return services.columnarEngine.compareTable(tables.left, tables.right, options);
   }
-  return services.sqliteEngine.compareTable(tables.left, tables.right, call.progress);
+  return services.sqliteEngine.compareTable(tables.left, tables.right, call.progress, options);
 }
 
 HandlerResult tablePage(CommandCall& call) {

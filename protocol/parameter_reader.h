@@ -45,6 +45,10 @@ class ParameterReader {
   // An optional object; null when absent.
   const Json* optionalObject(std::string_view name);
 
+  // Records a fault for a value of the right type that the handler cannot take:
+  // refuse("numericTolerance", "at least 0") gives "... parameter 'numericTolerance' must be at least 0."
+  void refuse(std::string_view name, std::string_view expected) { wrongType(name, expected); }
+
   bool ok() const { return fault.empty(); }
   // The fault's message; empty while ok().
   const std::string& error() const { return fault; }

@@ -37,8 +37,9 @@ Json SqliteEngine::structure(const std::string& left, const std::string& right) 
   return compareStructure(*session, left, right);
 }
 
-Json SqliteEngine::compareTable(const std::string& left, const std::string& right, const ProgressSink& progress) {
-  return sqlite::compareTable(*session, left, right, progress);
+Json SqliteEngine::compareTable(const std::string& left, const std::string& right, const ProgressSink& progress,
+                                const TableCompareOptions& options) {
+  return sqlite::compareTable(*session, left, right, progress, options);
 }
 
 Json SqliteEngine::page(std::int64_t offset, std::int64_t limit, const std::string& filter) {

@@ -11,6 +11,7 @@
 
 #include "platform/open_inputs.h"
 #include "protocol/protocol.h"
+#include "protocol/table_compare_options.h"
 
 namespace zt::sqlite {
 
@@ -29,8 +30,8 @@ class SqliteEngine {
   void close();
 
   Json structure(const std::string& left, const std::string& right);                  // db.structure
-  Json compareTable(const std::string& left, const std::string& right,
-                    const ProgressSink& progress);                                      // table.compare
+  Json compareTable(const std::string& left, const std::string& right, const ProgressSink& progress,
+                    const TableCompareOptions& options = {});                           // table.compare
   Json page(std::int64_t offset, std::int64_t limit, const std::string& filter);       // table.page
   Json migrationSql(const std::string& direction, const std::string& outputPath,
                     bool includeDrops);                                                 // db.migrationSql

@@ -29,6 +29,8 @@ struct TableComparison {
   std::vector<int> leftColumnIndex;        // per merged column: left position or -1
   std::vector<int> rightColumnIndex;       // per merged column: right position or -1
   std::vector<std::string> keyColumns;     // shared primary key; empty when paired by position
+  std::vector<bool> comparedColumns;       // per merged column: false when left out by an option
+  double numericTolerance = 0;             // numbers within it are equal
   std::vector<Collation> keyCollations;    // per key column: the collation keys pair under
   bool leftHasRowid = false;
   bool rightHasRowid = false;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <optional>
 
 #include "sqlite_diff/cell_json.h"
@@ -51,9 +52,11 @@ class Merge {
     for (std::size_t merged = 0; merged < comparison.mergedColumns.size(); ++merged) {
       const int leftIndex = comparison.leftColumnIndex[merged];
       const int rightIndex = comparison.rightColumnIndex[merged];
+      if (!comparison.comparedColumns[merged]) continue;
       bool differs = false;
       if (leftIndex >= 0 && rightIndex >= 0)
-        differs = !valuesEqual(left.row(), left.columnStart + leftIndex, right.row(), right.columnStart + rightIndex);
+        differs = !valuesEqual(left.row(), left.columnStart + leftIndex, right.row(), right.columnStart + rightIndex) &&
+                  !withinTolerance(left.row(), left.columnStart + leftIndex, right.row(), right.columnStart + rightIndex);
       else if (leftIndex >= 0)
         differs = !left.row().isNull(left.columnStart + leftIndex);
       else
@@ -63,6 +66,19 @@ class Merge {
       text += std::to_string(merged);
     }
     if (!text.empty()) text += "]";
+  }
+
+  // Two numbers no further apart than the tolerance; text, blobs and NULL never are.
+  bool withinTolerance(const SqliteStatement& left, int leftColumn, const SqliteStatement& right, int rightColumn) const {
+    if (comparison.numericTolerance <= 0) return false;
+    const auto numeric = [](int type) { return type == SQLITE_INTEGER || type == SQLITE_FLOAT; };
+    if (!numeric(left.columnType(leftColumn)) || !numeric(right.columnType(rightColumn))) return false;
+    const double leftNumber = left.columnDouble(leftColumn);
+    const double rightNumber = right.columnDouble(rightColumn);
+    // The rounding of the subtraction itself is not a difference: 1.01 - 1.00 is a little
+    // over 0.01 in binary, yet within a tolerance of 0.01.
+    return std::fabs(leftNumber - rightNumber) <=
+           comparison.numericTolerance + 1e-12 * std::max(std::fabs(leftNumber), std::fabs(rightNumber));
   }
 
   bool record(const char* status, const MergeSide* left, const MergeSide* right, const std::string* diffColumns,
@@ -125,7 +141,7 @@ std::string buildOrderedSelect(const TableComparison& comparison, const SqliteTa
 }
 
 Json compareTable(SqliteSession& session, const std::string& leftName, const std::string& rightName,
-                  const ProgressSink& progress) {
+                  const ProgressSink& progress, const TableCompareOptions& options) {
   session.resetComparison();
   if (!session.isOpen()) return errorResult("No databases currently opened.");
   const SqliteTable* left = session.findTable(Side::Left, leftName);
@@ -156,6 +172,19 @@ Json compareTable(SqliteSession& session, const std::string& leftName, const std
     comparison.leftColumnIndex.push_back(-1);
     comparison.rightColumnIndex.push_back(static_cast<int>(index));
   }
+  Json columnRoles = Json::array();
+  for (std::size_t merged = 0; merged < comparison.mergedColumns.size(); ++merged) {
+    const std::string& name = comparison.mergedColumns[merged];
+    const bool shared = comparison.leftColumnIndex[merged] >= 0 && comparison.rightColumnIndex[merged] >= 0;
+    const char* role = "compared";
+    if (std::find(options.ignoreColumns.begin(), options.ignoreColumns.end(), name) != options.ignoreColumns.end())
+      role = "ignored";
+    else if (!shared && options.sharedColumnsOnly)
+      role = "oneSided";
+    comparison.comparedColumns.push_back(std::string_view(role) == "compared");
+    columnRoles.push_back(role);
+  }
+  comparison.numericTolerance = options.numericTolerance;
   if (!left->primaryKey.empty() && left->primaryKey == right->primaryKey) {
     comparison.keyColumns = left->primaryKey;
     comparison.keyCollations = sharedKeyCollations(*left, *right);
@@ -191,17 +220,19 @@ Json compareTable(SqliteSession& session, const std::string& leftName, const std
 
   const std::uint64_t total =
       comparison.sameCount + comparison.changedCount + comparison.leftOnlyCount + comparison.rightOnlyCount;
-  return Json{{"leftTable", textJson(comparison.leftTable)},
-              {"rightTable", textJson(comparison.rightTable)},
-              {"columns", comparison.mergedColumns},
-              {"primaryKey", comparison.keyColumns},
-              {"totalRows", total},
-              {"counts",
-               {{"same", comparison.sameCount},
-                {"changed", comparison.changedCount},
-                {"leftOnly", comparison.leftOnlyCount},
-                {"rightOnly", comparison.rightOnlyCount}}},
-              {"elapsedMs", elapsed}};
+  Json summary = {{"leftTable", textJson(comparison.leftTable)},
+                  {"rightTable", textJson(comparison.rightTable)},
+                  {"columns", comparison.mergedColumns},
+                  {"primaryKey", comparison.keyColumns},
+                  {"totalRows", total},
+                  {"counts",
+                   {{"same", comparison.sameCount},
+                    {"changed", comparison.changedCount},
+                    {"leftOnly", comparison.leftOnlyCount},
+                    {"rightOnly", comparison.rightOnlyCount}}},
+                  {"elapsedMs", elapsed}};
+  if (!options.comparesEverything()) summary["columnRoles"] = std::move(columnRoles);
+  return summary;
 }
 
 }  // namespace zt::sqlite

@@ -6,12 +6,15 @@
 #include <string>
 
 #include "protocol/protocol.h"
+#include "protocol/table_compare_options.h"
 #include "sqlite_diff/sqlite_session.h"
 
 namespace zt::sqlite {
 
+// The options leave columns out ("shared", "ignoreColumns") or let numbers differ a little
+// ("numericTolerance"); "columnRoles" in the summary then says which column was compared.
 Json compareTable(SqliteSession& session, const std::string& leftName, const std::string& rightName,
-                  const ProgressSink& progress);
+                  const ProgressSink& progress, const TableCompareOptions& options = {});
 
 // SELECT [_rowid_,] [key columns,] all columns FROM table ORDER BY key | _rowid_.
 std::string buildOrderedSelect(const TableComparison& comparison, const SqliteTable& table);

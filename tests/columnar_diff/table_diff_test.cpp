@@ -108,7 +108,9 @@ TEST(ColumnarTableDiff, ClassifiesPositionsAndServesTheirValues) {
     EXPECT_EQ(summary["rightTable"], "t");
     EXPECT_EQ(summary["primaryKey"], Json::array());
     EXPECT_TRUE(summary["elapsedMs"].is_number_integer());
-    EXPECT_EQ(summary.size(), 7u);
+    // Without options the one member beyond the plain summary is the offered key.
+    EXPECT_TRUE(summary.contains("keyProposal"));
+    EXPECT_EQ(summary.size(), 8u);
 
     const Json page = pageRows(files.session, 0, 200, "all");
     EXPECT_EQ(page["rows"], c.rows) << page["rows"].dump(1);
