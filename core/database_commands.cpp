@@ -115,10 +115,11 @@ HandlerResult tablePage(CommandCall& call) {
   const std::int64_t offset = parameters.integer("offset", 0);
   const std::int64_t limit = parameters.integer("limit", kDefaultPageRows);
   const std::string filter = parameters.string("filter", "all");
+  const std::string search = parameters.string("search");
   if (!parameters.ok()) return {};
   Services& services = call.services;
   if (services.activeDbEngine == DbEngineKind::Columnar) return services.columnarEngine.page(offset, limit, filter);
-  return services.sqliteEngine.page(offset, limit, filter);
+  return services.sqliteEngine.page(offset, limit, filter, search);
 }
 
 // The migration script and the sync always come from the SQLite engine.

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "sqlite_diff/cell_json.h"
+#include "text/ascii_case.h"
 #include "text/sql_quoting.h"
 
 namespace zt::sqlite {
@@ -51,6 +52,18 @@ Json fetchRowValues(SqliteStatement* fetch, bool hasRowid, const std::vector<int
   return values;
 }
 
+// True when some value of the row (its text, or a number as written) contains `needle`,
+// which is already folded.
+bool rowContains(const Json& values, const std::string& needle) {
+  if (!values.is_array()) return false;
+  for (const Json& value : values) {
+    if (value.is_null()) continue;
+    const std::string shown = value.is_string() ? value.get<std::string>() : value.dump();
+    if (text::lowerAscii(shown).find(needle) != std::string::npos) return true;
+  }
+  return false;
+}
+
 // SELECT all columns FROM table WHERE _rowid_ = ? | key = ? AND ... | (nothing).
 std::string buildRowFetch(const TableComparison& comparison, const SqliteTable& table) {
   std::vector<std::string> names;
@@ -68,7 +81,8 @@ std::string buildRowFetch(const TableComparison& comparison, const SqliteTable& 
 
 }  // namespace
 
-Json readPage(SqliteSession& session, std::int64_t offset, std::int64_t limit, const std::string& filter) {
+Json readPage(SqliteSession& session, std::int64_t offset, std::int64_t limit, const std::string& filter,
+              const std::string& search) {
   TableComparison& comparison = session.comparison;
   if (!comparison.active() || !session.isOpen()) return Json{{"error", "No active table comparison."}};
   const SqliteTable* left = session.findTable(Side::Left, comparison.leftTable);
@@ -89,16 +103,21 @@ Json readPage(SqliteSession& session, std::int64_t offset, std::int64_t limit, c
   const SqliteConnection& store = comparison.diffStore->connection();
   // The same rows as OFFSET over the whole filtered list, but starting at a known seq
   // near the page, so far pages cost no more than near ones.
-  const PageCheckpoints::Start start = comparison.pageCheckpoints.startFor(choice.filter, offset);
+  // A search walks the whole filtered list: which rows match is known only from their values.
+  const bool searching = !search.empty();
+  const std::string needle = text::lowerAscii(search);
+  const PageCheckpoints::Start start =
+      searching ? PageCheckpoints::Start{0, 0} : comparison.pageCheckpoints.startFor(choice.filter, offset);
   SqliteStatement rows = SqliteStatement::prepare(
       store, std::string("SELECT seq, status, left_rowid, right_rowid, left_pk, right_pk, diff_cols FROM diff_rows") +
                  choice.condition + " AND seq >= ? ORDER BY seq LIMIT ? OFFSET ?");
   if (!rows) return Json{{"error", store.errorMessage()}};
   rows.bindInt64(1, start.firstSeq);
-  rows.bindInt64(2, limit);
+  rows.bindInt64(2, searching ? -1 : limit);
   rows.bindInt64(3, start.remainingOffset);
 
   Json pageRows = Json::array();
+  std::uint64_t matches = 0;
   while (rows.step() == SQLITE_ROW) {
     const bool leftRowidPresent = !rows.isNull(2);
     const bool rightRowidPresent = !rows.isNull(3);
@@ -109,19 +128,28 @@ Json readPage(SqliteSession& session, std::int64_t offset, std::int64_t limit, c
     const std::string diffText = rows.columnText(6);
     Json diffColumns = diffText.empty() ? Json::array() : Json::parse(diffText, nullptr, false);
     if (!diffColumns.is_array()) diffColumns = Json::array();
+    Json leftValues = fetchRowValues(&leftFetch, comparison.leftHasRowid, comparison.leftColumnIndex,
+                                     leftRowidPresent || !leftKey.empty(), leftRowid, leftKey);
+    Json rightValues = fetchRowValues(&rightFetch, comparison.rightHasRowid, comparison.rightColumnIndex,
+                                      rightRowidPresent || !rightKey.empty(), rightRowid, rightKey);
+    if (searching) {
+      if (!rowContains(leftValues, needle) && !rowContains(rightValues, needle)) continue;
+      const std::uint64_t index = matches++;
+      if (index < static_cast<std::uint64_t>(offset) || index >= static_cast<std::uint64_t>(offset) + limit) continue;
+    }
     pageRows.push_back(Json{
         {"seq", rows.columnInt64(0)},
         {"status", rows.columnText(1)},
         {"diffCols", std::move(diffColumns)},
-        {"left", fetchRowValues(&leftFetch, comparison.leftHasRowid, comparison.leftColumnIndex,
-                                leftRowidPresent || !leftKey.empty(), leftRowid, leftKey)},
-        {"right", fetchRowValues(&rightFetch, comparison.rightHasRowid, comparison.rightColumnIndex,
-                                 rightRowidPresent || !rightKey.empty(), rightRowid, rightKey)},
+        {"left", std::move(leftValues)},
+        {"right", std::move(rightValues)},
     });
   }
-  return Json{{"offset", offset},           {"limit", limit},
-              {"filter", filter},           {"totalFiltered", choice.total},
+  Json page = {{"offset", offset},           {"limit", limit},
+              {"filter", filter},           {"totalFiltered", searching ? matches : choice.total},
               {"columns", comparison.mergedColumns}, {"rows", std::move(pageRows)}};
+  if (searching) page["search"] = search;
+  return page;
 }
 
 }  // namespace zt::sqlite

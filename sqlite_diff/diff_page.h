@@ -12,6 +12,10 @@
 
 namespace zt::sqlite {
 
-Json readPage(SqliteSession& session, std::int64_t offset, std::int64_t limit, const std::string& filter);
+// A non-empty `search` keeps only the rows where some value of either side contains it,
+// ASCII case folded; "totalFiltered" then counts those rows. Searching reads every row of
+// the filter, so it costs one pass over the comparison per page.
+Json readPage(SqliteSession& session, std::int64_t offset, std::int64_t limit, const std::string& filter,
+              const std::string& search = {});
 
 }  // namespace zt::sqlite

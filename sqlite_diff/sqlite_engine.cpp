@@ -42,8 +42,9 @@ Json SqliteEngine::compareTable(const std::string& left, const std::string& righ
   return sqlite::compareTable(*session, left, right, progress, options);
 }
 
-Json SqliteEngine::page(std::int64_t offset, std::int64_t limit, const std::string& filter) {
-  return readPage(*session, offset, limit, filter);
+Json SqliteEngine::page(std::int64_t offset, std::int64_t limit, const std::string& filter,
+                        const std::string& search) {
+  return readPage(*session, offset, limit, filter, search);
 }
 
 Json SqliteEngine::migrationSql(const std::string& direction, const std::string& outputPath, bool includeDrops) {

@@ -32,7 +32,8 @@ class SqliteEngine {
   Json structure(const std::string& left, const std::string& right);                  // db.structure
   Json compareTable(const std::string& left, const std::string& right, const ProgressSink& progress,
                     const TableCompareOptions& options = {});                           // table.compare
-  Json page(std::int64_t offset, std::int64_t limit, const std::string& filter);       // table.page
+  Json page(std::int64_t offset, std::int64_t limit, const std::string& filter,
+            const std::string& search = {});                                            // table.page
   Json migrationSql(const std::string& direction, const std::string& outputPath,
                     bool includeDrops);                                                 // db.migrationSql
   Json applySync(const std::string& direction, bool includeDrops);                     // db.applySync
