@@ -51,8 +51,8 @@ Json ColumnarEngine::structure(const std::string& left, const std::string& right
 }
 
 Json ColumnarEngine::compareTable(const std::string& left, const std::string& right,
-                                  const TableCompareOptions& options) {
-  return compareTables(*session, left, right, options);
+                                  const TableCompareOptions& options, CancelSignal* cancel) {
+  return compareTables(*session, left, right, options, cancel);
 }
 
 Json ColumnarEngine::page(std::int64_t offset, std::int64_t limit, const std::string& filter) {

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/open_inputs.h"
+#include "protocol/cancel_signal.h"
 #include "protocol/protocol.h"
 #include "protocol/table_compare_options.h"
 
@@ -35,8 +36,9 @@ class ColumnarEngine {
 
   // db.structure, with the key the engine proposes ("keyProposal").
   Json structure(const std::string& left, const std::string& right);
-  Json compareTable(const std::string& left, const std::string& right,
-                    const TableCompareOptions& options = {});                     // table.compare
+  // table.compare; raising `cancel` (may be null) stops it with "Cancelled.".
+  Json compareTable(const std::string& left, const std::string& right, const TableCompareOptions& options = {},
+                    CancelSignal* cancel = nullptr);
   Json page(std::int64_t offset, std::int64_t limit, const std::string& filter);  // table.page
 
  private:

@@ -118,11 +118,14 @@ Json findProposal(const ColumnarSession& session, const ColumnarTable& left, con
 
 }  // namespace
 
-Json proposeKey(ColumnarSession& session, const ColumnarTable& left, const ColumnarTable& right) {
+Json proposeKey(ColumnarSession& session, const ColumnarTable& left, const ColumnarTable& right,
+                const CancelSignal* cancel) {
   const auto pair = std::make_pair(left.name, right.name);
   auto found = session.keyProposals.find(pair);
   if (found != session.keyProposals.end()) return found->second;
   Json proposed = findProposal(session, left, right);
+  // An interrupted check says nothing about uniqueness.
+  if (CancelSignal::raised(cancel)) return nullptr;
   session.keyProposals.emplace(pair, proposed);
   return proposed;
 }

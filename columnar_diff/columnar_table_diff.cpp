@@ -201,10 +201,16 @@ bool readSideValues(const ColumnarSession& session, const char* table, const cha
   return true;
 }
 
+// A failed compare keeps none of its rows.
+void dropScratchTables(const ColumnarSession& session) {
+  std::string ignored;
+  session.run("DROP TABLE IF EXISTS __zt_diff; DROP TABLE IF EXISTS __zt_l; DROP TABLE IF EXISTS __zt_r", nullptr, ignored);
+}
+
 }  // namespace
 
 Json compareTables(ColumnarSession& session, const std::string& leftName, const std::string& rightName,
-                   const TableCompareOptions& options) {
+                   const TableCompareOptions& options, CancelSignal* cancel) {
   if (!session.isOpen()) return errorResult("No DuckDB/Parquet/CSV session opened.");
   ColumnarDiffState& diff = session.diff;
   // Whatever happens below, the rows of an earlier compare no longer match the plan.
@@ -231,12 +237,22 @@ Json compareTables(ColumnarSession& session, const std::string& leftName, const 
   buildPlan(diff, *left, *right, options);
 
   std::string error;
-  if (!session.run("CREATE OR REPLACE TEMP TABLE __zt_l AS SELECT row_number() OVER () AS __rn, * FROM " + left->source,
-                   nullptr, error))
-    return errorResult(error);
-  if (!session.run("CREATE OR REPLACE TEMP TABLE __zt_r AS SELECT row_number() OVER () AS __rn, * FROM " + right->source,
-                   nullptr, error))
-    return errorResult(error);
+  // DuckDB forgets an interrupt once the query it stopped is over, so a cancel raised between
+  // two statements is caught here, before the next one and after each.
+  const auto run = [&](const std::string& sql, DuckDbResult* result) {
+    if (CancelSignal::raised(cancel)) return false;
+    return session.run(sql, result, error) && !CancelSignal::raised(cancel);
+  };
+  const auto fail = [&](const std::string& message) {
+    dropScratchTables(session);
+    return errorResult(CancelSignal::raised(cancel) ? kCancelledMessage : message);
+  };
+  const CancelSignal::Interruption interruption =
+      CancelSignal::interruptWith(cancel, [&session] { session.database->interrupt(); });
+  if (!run("CREATE OR REPLACE TEMP TABLE __zt_l AS SELECT row_number() OVER () AS __rn, * FROM " + left->source, nullptr))
+    return fail(error);
+  if (!run("CREATE OR REPLACE TEMP TABLE __zt_r AS SELECT row_number() OVER () AS __rn, * FROM " + right->source, nullptr))
+    return fail(error);
 
   // Without a key, every row position once: both sides are numbered 1..n without gaps, so
   // the position itself is its sequence number, the same value a row_number() over the
@@ -247,7 +263,7 @@ Json compareTables(ColumnarSession& session, const std::string& leftName, const 
     // A duplicated key would pair one row with several: refused before anything is paired.
     if (!checkKeyUnique(session, "__zt_l", "left", diff.keyColumns, error) ||
         !checkKeyUnique(session, "__zt_r", "right", diff.keyColumns, error))
-      return errorResult(error);
+      return fail(error);
     // Rows pair by equal keys (NULL never equals, so NULL keys stay one-sided); positions
     // follow the key, NULL keys last in row order.
     joinCondition.clear();
@@ -278,13 +294,12 @@ Json compareTables(ColumnarSession& session, const std::string& leftName, const 
       "   r.__rn AS r_rn"
       " FROM __zt_l l FULL OUTER JOIN __zt_r r ON " + joinCondition +
       " ORDER BY seq";
-  if (!session.run(classify, nullptr, error)) return errorResult(error);
+  if (!run(classify, nullptr)) return fail(error);
 
   diff.same = diff.changed = diff.leftOnly = diff.rightOnly = 0;
   {
     DuckDbResult result(session.binding);
-    if (!session.run("SELECT status, COUNT(*) FROM __zt_diff GROUP BY status", &result, error))
-      return errorResult(error);
+    if (!run("SELECT status, COUNT(*) FROM __zt_diff GROUP BY status", &result)) return fail(error);
     const DuckDbIndex rows = result.rowCount();
     for (DuckDbIndex row = 0; row < rows; ++row) {
       const std::string status = session.binding.cellText(result, 0, row);
@@ -306,7 +321,11 @@ Json compareTables(ColumnarSession& session, const std::string& leftName, const 
                   {"counts",
                    {{"same", diff.same}, {"changed", diff.changed}, {"leftOnly", diff.leftOnly}, {"rightOnly", diff.rightOnly}}},
                   {"elapsedMs", static_cast<std::int64_t>(elapsed.count())}};
-  if (!options.keyColumns) summary["keyProposal"] = proposeKey(session, *left, *right);
+  if (!options.keyColumns) summary["keyProposal"] = proposeKey(session, *left, *right, cancel);
+  if (CancelSignal::raised(cancel)) {
+    diff.diffActive = false;
+    return fail(kCancelledMessage);
+  }
   if (options.keyColumns || !options.comparesEverything()) summary["columnRoles"] = diff.columnRoles;
   return summary;
 }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "columnar_diff/columnar_session.h"
+#include "protocol/cancel_signal.h"
 #include "protocol/protocol.h"
 #include "protocol/table_compare_options.h"
 
@@ -16,9 +17,10 @@ namespace zt::columnar {
 // The summary object of a completed compare, or {"error": text}. Rows pair by position, or
 // by the options' key columns (which must be unique on each side); without key columns the
 // summary carries "keyProposal". "columnRoles" says per column whether it was compared,
-// whenever an option changes that.
+// whenever an option changes that. Raising `cancel` (may be null) interrupts the running
+// query: the compare fails with "Cancelled." and drops its scratch tables.
 Json compareTables(ColumnarSession& session, const std::string& leftName, const std::string& rightName,
-                   const TableCompareOptions& options = {});
+                   const TableCompareOptions& options = {}, CancelSignal* cancel = nullptr);
 
 // One page of the last compare (offset clamped to >= 0, limit to 1..2000, 200 when <= 0),
 // or {"error": text}.

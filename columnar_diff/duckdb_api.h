@@ -49,9 +49,10 @@ using DuckDbValueIsNullFunction = bool (*)(DuckDbResultRecord* result, DuckDbInd
 using DuckDbValueInt64Function = std::int64_t (*)(DuckDbResultRecord* result, DuckDbIndex column, DuckDbIndex row);
 using DuckDbFreeFunction = void (*)(void* pointer);
 using DuckDbResultErrorFunction = const char* (*)(DuckDbResultRecord* result);
+using DuckDbInterruptFunction = void (*)(DuckDbConnectionHandle connection);
 }
 
-// The 14 entry points, in the order they are resolved.
+// The 15 entry points, in the order they are resolved.
 struct DuckDbApi {
   DuckDbOpenExtFunction openExt = nullptr;
   DuckDbCloseFunction close = nullptr;
@@ -67,6 +68,7 @@ struct DuckDbApi {
   DuckDbValueInt64Function valueInt64 = nullptr;
   DuckDbFreeFunction free = nullptr;
   DuckDbResultErrorFunction resultError = nullptr;
+  DuckDbInterruptFunction interrupt = nullptr;  // any thread: stops the connection's running query
 };
 
 }  // namespace zt::columnar

@@ -39,6 +39,7 @@ bool resolveAll(const platform::DynamicLibrary& library, DuckDbApi& api) {
   complete &= resolve(library, "duckdb_value_int64", api.valueInt64);
   complete &= resolve(library, "duckdb_free", api.free);
   complete &= resolve(library, "duckdb_result_error", api.resultError);
+  complete &= resolve(library, "duckdb_interrupt", api.interrupt);
   return complete;
 }
 

@@ -37,6 +37,10 @@ DuckDbDatabase& DuckDbDatabase::operator=(DuckDbDatabase&& other) noexcept {
   return *this;
 }
 
+void DuckDbDatabase::interrupt() const {
+  if (connectionHandle) owner->api().interrupt(connectionHandle);
+}
+
 void DuckDbDatabase::release() {
   // The connection goes first: it belongs to the database.
   if (connectionHandle) owner->api().disconnect(&connectionHandle);

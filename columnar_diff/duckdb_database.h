@@ -24,6 +24,8 @@ class DuckDbDatabase {
   DuckDbDatabase& operator=(const DuckDbDatabase&) = delete;
 
   DuckDbConnectionHandle connection() const { return connectionHandle; }
+  // Any thread, while the object lives: the query running on the connection fails soon.
+  void interrupt() const;
   const DuckDbBinding& binding() const { return *owner; }
 
  private:

@@ -1,6 +1,6 @@
 // The handlers the command table names, grouped by the files that hold them:
 // database_commands.cpp (db.*, table.*), json_commands.cpp (json.*), file_commands.cpp
-// (fs.*), command_table.cpp (ping, getAppInfo). The host commands are answered by the
+// (fs.*), command_table.cpp (ping, getAppInfo, cancel). The host commands are answered by the
 // handler the host injects (host_command_handler.h). Each follows the rules of
 // command_table.h.
 #pragma once
@@ -11,6 +11,8 @@ namespace zt::core {
 
 HandlerResult ping(CommandCall& call);
 HandlerResult getAppInfo(CommandCall& call);
+// Raises the cancel signal of the command the worker runs; "running" false when none runs.
+HandlerResult cancel(CommandCall& call);
 
 HandlerResult dbOpen(CommandCall& call);
 HandlerResult dbStructure(CommandCall& call);
@@ -19,6 +21,7 @@ HandlerResult tablePage(CommandCall& call);
 HandlerResult migrationSql(CommandCall& call);
 HandlerResult applySync(CommandCall& call);
 HandlerResult exportReport(CommandCall& call);
+HandlerResult copyRows(CommandCall& call);
 
 HandlerResult jsonOpen(CommandCall& call);
 HandlerResult jsonChildren(CommandCall& call);

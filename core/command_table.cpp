@@ -61,6 +61,8 @@ constexpr Command kCommands[] = {
     {"getMergeFiles",      "mergeFiles",     "",        "",                     kAtOnce, &host<&Host::getMergeFiles>},
     {"writeMergeResult",   "savedFileWritten", "",      "WRITE_FAILED",         kAtOnce, &host<&Host::writeMergeResult>},
     {"takeDroppedFiles",   "filesDropped",   "",        "",                     kAtOnce, &host<&Host::takeDroppedFiles>},
+    {"cancel",             "cancelRequested", "",       "",                     kAtOnce, &cancel},
+    {"db.copyRows",        "rowsCopied",     "result",  "COPY_ROWS_FAILED",     kWorker, &copyRows},
 };
 
 }  // namespace
@@ -81,6 +83,8 @@ HandlerResult getAppInfo(CommandCall&) {
   return Json{
       {"version", kAppVersion}, {"platform", platform::kPlatformName}, {"capabilities", std::move(capabilities)}};
 }
+
+HandlerResult cancel(CommandCall& call) { return Json{{"running", call.services.cancelSignal.raise()}}; }
 
 HandlerResult notServedHere(const CommandCall& call) {
   return ReplyText{Dispatcher::unknownCommandReply(call.request)};

@@ -105,9 +105,9 @@ HandlerResult tableCompare(CommandCall& call) {
   if (!call.parameters.ok()) return {};
   Services& services = call.services;
   if (services.activeDbEngine == DbEngineKind::Columnar) {
-    return services.columnarEngine.compareTable(tables.left, tables.right, options);
+    return services.columnarEngine.compareTable(tables.left, tables.right, options, &services.cancelSignal);
   }
-  return services.sqliteEngine.compareTable(tables.left, tables.right, call.progress, options);
+  return services.sqliteEngine.compareTable(tables.left, tables.right, call.progress, options, &services.cancelSignal);
 }
 
 HandlerResult tablePage(CommandCall& call) {
@@ -139,6 +139,24 @@ HandlerResult applySync(CommandCall& call) {
   const bool includeDrops = parameters.boolean("includeDrops", true);
   if (!parameters.ok()) return {};
   return call.services.sqliteEngine.applySync(direction, includeDrops);
+}
+
+HandlerResult copyRows(CommandCall& call) {
+  ParameterReader& parameters = call.parameters;
+  parameters.requireStrings({"direction", "table"});
+  const std::string direction = parameters.string("direction");
+  if (direction != "leftToRight" && direction != "rightToLeft")
+    parameters.refuse("direction", "\"leftToRight\" or \"rightToLeft\"");
+  std::vector<std::int64_t> rows;
+  for (const Json& row : parameters.requiredArray("rows")) {
+    if (!row.is_number_integer()) {
+      parameters.refuse("rows", "an array of row numbers");
+      break;
+    }
+    rows.push_back(row.get<std::int64_t>());
+  }
+  if (!parameters.ok()) return {};
+  return call.services.sqliteEngine.copyRows(direction, parameters.string("table"), rows);
 }
 
 HandlerResult exportReport(CommandCall& call) {

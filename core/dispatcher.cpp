@@ -63,6 +63,16 @@ std::string Dispatcher::unknownCommandReply(const Request& request) {
 
 std::optional<std::string> Dispatcher::answer(const Command& command, const Request& request,
                                               const ProgressSink& progress) {
+  // A cancel reaches only the command the worker runs, never a later one.
+  struct RunningCommand {
+    CancelSignal* signal;
+    explicit RunningCommand(CancelSignal* running) : signal(running) {
+      if (signal) signal->commandStarted();
+    }
+    ~RunningCommand() {
+      if (signal) signal->commandFinished();
+    }
+  } running(command.answered == Answered::OnWorker ? &services.cancelSignal : nullptr);
   try {
     ParameterReader parameters(request.message, command.name);
     CommandCall call{services, request, parameters, progress};

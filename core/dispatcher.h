@@ -3,7 +3,7 @@
 // answers the fs.* commands through the file-system bridge and the host commands through
 // the host's handler, both injected and not owned. Commands answered on the worker run
 // only there, one at a time, so nothing here is locked; commands answered at once touch
-// no engine. No exception leaves it.
+// no engine (the cancel signal they may raise is thread-safe). No exception leaves it.
 #pragma once
 
 #include <optional>
@@ -14,6 +14,7 @@
 #include "core/host_command_handler.h"
 #include "fs_bridge/fs_bridge.h"
 #include "json_diff/json_engine.h"
+#include "protocol/cancel_signal.h"
 #include "protocol/protocol.h"
 #include "protocol/request.h"
 #include "sqlite_diff/sqlite_engine.h"
@@ -31,6 +32,7 @@ struct Services {
   columnar::ColumnarEngine columnarEngine;
   json::JsonEngine jsonEngine;
   DbEngineKind activeDbEngine = DbEngineKind::None;  // changed by db.open only
+  CancelSignal cancelSignal;                         // raised by "cancel" from the receiving thread
   fs::FsBridge* fileSystem = nullptr;                // null: the fs.* commands are unknown here
   HostCommandHandler* host = nullptr;                // null: the host commands are unknown here
 };

@@ -22,7 +22,7 @@ HandlerResult runJson(CommandCall& call, Arguments (*read)(ParameterReader&)) {
 HandlerResult jsonOpen(CommandCall& call) {
   const json::OpenArguments arguments = json::readOpenArguments(call.parameters);
   if (!call.parameters.ok()) return {};
-  return call.services.jsonEngine.open(arguments, call.progress);
+  return call.services.jsonEngine.open(arguments, call.progress, &call.services.cancelSignal);
 }
 
 HandlerResult jsonChildren(CommandCall& call) {

@@ -63,7 +63,7 @@ std::optional<std::string> JsonEngine::inputNamed(const platform::FileIdentity& 
 
 JsonEngine::~JsonEngine() = default;
 
-Json JsonEngine::open(const OpenArguments& arguments, const ProgressSink& progress) {
+Json JsonEngine::open(const OpenArguments& arguments, const ProgressSink& progress, const CancelSignal* cancel) {
   const auto startTime = std::chrono::steady_clock::now();
   if (!session) session = std::make_unique<JsonSession>();
   session->reset();
@@ -116,6 +116,12 @@ Json JsonEngine::open(const OpenArguments& arguments, const ProgressSink& progre
                      rightFailure = std::current_exception();
                    }
                  }});
+    // Checked where each stage ends; the session is dropped like any failed open's.
+    const auto cancelled = [&] {
+      session->reset();
+      return Json{{"kind", "error"}, {"code", "DIFF_ERROR"}, {"error", kCancelledMessage}};
+    };
+    if (CancelSignal::raised(cancel)) return cancelled();
     if (leftError) {
       session->reset();
       return parseError("a", *leftError);
@@ -138,9 +144,11 @@ Json JsonEngine::open(const OpenArguments& arguments, const ProgressSink& progre
     }
     if (session->right.isNdjson && !session->left.isNdjson) wrapAsStream(session->left);
 
+    if (CancelSignal::raised(cancel)) return cancelled();
     side = nullptr;
     sendProgress(progress, "diff", 85);
     computeMatch(*session);
+    if (CancelSignal::raised(cancel)) return cancelled();
     session->sessionOpen = true;
     session->elapsedMs =
         static_cast<double>(std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() -

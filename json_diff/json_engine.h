@@ -10,6 +10,7 @@
 
 #include "json_diff/json_arguments.h"
 #include "platform/open_inputs.h"
+#include "protocol/cancel_signal.h"
 #include "protocol/protocol.h"
 
 namespace zt::json {
@@ -27,8 +28,9 @@ class JsonEngine {
   JsonEngine(const JsonEngine&) = delete;
   JsonEngine& operator=(const JsonEngine&) = delete;
 
-  // json.open: replaces the session; failures come back as a "kind" "error" result.
-  Json open(const OpenArguments& arguments, const ProgressSink& progress);
+  // json.open: replaces the session; failures come back as a "kind" "error" result. Raising
+  // `cancel` (may be null) stops it with "Cancelled." and no session.
+  Json open(const OpenArguments& arguments, const ProgressSink& progress, const CancelSignal* cancel = nullptr);
   Json children(const ChildrenArguments& arguments);  // json.children
   Json slice(const SliceArguments& arguments);        // json.slice
   Json setMatch(const MatchArguments& arguments);     // json.setMatch

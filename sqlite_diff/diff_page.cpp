@@ -64,22 +64,22 @@ bool rowContains(const Json& values, const std::string& needle) {
   return false;
 }
 
-// SELECT all columns FROM table WHERE _rowid_ = ? | key = ? AND ... | (nothing).
+}  // namespace
+
+std::string rowLocator(const TableComparison& comparison, const SqliteTable& table) {
+  if (table.hasRowid) return " WHERE _rowid_ = ?1";
+  std::string locator;
+  for (std::size_t index = 0; index < comparison.keyColumns.size(); ++index)
+    locator += (index > 0 ? " AND " : " WHERE ") + text::quoteIdentifier(comparison.keyColumns[index]) + " = ?" +
+               std::to_string(index + 1);
+  return locator;
+}
+
 std::string buildRowFetch(const TableComparison& comparison, const SqliteTable& table) {
   std::vector<std::string> names;
   for (const SqliteColumn& column : table.columns) names.push_back(column.name);
-  std::string sql = "SELECT " + text::joinQuoted(names) + " FROM " + text::quoteIdentifier(table.name);
-  if (table.hasRowid) {
-    sql += " WHERE _rowid_ = ?";
-  } else if (!comparison.keyColumns.empty()) {
-    sql += " WHERE ";
-    for (std::size_t index = 0; index < comparison.keyColumns.size(); ++index)
-      sql += (index > 0 ? " AND " : "") + text::quoteIdentifier(comparison.keyColumns[index]) + " = ?";
-  }
-  return sql;
+  return "SELECT " + text::joinQuoted(names) + " FROM " + text::quoteIdentifier(table.name) + rowLocator(comparison, table);
 }
-
-}  // namespace
 
 Json readPage(SqliteSession& session, std::int64_t offset, std::int64_t limit, const std::string& filter,
               const std::string& search) {

@@ -18,4 +18,11 @@ namespace zt::sqlite {
 Json readPage(SqliteSession& session, std::int64_t offset, std::int64_t limit, const std::string& filter,
               const std::string& search = {});
 
+// " WHERE _rowid_ = ?1" | " WHERE k1 = ?1 AND k2 = ?2 ..." (the comparison's key) | "": how
+// one row of the table is found again from what the diff store kept.
+std::string rowLocator(const TableComparison& comparison, const SqliteTable& table);
+
+// SELECT all columns FROM table, then rowLocator.
+std::string buildRowFetch(const TableComparison& comparison, const SqliteTable& table);
+
 }  // namespace zt::sqlite

@@ -1,5 +1,6 @@
 #include "sqlite_diff/sqlite_engine.h"
 
+#include "sqlite_diff/copy_rows.h"
 #include "sqlite_diff/database_overview.h"
 #include "sqlite_diff/diff_page.h"
 #include "sqlite_diff/html_report.h"
@@ -38,8 +39,8 @@ Json SqliteEngine::structure(const std::string& left, const std::string& right) 
 }
 
 Json SqliteEngine::compareTable(const std::string& left, const std::string& right, const ProgressSink& progress,
-                                const TableCompareOptions& options) {
-  return sqlite::compareTable(*session, left, right, progress, options);
+                                const TableCompareOptions& options, CancelSignal* cancel) {
+  return sqlite::compareTable(*session, left, right, progress, options, cancel);
 }
 
 Json SqliteEngine::page(std::int64_t offset, std::int64_t limit, const std::string& filter,
@@ -53,6 +54,11 @@ Json SqliteEngine::migrationSql(const std::string& direction, const std::string&
 
 Json SqliteEngine::applySync(const std::string& direction, bool includeDrops) {
   return sqlite::applySync(*session, direction, includeDrops);
+}
+
+Json SqliteEngine::copyRows(const std::string& direction, const std::string& table,
+                            const std::vector<std::int64_t>& rows) {
+  return sqlite::copyRows(*session, direction, table, rows);
 }
 
 Json SqliteEngine::exportReport(const std::string& outputPath) { return sqlite::exportReport(*session, outputPath); }

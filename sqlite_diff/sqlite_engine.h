@@ -8,8 +8,10 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/open_inputs.h"
+#include "protocol/cancel_signal.h"
 #include "protocol/protocol.h"
 #include "protocol/table_compare_options.h"
 
@@ -30,14 +32,17 @@ class SqliteEngine {
   void close();
 
   Json structure(const std::string& left, const std::string& right);                  // db.structure
+  // table.compare; raising `cancel` (may be null) stops it with "Cancelled.".
   Json compareTable(const std::string& left, const std::string& right, const ProgressSink& progress,
-                    const TableCompareOptions& options = {});                           // table.compare
+                    const TableCompareOptions& options = {}, CancelSignal* cancel = nullptr);
   Json page(std::int64_t offset, std::int64_t limit, const std::string& filter,
             const std::string& search = {});                                            // table.page
   Json migrationSql(const std::string& direction, const std::string& outputPath,
                     bool includeDrops);                                                 // db.migrationSql
   Json applySync(const std::string& direction, bool includeDrops);                     // db.applySync
   Json exportReport(const std::string& outputPath);                                    // db.exportReport
+  // db.copyRows: the rows of the active comparison with these "seq" values, to the other side.
+  Json copyRows(const std::string& direction, const std::string& table, const std::vector<std::int64_t>& rows);
 
   // Any thread: stops the row counting and probing of a db.open in progress (each object
   // still unread is then reported with its count unknown). For the cancel request.

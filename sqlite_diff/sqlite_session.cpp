@@ -18,6 +18,8 @@ void SqliteSession::resetSession() {
   rightPath.clear();
   leftTables.clear();
   rightTables.clear();
+  leftBackupPath.clear();
+  rightBackupPath.clear();
 }
 
 void SqliteSession::resetComparison() {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/private_temp_dir.h"
+#include "protocol/table_compare_options.h"
 #include "sqlite_diff/diff_store.h"
 #include "sqlite_diff/page_checkpoints.h"
 #include "sqlite_diff/schema_model.h"
@@ -31,6 +32,7 @@ struct TableComparison {
   std::vector<std::string> keyColumns;     // shared primary key; empty when paired by position
   std::vector<bool> comparedColumns;       // per merged column: false when left out by an option
   double numericTolerance = 0;             // numbers within it are equal
+  TableCompareOptions options;             // as asked, for comparing again after a row copy
   std::vector<Collation> keyCollations;    // per key column: the collation keys pair under
   bool leftHasRowid = false;
   bool rightHasRowid = false;
@@ -63,6 +65,9 @@ class SqliteSession {
   // Raised from any thread to stop the counting and probing of a db.open in progress;
   // db.open lowers it when it starts.
   std::atomic<bool> cancelRequested{false};
+  // The backups the first row copy to each side made in this session; empty until then.
+  std::string leftBackupPath;
+  std::string rightBackupPath;
 
   bool isOpen() const { return leftDb && rightDb; }
 

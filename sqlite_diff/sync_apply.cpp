@@ -119,6 +119,26 @@ bool backupDatabase(const std::string& sourcePath, const std::string& backupPath
   return true;
 }
 
+bool backUpTarget(const std::string& targetPath, std::string& backupPath, std::string& error) {
+  // The name is reserved first (an empty file, recorded so that the next start removes it
+  // should this process die before the copy replaces it), so no two backups share it.
+  std::string reserveError;
+  platform::OutputFile reserved =
+      createFreshFile(targetPath + ".bak_" + timestampText(), permissionBitsOf(targetPath), backupPath, reserveError);
+  if (!reserved.isOpen()) {
+    error = "Cannot create backup DB file (" + reserveError + ")";
+    return false;
+  }
+  platform::LeftoverRecord reservation = reserved.recordAsLeftover(backupPath);
+  reserved.close();
+  if (!backupDatabase(targetPath, backupPath, error)) {
+    // The partial copy is this run's own file and no backup of anything.
+    platform::removeFile(backupPath);
+    return false;
+  }
+  return true;
+}
+
 Json applySync(SqliteSession& session, const std::string& direction, bool includeDrops) {
   if (!session.isOpen()) return Json{{"error", "No databases currently opened."}};
   std::string leftPath = session.leftPath;
@@ -140,19 +160,7 @@ Json applySync(SqliteSession& session, const std::string& direction, bool includ
 
   std::string backupPath;
   std::string backupError;
-  // The name is reserved first (an empty file, recorded so that the next start removes it
-  // should this process die before the copy replaces it), so no two backups share it.
-  platform::OutputFile reserved = createFreshFile(targetPath + ".bak_" + timestampText(),
-                                                  permissionBitsOf(targetPath), backupPath, backupError);
-  if (!reserved.isOpen()) {
-    reopen();
-    return Json{{"error", "Backup failed (target untouched): Cannot create backup DB file (" + backupError + ")"}};
-  }
-  platform::LeftoverRecord reservation = reserved.recordAsLeftover(backupPath);
-  reserved.close();
-  if (!backupDatabase(targetPath, backupPath, backupError)) {
-    // The partial copy is this run's own file and no backup of anything.
-    platform::removeFile(backupPath);
+  if (!backUpTarget(targetPath, backupPath, backupError)) {
     reopen();
     return Json{{"error", "Backup failed (target untouched): " + backupError}};
   }

@@ -19,6 +19,11 @@ Json applySync(SqliteSession& session, const std::string& direction, bool includ
 // all pages in one step; returns false and sets `error` when the copy is not complete.
 bool backupDatabase(const std::string& sourcePath, const std::string& backupPath, std::string& error);
 
+// The backup taken before the first write to `targetPath`: a complete copy in a new file
+// named target + ".bak_" + timestamp (+ "_1", "_2", ... when taken), never an existing
+// file. Returns false and sets `error`; a partial copy is removed.
+bool backUpTarget(const std::string& targetPath, std::string& backupPath, std::string& error);
+
 // The local date and time as "%Y%m%d_%H%M%S".
 std::string timestampText();
 

@@ -29,8 +29,8 @@ struct MergeSide {
 
 class Merge {
  public:
-  Merge(TableComparison& comparison, const ProgressSink& progress, std::int64_t total)
-      : comparison(comparison), progress(progress), total(total) {}
+  Merge(TableComparison& comparison, const ProgressSink& progress, std::int64_t total, const CancelSignal* cancel)
+      : comparison(comparison), progress(progress), total(total), cancel(cancel) {}
 
   bool run(MergeSide& left, MergeSide& right, std::string& error) {
     std::string diffColumns;
@@ -83,6 +83,8 @@ class Merge {
 
   bool record(const char* status, const MergeSide* left, const MergeSide* right, const std::string* diffColumns,
               std::string& error) {
+    // The interrupt stops a step that is running; rows read after it was raised stop here.
+    if (CancelSignal::raised(cancel)) return false;
     const bool byKey = !comparison.keyColumns.empty();
     const int keyCount = static_cast<int>(comparison.keyColumns.size());
     std::optional<std::int64_t> leftRowid;
@@ -112,6 +114,7 @@ class Merge {
   TableComparison& comparison;
   const ProgressSink& progress;
   std::int64_t total;
+  const CancelSignal* cancel;
 };
 
 // A side's cursor over its ordered SELECT; empty statement when it cannot be prepared.
@@ -141,7 +144,7 @@ std::string buildOrderedSelect(const TableComparison& comparison, const SqliteTa
 }
 
 Json compareTable(SqliteSession& session, const std::string& leftName, const std::string& rightName,
-                  const ProgressSink& progress, const TableCompareOptions& options) {
+                  const ProgressSink& progress, const TableCompareOptions& options, CancelSignal* cancel) {
   session.resetComparison();
   if (!session.isOpen()) return errorResult("No databases currently opened.");
   const SqliteTable* left = session.findTable(Side::Left, leftName);
@@ -185,15 +188,17 @@ Json compareTable(SqliteSession& session, const std::string& leftName, const std
     columnRoles.push_back(role);
   }
   comparison.numericTolerance = options.numericTolerance;
+  comparison.options = options;
   if (!left->primaryKey.empty() && left->primaryKey == right->primaryKey) {
     comparison.keyColumns = left->primaryKey;
     comparison.keyCollations = sharedKeyCollations(*left, *right);
   }
 
-  // Any failure from here on drops the half-built comparison and its file.
-  auto fail = [&session](const std::string& message) {
+  // Any failure from here on drops the half-built comparison and its file. A failure once
+  // the user cancelled is the cancel, whatever SQLite said about its interrupted step.
+  auto fail = [&session, cancel](const std::string& message) {
     session.resetComparison();
-    return errorResult(message);
+    return errorResult(CancelSignal::raised(cancel) ? kCancelledMessage : message);
   };
   std::string error;
   const std::filesystem::path folder = session.scratchFolder(error);
@@ -212,7 +217,11 @@ Json compareTable(SqliteSession& session, const std::string& leftName, const std
   if (!comparison.diffStore->prepareInsert(error)) return fail(error);
   if (!comparison.diffStore->begin(error)) return fail(error);
 
-  Merge merge(comparison, progress, std::max(left->rowCount, right->rowCount));
+  const CancelSignal::Interruption interruption = CancelSignal::interruptWith(cancel, [&session] {
+    sqlite3_interrupt(session.leftDb.get());
+    sqlite3_interrupt(session.rightDb.get());
+  });
+  Merge merge(comparison, progress, std::max(left->rowCount, right->rowCount), cancel);
   if (!merge.run(leftSide, rightSide, error)) return fail(error);
   if (!comparison.diffStore->finish(error)) return fail(error);
   const auto elapsed =

@@ -38,6 +38,7 @@ char* duckdb_value_varchar(fake_result* result, idx_t column, idx_t row) { (void
 bool duckdb_value_is_null(fake_result* result, idx_t column, idx_t row) { (void)result; (void)column; (void)row; return false; }
 int64_t duckdb_value_int64(fake_result* result, idx_t column, idx_t row) { (void)result; (void)column; (void)row; return 42; }
 void duckdb_free(void* pointer) { (void)pointer; }
+void duckdb_interrupt(void* connection) { (void)connection; }
 #ifdef ZT_FAKE_COMPLETE
 const char* duckdb_result_error(fake_result* result) { (void)result; return 0; }
 #endif
