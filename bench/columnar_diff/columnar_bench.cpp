@@ -1,6 +1,8 @@
 // Times db.open, table.compare and table.page of the columnar engine on large Parquet and
 // CSV pairs, against one plain DuckDB statement over the same files in the same run, and
-// prints the ratios. The files are made by the DuckDB runtime and kept for later runs.
+// prints the ratios: rows paired by position, and rows paired by key on a second pair with
+// rows deleted and inserted, where the key proposal is timed too. The files are made by
+// the DuckDB runtime and kept for later runs.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -9,6 +11,7 @@
 #include <functional>
 #include <iostream>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -66,6 +69,86 @@ struct Format {
   std::string reader;     // read_parquet or read_csv_auto
 };
 
+// The rows every pair starts from.
+std::string baseRows(const std::string& rows) {
+  return "SELECT range AS id, 'category ' || (range % 97) AS category, (range * 0.25)::DOUBLE AS amount, "
+         "DATE '2020-01-01' + (range % 3650)::INTEGER AS day, 'note ' || (range % 5000) AS note FROM range(" + rows + ")";
+}
+
+// Writes each file of a pair from its SELECT unless an earlier run left it there.
+void writePair(const DuckDbBinding& binding, const Format& format, const std::string& left, const std::string& leftSelect,
+               const std::string& right, const std::string& rightSelect) {
+  if (std::filesystem::exists(left) && std::filesystem::exists(right)) return;
+  auto opened = DuckDbDatabase::openInMemory(binding);
+  if (auto* message = std::get_if<std::string>(&opened)) fail(*message);
+  const DuckDbDatabase& maker = std::get<DuckDbDatabase>(opened);
+  for (const auto& [path, select] : {std::pair{&left, &leftSelect}, std::pair{&right, &rightSelect}})
+    if (!std::filesystem::exists(*path))
+      run(binding, maker, "COPY (" + *select + ") TO " + zt::text::quoteLiteral(*path) + " " + format.copyOptions);
+}
+
+// The key-paired case: the right file lost every thousandth row (0.1%), gained as many new
+// ones at its start, and changed 1% of the amounts, so pairing by position would misalign
+// nearly every row. The baseline is one plain FULL OUTER JOIN on the key with the same
+// per-column comparison, grouped into the same four counts.
+void runKeyed(const DuckDbBinding& binding, const Options& options, const Format& format) {
+  const std::string rows = std::to_string(options.rows);
+  const std::string left = (options.folder / ("keyed_left_" + rows + "." + format.name)).string();
+  const std::string right = (options.folder / ("keyed_right_" + rows + "." + format.name)).string();
+  const std::string select = baseRows(rows);
+  writePair(binding, format, left, select, right,
+            "SELECT id + " + rows + " AS id, category, amount, day, note FROM (" + select + ") WHERE id % 1000 = 5 "
+            "UNION ALL SELECT id, category, CASE WHEN id % 100 = 37 THEN amount + 1 ELSE amount END AS amount, day, note "
+            "FROM (" + select + ") WHERE id % 1000 <> 3");
+
+  std::vector<double> compareTimes, baselineTimes, proposalTimes, pageTimes;
+  Json summary;
+  Json proposal;
+  for (int attempt = 0; attempt < options.repeat; ++attempt) {
+    {
+      auto opened = DuckDbDatabase::openInMemory(binding);
+      const DuckDbDatabase& plain = std::get<DuckDbDatabase>(opened);
+      std::string condition;
+      for (const char* column : {"category", "amount", "day", "note"}) {
+        if (!condition.empty()) condition += " OR ";
+        condition += std::string("CAST(l.") + column + " AS VARCHAR) IS DISTINCT FROM CAST(r." + column + " AS VARCHAR)";
+      }
+      const std::string baseline =
+          "SELECT CASE WHEN l.id IS NULL THEN 'rightOnly' WHEN r.id IS NULL THEN 'leftOnly' WHEN (" + condition +
+          ") THEN 'changed' ELSE 'same' END AS status, COUNT(*) FROM " + format.reader + "(" + zt::text::quoteLiteral(left) +
+          ") l FULL OUTER JOIN " + format.reader + "(" + zt::text::quoteLiteral(right) + ") r ON l.id = r.id GROUP BY 1";
+      baselineTimes.push_back(millisecondsOf([&] { run(binding, plain, baseline); }));
+    }
+    ColumnarEngine engine;
+    const Json opened = engine.open(left, right);
+    if (opened["kind"] != "ok") fail(opened.dump());
+    proposalTimes.push_back(millisecondsOf([&] { proposal = engine.structure("data", "data")["keyProposal"]; }));
+    zt::TableCompareOptions byKey;
+    byKey.keyColumns = std::vector<std::string>{"id"};
+    compareTimes.push_back(millisecondsOf([&] { summary = engine.compareTable("data", "data", byKey); }));
+    if (summary.contains("error")) fail(summary.dump());
+    const std::int64_t total = summary["totalRows"];
+    const std::int64_t differences =
+        summary["counts"]["changed"].get<std::int64_t>() + summary["counts"]["leftOnly"].get<std::int64_t>() +
+        summary["counts"]["rightOnly"].get<std::int64_t>();
+    // Pages at the start, the middle and the end, of all rows and of the differences only.
+    for (const auto& [offset, filter] : std::vector<std::pair<std::int64_t, std::string>>{
+             {0, "all"}, {total / 2, "all"}, {total - 200, "all"}, {differences / 2, "diffOnly"}, {differences - 200, "diffOnly"}}) {
+      Json page;
+      pageTimes.push_back(millisecondsOf([&] { page = engine.page(offset, 200, filter); }));
+      if (page.contains("error") || page["rows"].size() != 200) fail(page.dump().substr(0, 400));
+    }
+  }
+  const double baseline = median(baselineTimes);
+  const double compare = median(compareTimes);
+  std::printf("%-8s by key: baseline join %8.0f ms | table.compare %8.0f ms (%.2fx, target <= 1.5x)\n", format.name.c_str(),
+              baseline, compare, compare / baseline);
+  std::printf("%-8s by key: slowest page %.1f ms (target < 100 ms) | key proposal %.0f ms (target < 2000 ms): %s\n",
+              format.name.c_str(), *std::max_element(pageTimes.begin(), pageTimes.end()), median(proposalTimes),
+              proposal.dump().c_str());
+  std::printf("%-8s by key: counts %s\n", format.name.c_str(), summary["counts"].dump().c_str());
+}
+
 int runBenchmark(int argc, char** argv) {
   const Options options = parse(argc, argv);
   DuckDbBinding& binding = processDuckDbBinding();
@@ -80,20 +163,10 @@ int runBenchmark(int argc, char** argv) {
   for (const Format& format : formats) {
     const std::string left = (options.folder / ("left_" + rows + "." + format.name)).string();
     const std::string right = (options.folder / ("right_" + rows + "." + format.name)).string();
-    {
-      auto opened = DuckDbDatabase::openInMemory(binding);
-      if (auto* message = std::get_if<std::string>(&opened)) fail(*message);
-      const DuckDbDatabase& maker = std::get<DuckDbDatabase>(opened);
-      const std::string select =
-          "SELECT range AS id, 'category ' || (range % 97) AS category, (range * 0.25)::DOUBLE AS amount, "
-          "DATE '2020-01-01' + (range % 3650)::INTEGER AS day, 'note ' || (range % 5000) AS note FROM range(" + rows + ")";
-      if (!std::filesystem::exists(left))
-        run(binding, maker, "COPY (" + select + ") TO " + zt::text::quoteLiteral(left) + " " + format.copyOptions);
-      if (!std::filesystem::exists(right))
-        run(binding, maker,
-            "COPY (SELECT id, category, CASE WHEN id % 100 = 37 THEN amount + 1 ELSE amount END AS amount, day, note "
-            "FROM (" + select + ")) TO " + zt::text::quoteLiteral(right) + " " + format.copyOptions);
-    }
+    const std::string select = baseRows(rows);
+    writePair(binding, format, left, select, right,
+              "SELECT id, category, CASE WHEN id % 100 = 37 THEN amount + 1 ELSE amount END AS amount, day, note "
+              "FROM (" + select + ")");
 
     std::vector<double> openTimes, compareTimes, baselineTimes, firstPageTimes, lastPageTimes, lastDiffPageTimes;
     Json summary;
@@ -139,6 +212,7 @@ int runBenchmark(int argc, char** argv) {
                 "(target < 100 ms)\n",
                 format.name.c_str(), median(firstPageTimes), median(lastPageTimes), median(lastDiffPageTimes));
     std::printf("%-8s counts %s\n", format.name.c_str(), summary["counts"].dump().c_str());
+    runKeyed(binding, options, format);
   }
   return 0;
 }

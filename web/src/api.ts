@@ -75,8 +75,16 @@ export interface ObjectItem {
   right?: string;
 }
 
+/** A row key the columnar engine found: a declared primary key, or the shortest unique set of columns. */
+export interface KeyProposal {
+  columns: string[];
+  rule: 'primaryKey' | 'unique';
+}
+
 export interface Structure {
   crossType: boolean;
+  /** Columnar files only: null when no key was found. */
+  keyProposal?: KeyProposal | null;
   columns: ColumnItem[];
   objects: ObjectItem[];
   primaryKey: { left: string[]; right: string[] };
@@ -95,6 +103,26 @@ export interface CompareSummary {
   totalRows: number;
   counts: Record<RowStatus, number>;
   elapsedMs: number;
+  keyProposal?: KeyProposal | null;
+  /** Per column, when an option changed what is compared. */
+  columnRoles?: ('compared' | 'key' | 'ignored' | 'oneSided')[];
+}
+
+/** What table.compare compares; absent members keep the engine's defaults. */
+export interface CompareOptions {
+  keyColumns?: string[];
+  columns?: 'all' | 'shared';
+  ignoreColumns?: string[];
+  numericTolerance?: number;
+}
+
+export interface RowsCopied {
+  ok: true;
+  direction: string;
+  targetPath: string;
+  backupPath: string;
+  counts: { inserted: number; updated: number; deleted: number };
+  summary: CompareSummary;
 }
 
 export type CellValue = string | number | null;
@@ -306,12 +334,22 @@ export class Api {
     return member<Structure | null>(await this.bridge.request('db.structure', { left, right }), 'diff');
   }
 
-  async tableCompare(left: string, right: string, onProgress?: ProgressListener): Promise<CompareSummary> {
-    return member<CompareSummary>(await this.bridge.request('table.compare', { left, right }, { onProgress }), 'summary');
+  async tableCompare(left: string, right: string, onProgress?: ProgressListener, options: CompareOptions = {}): Promise<CompareSummary> {
+    return member<CompareSummary>(await this.bridge.request('table.compare', { left, right, ...options }, { onProgress }), 'summary');
   }
 
-  async tablePage(offset: number, limit: number, filter: string): Promise<DiffPage> {
-    return member<DiffPage>(await this.bridge.request('table.page', { offset, limit, filter }), 'page');
+  async tablePage(offset: number, limit: number, filter: string, search = ''): Promise<DiffPage> {
+    return member<DiffPage>(await this.bridge.request('table.page', { offset, limit, filter, ...(search ? { search } : {}) }), 'page');
+  }
+
+  /** Stops the command the worker runs; false when none was running. */
+  async cancel(): Promise<boolean> {
+    const reply = await this.bridge.request('cancel');
+    return reply.running === true;
+  }
+
+  async copyRows(direction: string, table: string, rows: number[]): Promise<RowsCopied> {
+    return member<RowsCopied>(await this.bridge.request('db.copyRows', { direction, table, rows }), 'result');
   }
 
   async migrationSql(direction: string, includeDrops: boolean, outputPath = ''): Promise<MigrationPreview> {

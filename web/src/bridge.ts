@@ -59,6 +59,7 @@ export function isHostCommand(message: { type: string; url?: unknown }): boolean
     case 'getLaunchFiles':
     case 'closeWindow':
     case 'takeDroppedFiles':
+    case 'cancel':
       return true;
     case 'openExternal':
       return typeof message.url === 'string';

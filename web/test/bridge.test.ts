@@ -155,6 +155,7 @@ describe('isHostCommand', () => {
     [{ type: 'saveFile' }, true],
     [{ type: 'getLaunchFiles' }, true],
     [{ type: 'closeWindow' }, true],
+    [{ type: 'cancel' }, true],
     [{ type: 'openExternal', url: 'https://example.org' }, true],
     [{ type: 'openExternal' }, false],
     [{ type: 'openExternal', url: 7 }, false],

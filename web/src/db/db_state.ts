@@ -1,7 +1,7 @@
 // The database page's one state object and the page surface its panels share. Only the
 // page module creates them; each panel reads and writes the state and calls back through
 // DbPage for what another panel shows, so no panel imports another.
-import type { CompareSummary, DiffRow, Overview, OverviewItem } from '../api';
+import type { CompareOptions, CompareSummary, DiffRow, Overview, OverviewItem, Structure } from '../api';
 import type { PagedRows } from '../shared/paged_rows';
 import type { LaunchPaths } from '../shared/launch';
 import type { PageFrame } from '../shared/page_frame';
@@ -10,6 +10,16 @@ export type OverviewFilter = 'all' | 'different' | 'leftOnly' | 'rightOnly' | 's
 export type RowFilter = 'all' | 'changed' | 'leftOnly' | 'rightOnly' | 'same';
 export type Tab = 'structure' | 'rows' | 'migration';
 export type Direction = 'leftToRight' | 'rightToLeft';
+
+/** What the next row comparison compares, chosen on the rows tab. */
+export interface CompareChoice {
+  /** Columnar files: the columns rows pair by; null pairs them by position. */
+  keyColumns: string[] | null;
+  sharedOnly: boolean;
+  ignoreColumns: string[];
+  /** Absolute; 0 compares numbers exactly. */
+  tolerance: number;
+}
 
 export interface DbState {
   paths: LaunchPaths | null;
@@ -25,6 +35,11 @@ export interface DbState {
   busy: boolean;
   /** Columns that one side lacks, from the structure of the selected pair. */
   absentColumns: { left: Set<string>; right: Set<string> };
+  /** The structure of the selected pair, once read. */
+  structure: Structure | null;
+  compareChoice: CompareChoice;
+  /** Rows shown only where some value contains this text (SQLite pairs). */
+  rowSearch: string;
   /** The row comparison of the selected pair, when one ran. */
   summary: CompareSummary | null;
   rowFilter: RowFilter;
@@ -50,6 +65,9 @@ export function createDbState(): DbState {
     tab: 'structure',
     busy: false,
     absentColumns: { left: new Set(), right: new Set() },
+    structure: null,
+    compareChoice: defaultCompareChoice(null),
+    rowSearch: '',
     summary: null,
     rowFilter: 'all',
     rows: null,
@@ -77,6 +95,28 @@ export interface DbPage {
   applyOverview(opened: Overview, previous: OverviewItem | null): void;
   /** Disables a button that needs the worker idle, or that cannot act now (`blocked`). */
   block(element: HTMLButtonElement, blocked: boolean): void;
+}
+
+/**
+ * The choice a pair starts with: every column compared exactly, rows paired as the engine
+ * does; only the shared columns when the two tables differ in which columns they have and
+ * in nothing else about their columns.
+ */
+export function defaultCompareChoice(structure: Structure | null): CompareChoice {
+  const columns = structure?.columns ?? [];
+  const oneSided = columns.some((column) => column.status === 'leftOnly' || column.status === 'rightOnly');
+  const sharedOnly = oneSided && columns.every((column) => column.status !== 'different');
+  return { keyColumns: null, sharedOnly, ignoreColumns: [], tolerance: 0 };
+}
+
+/** The table.compare options of a choice; an untouched choice asks for nothing. */
+export function compareOptionsOf(choice: CompareChoice): CompareOptions {
+  const options: CompareOptions = {};
+  if (choice.keyColumns && choice.keyColumns.length > 0) options.keyColumns = choice.keyColumns;
+  if (choice.sharedOnly) options.columns = 'shared';
+  if (choice.ignoreColumns.length > 0) options.ignoreColumns = choice.ignoreColumns;
+  if (choice.tolerance > 0) options.numericTolerance = choice.tolerance;
+  return options;
 }
 
 export function canCompareRows(item: OverviewItem): boolean {

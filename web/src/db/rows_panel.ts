@@ -1,7 +1,10 @@
-// The rows panel of the database page: the row comparison of the selected pair, its rows
-// in a virtualised grid fetched a page at a time with status filters, the record of the
-// selected row below, and stepping between differences by binary search over them.
+// The rows panel of the database page: the row comparison of the selected pair (which can
+// be cancelled), its rows in a virtualised grid fetched a page at a time with status
+// filters and a text search, the record of the selected row below with copying it to the
+// other side, and stepping between differences by binary search over them.
 import type { CellValue, DiffRow } from '../api';
+import { CommandError } from '../bridge';
+import { confirmDialog, pathLine } from '../shared/confirm';
 import { h, replaceChildren } from '../shared/dom';
 import { inOrder } from '../shared/in_order';
 import { createSplitter } from '../shared/splitter';
@@ -10,7 +13,7 @@ import { withKeys } from '../shared/keys';
 import { badge } from '../shared/page_frame';
 import { PagedRows } from '../shared/paged_rows';
 import { VirtualList } from '../shared/virtual_list';
-import { canCompareRows, type DbPage, type RowFilter } from './db_state';
+import { canCompareRows, compareOptionsOf, type DbPage, type Direction, type RowFilter } from './db_state';
 import { neighbourDifference } from './difference_search';
 
 export interface RowsPanel {
@@ -21,7 +24,12 @@ export interface RowsPanel {
   compare(): Promise<void>;
   step(delta: number): Promise<void>;
   refresh(): void;
+  /** Ctrl+F on the rows tab: the search box of the rows. */
+  focusSearch(): void;
 }
+
+// Typing pauses this long before the rows are searched again.
+const kSearchDelayMs = 250;
 
 const kPageSize = 200;
 const kRowHeight = 26;
@@ -66,6 +74,16 @@ export function createRowsPanel(page: DbPage, panel: HTMLElement): RowsPanel {
   previousButton.addEventListener('click', () => step(-1));
   nextButton.addEventListener('click', () => step(1));
   const pairingNote = h('span', { className: 'muted pairing' });
+  const searchBox = h('input', { type: 'search', id: 'row-search', placeholder: 'Search rows', title: withKeys('Rows whose value on either side contains the text', ['Ctrl+F']), 'aria-label': 'Search rows' });
+  let searchTimer: number | undefined;
+  searchBox.addEventListener('input', () => {
+    window.clearTimeout(searchTimer);
+    searchTimer = window.setTimeout(() => {
+      if (!state.summary || searchBox.value === state.rowSearch) return;
+      state.rowSearch = searchBox.value;
+      startPaging();
+    }, kSearchDelayMs);
+  });
   const gridHead = h('div', { className: 'grid-head' });
   const list = new VirtualList({
     rowHeight: kRowHeight,
@@ -78,13 +96,15 @@ export function createRowsPanel(page: DbPage, panel: HTMLElement): RowsPanel {
   const body = h('div', { className: 'rows-body' }, gridHead, list.element);
   body.append(createSplitter(recordPanel, body, 'record panel').element, recordPanel);
   const intro = h('div', { className: 'empty rows-intro' });
-  replaceChildren(panel, h('div', { className: 'rows-toolbar' }, compareButton, filterGroup, previousButton, nextButton, pairingNote), intro, body);
+  replaceChildren(panel, h('div', { className: 'rows-toolbar' }, compareButton, filterGroup, previousButton, nextButton, searchBox, pairingNote), intro, body);
   list.element.addEventListener('scroll', () => {
     gridHead.scrollLeft = list.element.scrollLeft;
   });
 
   function reset(): void {
     state.summary = null;
+    state.rowSearch = '';
+    searchBox.value = '';
     state.rows = null;
     state.selectedRow = -1;
     state.diffSeqCache.clear();
@@ -99,6 +119,8 @@ export function createRowsPanel(page: DbPage, panel: HTMLElement): RowsPanel {
     compareButton.textContent = summary ? 'Compare again' : 'Compare rows';
     filterGroup.hidden = !summary;
     previousButton.hidden = nextButton.hidden = !summary;
+    // The columnar engine's pages have no search.
+    searchBox.hidden = !summary || state.columnar;
     body.hidden = !summary;
     intro.hidden = !!summary;
     if (!summary) {
@@ -116,7 +138,7 @@ export function createRowsPanel(page: DbPage, panel: HTMLElement): RowsPanel {
               : !comparable
                 ? 'The table exists on one side only.'
                 : state.columnar
-                  ? 'Rows are paired by position and compared as text.'
+                  ? 'Rows are paired by position, or by the key chosen above, and compared as text.'
                   : 'Rows are paired by the shared primary key, or by position when the tables do not share one.',
         ),
       );
@@ -167,14 +189,15 @@ export function createRowsPanel(page: DbPage, panel: HTMLElement): RowsPanel {
     if (!item || !canCompareRows(item) || state.busy) return;
     page.showTab('rows');
     reset();
-    progress.start(`Comparing rows of ${item.left}…`);
+    progress.start(`Comparing rows of ${item.left}…`, () => void api.cancel());
     const expectedRows = Math.max(item.records?.[0] ?? 0, item.records?.[1] ?? 0);
     try {
-      const result = await api.tableCompare(item.left!, item.right!, (event) => {
+      const onProgress = (event: Record<string, unknown>) => {
         const processed = Number(event.processed ?? 0);
         const expected = Number(event.total ?? expectedRows) || expectedRows;
         progress.update(expected > 0 ? Math.min(0.99, processed / expected) : null, `Comparing rows of ${item.left}: ${formatCount(processed)} of about ${formatCount(expected)}`);
-      });
+      };
+      const result = await api.tableCompare(item.left!, item.right!, onProgress, compareOptionsOf(state.compareChoice));
       const elapsed = progress.done();
       statusBar.set('elapsed', `Compared in ${formatMs(elapsed)}`);
       const show = () => {
@@ -196,8 +219,43 @@ export function createRowsPanel(page: DbPage, panel: HTMLElement): RowsPanel {
     } catch (error) {
       progress.done();
       state.summary = null;
-      banners.error('The row comparison failed', error, [{ label: 'Try again', run: () => compare() }]);
+      if (error instanceof CommandError && error.message === 'Cancelled.') {
+        banners.show('info', 'Row comparison cancelled', 'Nothing was kept; compare again when you are ready.', { key: 'compare-cancelled', actions: [{ label: 'Compare again', run: () => compare() }] });
+      } else {
+        banners.error('The row comparison failed', error, [{ label: 'Try again', run: () => compare() }]);
+      }
       render();
+    }
+  }
+
+  /** Copies one row to the other side after the user confirmed, naming the file that changes. */
+  async function copyRow(row: DiffRow, direction: Direction): Promise<void> {
+    const summary = state.summary;
+    const paths = state.paths;
+    if (!summary || !paths || state.busy) return;
+    const target = direction === 'leftToRight' ? paths.right : paths.left;
+    const side = direction === 'leftToRight' ? 'right' : 'left';
+    const sourceOnly = direction === 'leftToRight' ? 'leftOnly' : 'rightOnly';
+    const action = row.status === 'changed' ? 'updated' : row.status === sourceOnly ? 'inserted' : 'deleted';
+    const confirmed = await confirmDialog({
+      title: `Copy row ${formatCount(row.seq)} to the ${side} database?`,
+      body: [h('p', null, `The row is ${action} in the ${side} file:`), pathLine(target), h('p', null, 'The first change to a file in this session makes a backup copy of it beside it first.')],
+      confirmLabel: `Copy to the ${side}`,
+      danger: row.status !== 'changed' && row.status !== sourceOnly,
+    });
+    if (!confirmed) return;
+    progress.start(`Copying row ${formatCount(row.seq)} to the ${side}…`);
+    try {
+      const copied = await api.copyRows(direction, summary.leftTable, [row.seq]);
+      progress.done();
+      banners.show('ok', `Row copied to the ${side}`, `${target} · backup: ${copied.backupPath}`, { key: 'row-copied' });
+      state.summary = copied.summary;
+      const selected = state.selectedRow;
+      startPaging();
+      if (selected >= 0) selectRow(selected);
+    } catch (error) {
+      progress.done();
+      banners.error('The row was not copied', error);
     }
   }
 
@@ -211,7 +269,7 @@ export function createRowsPanel(page: DbPage, panel: HTMLElement): RowsPanel {
     const rows = new PagedRows<DiffRow>(
       kPageSize,
       async (offset, limit) => {
-        const result = await api.tablePage(offset, limit, state.rowFilter);
+        const result = await api.tablePage(offset, limit, state.rowFilter, state.rowSearch);
         return { rows: result.rows, total: result.totalFiltered };
       },
       () => {
@@ -222,9 +280,12 @@ export function createRowsPanel(page: DbPage, panel: HTMLElement): RowsPanel {
         page.updateStatus();
       },
       kPagesKept,
-      totalFor(state.rowFilter),
+      // A search's count is known from its first page only.
+      state.rowSearch ? 0 : totalFor(state.rowFilter),
     );
     state.rows = rows;
+    // With no count to show yet, nothing is in view to ask for the first page.
+    if (state.rowSearch) rows.get(0);
     state.selectedRow = -1;
     state.currentDifference = null;
     render();
@@ -298,8 +359,21 @@ export function createRowsPanel(page: DbPage, panel: HTMLElement): RowsPanel {
       return;
     }
     const changed = new Set(row.diffCols);
+    const copyButtons: HTMLElement[] = [];
+    if (!state.columnar && row.status !== 'same') {
+      for (const [direction, label] of [
+        ['rightToLeft', '← Copy to left'],
+        ['leftToRight', 'Copy to right →'],
+      ] as [Direction, string][]) {
+        const button = h('button', { type: 'button', className: 'needs-idle', id: `copy-row-${direction}` }, label);
+        button.disabled = state.busy;
+        button.addEventListener('click', () => void copyRow(row, direction));
+        copyButtons.push(button);
+      }
+    }
     replaceChildren(
       recordPanel,
+      copyButtons.length ? h('div', { className: 'record-actions' }, ...copyButtons) : null,
       h(
         'table',
         { className: 'grid record' },
@@ -360,7 +434,13 @@ export function createRowsPanel(page: DbPage, panel: HTMLElement): RowsPanel {
     }
   }
 
-  return { render, reset, compare, step, refresh: () => list.refresh() };
+  function focusSearch(): void {
+    if (searchBox.hidden) return;
+    searchBox.focus();
+    searchBox.select();
+  }
+
+  return { render, reset, compare, step, refresh: () => list.refresh(), focusSearch };
 }
 
 function valueNode(value: CellValue | undefined): HTMLElement {

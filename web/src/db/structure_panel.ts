@@ -22,6 +22,7 @@ export function createStructurePanel(page: DbPage, panel: HTMLElement, onColumns
   async function load(item: OverviewItem): Promise<void> {
     const current = ++request;
     state.absentColumns = { left: new Set(), right: new Set() };
+    state.structure = null;
     if (item.left === null || item.right === null) {
       replaceChildren(
         panel,
@@ -46,6 +47,7 @@ export function createStructurePanel(page: DbPage, panel: HTMLElement, onColumns
         left: new Set(structure.columns.filter((column) => column.status === 'rightOnly').map((column) => column.name)),
         right: new Set(structure.columns.filter((column) => column.status === 'leftOnly').map((column) => column.name)),
       };
+      state.structure = structure;
       render(item, structure);
       onColumnsKnown();
     } catch (error) {

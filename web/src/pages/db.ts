@@ -11,6 +11,7 @@ import { Shortcuts } from '../shared/keys';
 import { openLaunchPaths } from '../shared/page_session';
 import { badge, buildFrame, fillEmptyState, legend } from '../shared/page_frame';
 import { rememberRecent } from '../shared/recent';
+import { createCompareOptionsPanel } from '../db/compare_options_panel';
 import { canCompareRows, createDbState, type DbPage, type Tab } from '../db/db_state';
 import { createMigrationPanel } from '../db/migration_panel';
 import { createOverviewPanel } from '../db/overview_panel';
@@ -70,9 +71,19 @@ const selectionTitle = h('div', { className: 'selection-title' });
 tabs.append(h('span', { className: 'spacer' }), selectionTitle);
 
 const rowsPanel = createRowsPanel(page, panels.get('rows')!);
+const compareOptionsPanel = createCompareOptionsPanel(page);
+panels.get('rows')!.prepend(compareOptionsPanel.element);
 const compareRows = () => void rowsPanel.compare();
 const overviewPanel = createOverviewPanel(page, compareRows);
-const structurePanel = createStructurePanel(page, panels.get('structure')!, () => state.summary && rowsPanel.render(), compareRows);
+const structurePanel = createStructurePanel(
+  page,
+  panels.get('structure')!,
+  () => {
+    compareOptionsPanel.reset();
+    if (state.summary) rowsPanel.render();
+  },
+  compareRows,
+);
 const migrationPanel = createMigrationPanel(page, panels.get('migration')!);
 
 const emptyState = h('div', { className: 'empty', hidden: true });
@@ -191,6 +202,7 @@ function selectItem(item: OverviewItem): void {
   if (summary && (summary.leftTable !== item.left || summary.rightTable !== item.right)) rowsPanel.reset();
   rowsPanel.render();
   void structurePanel.load(item);
+  compareOptionsPanel.render();
   if (state.tab === 'rows' && !canCompareRows(item)) showTab('structure');
   else showTab(state.tab);
 }
@@ -268,7 +280,8 @@ function updateStatus(): void {
 const shortcuts = new Shortcuts();
 shortcuts.add(['F7', 'Alt+ArrowDown'], () => stepDifference(1), true);
 shortcuts.add(['Shift+F7', 'Alt+ArrowUp'], () => stepDifference(-1), true);
-shortcuts.add(['Ctrl+F'], () => overviewPanel.focusSearch(), true);
+// On the rows tab Ctrl+F searches the rows, elsewhere the tables.
+shortcuts.add(['Ctrl+F'], () => (state.tab === 'rows' && state.summary && !state.columnar ? rowsPanel.focusSearch() : overviewPanel.focusSearch()), true);
 
 showTab('structure');
 overviewPanel.render();
