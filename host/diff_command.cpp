@@ -21,6 +21,7 @@
 #include "platform/atomic_file_write.h"
 #include "platform/interrupt_watch.h"
 #include "platform/private_temp_dir.h"
+#include "text/ascii_case.h"
 
 namespace zt::app {
 
@@ -134,13 +135,6 @@ std::variant<DiffOptions, UsageFault> readOptions(const std::vector<std::string>
   return options;
 }
 
-std::string lowerExtension(const std::string& path) {
-  std::string extension = pathExtension(path);
-  std::transform(extension.begin(), extension.end(), extension.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return extension;
-}
-
 // The kind a side is compared as, from its name as the window routes it, and the words
 // that name it in a message.
 struct SideKind {
@@ -151,7 +145,7 @@ struct SideKind {
 SideKind sideKind(const std::string& path) {
   std::error_code error;
   if (stdfs::is_directory(path, error)) return {Kind::Folder, "a folder"};
-  const std::string extension = lowerExtension(path);
+  const std::string extension = text::lowerAscii(pathExtension(path));
   static const std::map<std::string, SideKind> kinds = {
       {".db", {Kind::Database, "a SQLite database"}},       {".sqlite", {Kind::Database, "a SQLite database"}},
       {".sqlite3", {Kind::Database, "a SQLite database"}},  {".db3", {Kind::Database, "a SQLite database"}},
