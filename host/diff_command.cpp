@@ -43,6 +43,9 @@ constexpr const char* kUsage =
     "\n"
     "  --format text|json   a summary to read (default) or one JSON document for scripts\n"
     "  --rows               databases: count changed, left-only and right-only rows per table\n"
+    "  --key COLUMN[,COLUMN...]  DuckDB, Parquet, CSV: pair rows by these columns (default: the\n"
+    "                       key the comparison proposes, else by position)\n"
+    "  --by-position        DuckDB, Parquet, CSV: pair rows by position, not by a key\n"
     "  --limit N            JSON: list at most N differences (default 50)\n"
     "  --unified N, -U N    text: N lines of context (default 3)\n"
     "  --color auto|always|never  colour the text output (auto: on a terminal, unless NO_COLOR)\n"
@@ -61,6 +64,8 @@ struct DiffOptions {
   std::string right;
   bool json = false;
   bool rows = false;
+  std::vector<std::string> keyColumns;  // empty: the proposed key, unless byPosition
+  bool byPosition = false;
   int limit = kDefaultLimit;
   int context = kDefaultContext;
   std::string colour = "auto";
@@ -103,6 +108,18 @@ std::variant<DiffOptions, UsageFault> readOptions(const std::vector<std::string>
       options.json = *text == "json";
     } else if (argument == "--rows") {
       options.rows = true;
+    } else if (argument == "--key") {
+      auto text = value();
+      options.keyColumns.clear();
+      std::size_t start = 0;
+      while (text && start <= text->size()) {
+        const std::size_t comma = std::min(text->find(',', start), text->size());
+        if (comma > start) options.keyColumns.push_back(text->substr(start, comma - start));
+        start = comma + 1;
+      }
+      if (options.keyColumns.empty()) return UsageFault{"--key takes column names separated by commas"};
+    } else if (argument == "--by-position") {
+      options.byPosition = true;
     } else if (argument == "--limit") {
       if (auto fault = number(options.limit)) return *fault;
     } else if (argument == "--unified" || argument == "-U") {
@@ -129,6 +146,7 @@ std::variant<DiffOptions, UsageFault> readOptions(const std::vector<std::string>
       paths.push_back(argument);
     }
   }
+  if (options.byPosition && !options.keyColumns.empty()) return UsageFault{"--key and --by-position exclude each other"};
   if (paths.size() != 2) return UsageFault{"diff takes two paths, LEFT and RIGHT"};
   options.left = paths[0];
   options.right = paths[1];
@@ -290,10 +308,39 @@ std::string openPair(RoadClient& road, const char* command, const DiffOptions& o
   return result.value("kind", "") == "error" ? openFailure(result) : std::string();
 }
 
+// The table.compare request for a pair of tables. DuckDB, Parquet and CSV rows pair by the
+// key asked for, else by the key the comparison proposes (paired by position, one insertion
+// would make every later row "changed"), else by position; SQLite rows by their own key.
+Json tableCompareRequest(RoadClient& road, const DiffOptions& options, bool columnar, const Json& left,
+                         const Json& right) {
+  Json request = {{"type", "table.compare"}, {"left", left}, {"right", right}};
+  if (!columnar || options.byPosition) return request;
+  Json keys = options.keyColumns.empty() ? Json() : Json(options.keyColumns);
+  if (keys.is_null()) {
+    const Json structure = road.call({{"type", "db.structure"}, {"left", left}, {"right", right}});
+    const Json diff = structure.value("diff", Json::object());
+    const Json proposal = diff.is_object() ? diff.value("keyProposal", Json()) : Json();
+    if (proposal.is_object()) keys = proposal.value("columns", Json());
+  }
+  if (keys.is_array() && !keys.empty()) request["keyColumns"] = keys;
+  return request;
+}
+
+std::string joinedNames(const Json& names) {
+  std::string joined;
+  for (const Json& name : names) joined += (joined.empty() ? "" : ", ") + name.get<std::string>();
+  return joined;
+}
+
 Outcome compareDatabases(RoadClient& road, const DiffOptions& options, const Painter& painter,
                          const std::function<void(const Json&)>& progress, std::mutex& outputs) {
   Json result;
   if (std::string error = openPair(road, "db.open", options, progress, result); !error.empty()) return trouble(error);
+
+  const Json formats = result.value("formats", Json::object());
+  const bool columnar = formats.is_object() && formats.value("left", "") != "sqlite" && formats.value("right", "") != "sqlite";
+  if (!options.keyColumns.empty() && !columnar)
+    return trouble("--key applies to DuckDB, Parquet and CSV tables; SQLite rows pair by their own key");
 
   Outcome outcome;
   Json tables = Json::array();
@@ -308,13 +355,21 @@ Outcome compareDatabases(RoadClient& road, const DiffOptions& options, const Pai
     line += ": " + statusWords(status);
     if (status != "same") outcome.status = kDifferent;
     if (options.rows && status == "different" && left.is_string() && right.is_string() && item.value("data", true)) {
-      Json compared = road.call({{"type", "table.compare"}, {"left", left}, {"right", right}}, progress);
+      const Json request = tableCompareRequest(road, options, columnar, left, right);
+      Json compared = road.call(request, progress);
       if (auto error = replyError(compared); !error.empty()) {
+        // A key the user named that cannot pair the rows is trouble, not a difference.
+        if (!options.keyColumns.empty()) return trouble(error);
         table["rowsError"] = error;
         line += " (rows: " + error + ")";
       } else {
         table["rows"] = compared["summary"]["counts"];
-        line += ", rows: " + rowCountsText(table["rows"]);
+        line += ", rows";
+        if (request.contains("keyColumns")) {
+          table["key"] = request["keyColumns"];
+          line += " by " + joinedNames(request["keyColumns"]);
+        }
+        line += ": " + rowCountsText(table["rows"]);
       }
     }
     tables.push_back(table);

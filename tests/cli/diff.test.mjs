@@ -100,6 +100,41 @@ test('--format json gives one document with stable keys for scripts', () => {
     [['added.txt', 'rightOnly'], ['changed.txt', 'changed'], ['removed.txt', 'leftOnly']]);
 });
 
+test('CSV rows pair by the proposed key, by the columns named, or by position when asked', () => {
+  // 3 rows deleted, 2 inserted and one price changed: by position nearly every row after
+  // the first insertion would count as changed.
+  const header = 'id,sku,price\n';
+  const row = (id) => `${id},sku${id},${id * 10}\n`;
+  let left = header;
+  let right = header;
+  for (let id = 1; id <= 200; id++) {
+    left += row(id);
+    if (id === 20) right += '900,sku900,1\n';
+    if (![5, 60, 150].includes(id)) right += id === 100 ? '100,sku100,7\n' : row(id);
+    if (id === 120) right += '901,sku901,1\n';
+  }
+  const csvLeft = file('stock_left.csv', left);
+  const csvRight = file('stock_right.csv', right);
+  const cases = [
+    { name: 'proposed key', args: [], status: 1, line: 'rows by id: 1 changed, 3 left only, 2 right only' },
+    { name: 'named key', args: ['--key', 'sku'], status: 1, line: 'rows by sku: 1 changed, 3 left only, 2 right only' },
+    { name: 'by position', args: ['--by-position'], status: 1, line: 'rows: ' },
+    { name: 'a key that repeats', args: ['--key', 'price'], status: 2, error: 'not unique' },
+    { name: 'a column one side lacks', args: ['--key', 'colour'], status: 2, error: 'colour' },
+    { name: 'both ways of pairing', args: ['--key', 'id', '--by-position'], status: 2, error: 'exclude each other' },
+  ];
+  for (const c of cases) {
+    const run = diff([csvLeft, csvRight, '--rows', ...c.args]);
+    assert.equal(run.status, c.status, `${c.name}: ${run.err}`);
+    if (c.line) assert.ok(run.out.includes(c.line), `${c.name}: missing "${c.line}" in\n${run.out}`);
+    if (c.error) assert.ok(run.err.includes(c.error), `${c.name}: ${run.err}`);
+  }
+  assert.ok(!diff([csvLeft, csvRight, '--rows', '--by-position']).out.includes('by id'));
+  const document = JSON.parse(diff([csvLeft, csvRight, '--rows', '--format', 'json']).out);
+  assert.deepEqual(document.tables[0].key, ['id']);
+  assert.equal(diff([shopV1, shopV2, '--rows', '--key', 'id']).status, 2, 'SQLite rows pair by their own key');
+});
+
 test('colour only when asked for or on a terminal', () => {
   assert.ok(!diff([notesA, notesB]).out.includes('\x1b['));
   assert.ok(diff([notesA, notesB, '--color', 'always']).out.includes('\x1b[31m-two'));
