@@ -1,9 +1,10 @@
 import { describe, expect, it } from 'vitest';
-import { FolderScan, filesBelow, initiallyOpen, isIgnored, kMaxDepth, parsePatterns, rootNode, visibleRows, type FolderNode, type FolderSource } from '../src/code/folder_model';
+import { FolderScan, filesBelow, initiallyOpen, isIgnored, kMaxDepth, kQuickCompareFiles, parsePatterns, rootNode, visibleRows, type CompareBy, type FolderNode, type FolderSource, type ShownKind } from '../src/code/folder_model';
 import type { ListEntry } from '../src/text/file_sides';
 
 /** Two trees written as { "path/file": "contents" }; a path ending in "/" is an empty folder. */
-function memorySource(left: Record<string, string>, right: Record<string, string>): FolderSource & { compared: string[] } {
+/** Modification times in ms by "left:path" or "right:path"; 0 where none is given. */
+function memorySource(left: Record<string, string>, right: Record<string, string>, mtimes: Record<string, number> = {}): FolderSource & { compared: string[] } {
   const sides = { left, right };
   const compared: string[] = [];
   const list = (side: 'left' | 'right', folder: string): ListEntry[] => {
@@ -16,7 +17,7 @@ function memorySource(left: Record<string, string>, right: Record<string, string
       const slash = rest.indexOf('/');
       const name = slash < 0 ? rest : rest.slice(0, slash);
       const dir = slash >= 0;
-      seen.set(name, { name, dir, size: dir ? 0 : contents.length, mtime: 0 });
+      seen.set(name, { name, dir, size: dir ? 0 : contents.length, mtime: mtimes[`${side}:${path}`] ?? 0 });
     }
     return [...seen.values()];
   };
@@ -32,14 +33,16 @@ function memorySource(left: Record<string, string>, right: Record<string, string
   };
 }
 
-async function scanned(left: Record<string, string>, right: Record<string, string>, patterns = '') {
-  const source = memorySource(left, right);
+async function scanned(left: Record<string, string>, right: Record<string, string>, patterns = '', compareBy: CompareBy = 'auto', mtimes: Record<string, number> = {}) {
+  const source = memorySource(left, right, mtimes);
   const root = rootNode();
-  await new FolderScan(source, parsePatterns(patterns)).scan(root);
+  const scan = new FolderScan(source, parsePatterns(patterns));
+  scan.compareBy = compareBy;
+  await scan.scan(root);
   const byPath = new Map<string, FolderNode>();
   const visit = (node: FolderNode) => node.children.forEach((child) => (byPath.set(child.path, child), visit(child)));
   visit(root);
-  return { root, byPath, source };
+  return { root, byPath, source, scan };
 }
 
 describe('folder scan', () => {
@@ -88,6 +91,54 @@ describe('folder scan', () => {
     expect(filesBelow(root).map((node) => node.path)).toEqual(['dir/c.txt', 'a.txt', 'b.txt']);
   });
 
+  // One tree of every kind: "dir" differs (changed.txt) and holds an equal and a left-only
+  // file; "new" is a folder only on the right; "empty" is an equal empty folder.
+  it.each<[string, ShownKind[], boolean, string[]]>([
+    ['everything', ['different', 'leftOnly', 'rightOnly', 'same'], false, ['dir', 'dir/changed.txt', 'dir/gone.txt', 'dir/same.txt', 'empty', 'new', 'new/n.txt', 'img.bin', 'top.txt']],
+    ['different only, binary among them', ['different'], false, ['dir', 'dir/changed.txt', 'img.bin']],
+    ['left only: the folder that holds it', ['leftOnly'], false, ['dir', 'dir/gone.txt']],
+    ['right only: the one-sided folder and its files', ['rightOnly'], false, ['new', 'new/n.txt']],
+    ['same only: equal files in a differing folder, the empty folder', ['same'], false, ['dir', 'dir/same.txt', 'empty', 'top.txt']],
+    ['left and right only', ['leftOnly', 'rightOnly'], false, ['dir', 'dir/gone.txt', 'new', 'new/n.txt']],
+    ['same shown but hidden by "hide same"', ['same', 'leftOnly'], true, ['dir', 'dir/gone.txt']],
+    ['nothing', [], false, []],
+  ])('shows %s', async (_name, shown, hideSame, rows) => {
+    const { root } = await scanned(
+      { 'dir/changed.txt': 'a', 'dir/gone.txt': 'g', 'dir/same.txt': 's', 'empty/': '', 'img.bin': 'A\0B', 'top.txt': 't' },
+      { 'dir/changed.txt': 'b', 'dir/same.txt': 's', 'empty/': '', 'new/n.txt': 'n', 'img.bin': 'A\0C', 'top.txt': 't' },
+    );
+    const open = new Set(['dir', 'new', 'empty']);
+    expect(visibleRows(root, open, hideSame, new Set(shown)).map((row) => row.node.path)).toEqual(rows);
+  });
+
+  it.each<[string, number, number, string]>([
+    ['size and time agree: same, unread', 5_000, 5_000, 'same'],
+    ['within the same second: same', 5_000, 5_999, 'same'],
+    ['another second: different', 5_000, 6_000, 'different'],
+  ])('by size and time, %s', async (_name, leftTime, rightTime, status) => {
+    // The contents differ: only the quick comparison can call them the same.
+    const { byPath, source, scan } = await scanned({ 'f.txt': 'aaa' }, { 'f.txt': 'bbb' }, '', 'sizeTime', { 'left:f.txt': leftTime, 'right:f.txt': rightTime });
+    expect(byPath.get('f.txt')!.status).toBe(status);
+    expect(source.compared).toEqual([]);
+    expect(scan.comparedBy).toBe('sizeTime');
+  });
+
+  it('by size and time, a size that differs is a difference at any time', async () => {
+    const { byPath } = await scanned({ 'f.txt': 'aaa' }, { 'f.txt': 'aaaa' }, '', 'sizeTime');
+    expect(byPath.get('f.txt')!.status).toBe('different');
+  });
+
+  it.each<[number, string]>([
+    [kQuickCompareFiles, 'content'],
+    [kQuickCompareFiles + 1, 'sizeTime'],
+  ])('automatically, %i files are compared by %s', async (count, comparedBy) => {
+    const left: Record<string, string> = {};
+    for (let i = 0; i < count; i++) left[`f${i}`] = 'x';
+    const { scan, source } = await scanned(left, { ...left });
+    expect(scan.comparedBy).toBe(comparedBy);
+    expect(source.compared.length).toBe(comparedBy === 'content' ? count : 0);
+  }, 60_000);
+
   it('compares files of equal size by contents only', async () => {
     const { source } = await scanned({ 'a': '12', 'b': '123', 'c': 'xy' }, { 'a': '12', 'b': '12', 'c': 'xz' });
     expect(source.compared.sort()).toEqual(['a', 'b', 'c']);
@@ -127,7 +178,9 @@ describe('folder scan', () => {
       compare: source.compare,
     };
     const root = rootNode();
-    await new FolderScan(cached, []).scan(root);
+    const scan = new FolderScan(cached, []);
+    scan.compareBy = 'content';
+    await scan.scan(root);
     expect(root.counts.different).toBe(21);
     expect(root.counts.same).toBe(19979);
     expect(visibleRows(root, initiallyOpen(root), true).length).toBeLessThan(200);

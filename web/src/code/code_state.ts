@@ -4,7 +4,7 @@
 import type { FileSides, FsSession } from '../shared/file_sides';
 import type { PageFrame } from '../shared/page_frame';
 import type { DiffViewHandle } from '../text/diff_view';
-import { rootNode, type FolderNode, type FolderScan, type VisibleRow } from './folder_model';
+import { kShowAll, rootNode, type CompareBy, type FolderNode, type FolderScan, type ShownKind, type VisibleRow } from './folder_model';
 
 export interface CodeState {
   session: FsSession | null;
@@ -12,7 +12,12 @@ export interface CodeState {
   /** Paths of the open folders. */
   open: Set<string>;
   hideSame: boolean;
-  /** The rows the tree shows now, from root, open and hideSame. */
+  /** The statuses the "Show" choices list. */
+  shown: Set<ShownKind>;
+  /** How files are compared by the next full scan, and how the last one compared them. */
+  compareBy: CompareBy;
+  comparedBy: 'sizeTime' | 'content';
+  /** The rows the tree shows now, from root, open, hideSame and shown. */
   rows: VisibleRow[];
   selectedPath: string | null;
   /** The walk of the folders that runs now. */
@@ -24,7 +29,20 @@ export interface CodeState {
 }
 
 export function createCodeState(): CodeState {
-  return { session: null, root: rootNode(), open: new Set(), hideSame: false, rows: [], selectedPath: null, scan: null, busy: false, diffView: null };
+  return {
+    session: null,
+    root: rootNode(),
+    open: new Set(),
+    hideSame: false,
+    shown: new Set(kShowAll),
+    compareBy: 'auto',
+    comparedBy: 'content',
+    rows: [],
+    selectedPath: null,
+    scan: null,
+    busy: false,
+    diffView: null,
+  };
 }
 
 export interface CodePage {

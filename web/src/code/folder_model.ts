@@ -63,6 +63,19 @@ export const kMaxEntries = 400_000;
 /** Compared by contents only when this small, for files whose sizes already differ (to tell binary apart). */
 const kProbeBytes = 1 << 20;
 
+/**
+ * How file pairs are compared: by their bytes, or (quick, for large trees) as the same when
+ * size and modification time to the second agree. "auto" takes the quick way once the
+ * listing found more than kQuickCompareFiles files.
+ */
+export type CompareBy = 'auto' | 'sizeTime' | 'content';
+export const kQuickCompareFiles = 10_000;
+
+/** Size and modification time to the second agree: the quick comparison's "same". */
+export function sameSizeAndTime(left: ListEntry, right: ListEntry): boolean {
+  return left.size === right.size && Math.floor(left.mtime / 1000) === Math.floor(right.mtime / 1000);
+}
+
 export interface ScanProgress {
   folders: number;
   files: number;
@@ -86,6 +99,10 @@ export class FolderScan {
   /** Set when a limit cut the scan short (deep folders left out, or too many entries). */
   truncated = false;
   private entries = 0;
+  /** Set before scan(); a refresh of part of a tree passes the way the whole was compared. */
+  compareBy: CompareBy = 'auto';
+  /** The way the last scan compared its files, once its listing was done. */
+  comparedBy: 'sizeTime' | 'content' = 'content';
 
   constructor(
     private readonly source: FolderSource,
@@ -125,6 +142,11 @@ export class FolderScan {
       }
       this.onProgress(this.progress);
     });
+    this.comparedBy = this.compareBy === 'sizeTime' || (this.compareBy === 'auto' && this.progress.files > kQuickCompareFiles) ? 'sizeTime' : 'content';
+    if (this.comparedBy === 'sizeTime') {
+      for (const file of files) file.status = sameSizeAndTime(file.left!, file.right!) ? 'same' : 'different';
+      files.length = 0;
+    }
     this.progress.toCompare += files.length;
     await this.pool(files, async (file) => {
       await this.compareFile(file);
@@ -249,12 +271,41 @@ export interface VisibleRow {
   open: boolean;
 }
 
-/** The rows shown: children of open folders, in order; equal ones left out when hideSame. */
-export function visibleRows(root: FolderNode, open: Set<string>, hideSame: boolean): VisibleRow[] {
+/** The statuses the "Show" choices name; a binary pair counts as different. */
+export type ShownKind = 'different' | 'leftOnly' | 'rightOnly' | 'same';
+export const kShowAll: ReadonlySet<ShownKind> = new Set(['different', 'leftOnly', 'rightOnly', 'same']);
+
+export function shownKindOf(status: EntryStatus): ShownKind | null {
+  if (status === 'pending') return null;
+  return status === 'binary' ? 'different' : status;
+}
+
+/**
+ * The rows shown: children of open folders, in order. A file (or a folder against a file,
+ * or a folder on one side only) is listed when its status is among `shown` and it is not
+ * equal while hideSame; one still being compared always is. A folder on both sides is
+ * listed when something below it is, so that it can be opened to it; an empty one counts
+ * as a file of its own status. Example: showing only left-only entries lists the folder
+ * "src" (different) because "src/old.c" is only on the left, but not "src/same.c".
+ */
+export function visibleRows(root: FolderNode, open: Set<string>, hideSame: boolean, shown: ReadonlySet<ShownKind> = kShowAll): VisibleRow[] {
+  // A folder's answer is kept: its parent asked for it before the rows reach it.
+  const known = new Map<FolderNode, boolean>();
+  const isListed = (node: FolderNode): boolean => {
+    const remembered = known.get(node);
+    if (remembered !== undefined) return remembered;
+    const kind = shownKindOf(node.status);
+    let answer: boolean;
+    if (kind === null) answer = true;
+    else if (node.dir && node.left && node.right && !node.note && node.children.length > 0) answer = node.children.some(isListed);
+    else answer = shown.has(kind) && !(hideSame && kind === 'same');
+    known.set(node, answer);
+    return answer;
+  };
   const rows: VisibleRow[] = [];
   const visit = (node: FolderNode) => {
     for (const child of node.children) {
-      if (hideSame && child.status === 'same') continue;
+      if (!isListed(child)) continue;
       const isOpen = child.dir && open.has(child.path);
       rows.push({ node: child, open: isOpen });
       if (isOpen) visit(child);

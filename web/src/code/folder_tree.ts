@@ -1,13 +1,13 @@
 // The folder tree of the folders and code page: both folders as one tree in a virtual
 // list with statuses, sizes, dates and counts, opening and closing folders, selection by
 // click and keys, and stepping through the differing entries (opening folders on the way).
-import { formatBytes, formatCount } from '../shared/format';
+import { formatBytes, formatCount, formatDateTime } from '../shared/format';
 import { h } from '../shared/dom';
 import { badge } from '../shared/page_frame';
 import { statusLook } from '../shared/status';
 import { VirtualList } from '../shared/virtual_list';
 import type { CodePage } from './code_state';
-import type { FolderNode } from './folder_model';
+import { shownKindOf, type FolderNode } from './folder_model';
 
 export interface FolderTree {
   readonly element: HTMLElement;
@@ -107,14 +107,16 @@ export function createFolderTree(page: CodePage): FolderTree {
     page.redraw();
   }
 
-  /** Every differing file (and one-sided folder) in tree order; opens the folders on the way. */
+  /** Every differing file (and one-sided folder) the "Show" choices list, in tree order; opens the folders on the way. */
   function stepDifference(delta: 1 | -1): void {
     const all: FolderNode[] = [];
+    const shown = (node: FolderNode) => state.shown.has(shownKindOf(node.status) ?? 'different');
     const visit = (node: FolderNode) =>
       node.children.forEach((child) => {
-        if (child.dir && (child.status === 'leftOnly' || child.status === 'rightOnly' || child.note)) all.push(child);
-        else if (child.dir) visit(child);
-        else if (child.status !== 'same' && child.status !== 'pending') all.push(child);
+        if (child.dir && (child.status === 'leftOnly' || child.status === 'rightOnly' || child.note)) {
+          if (shown(child)) all.push(child);
+        } else if (child.dir) visit(child);
+        else if (child.status !== 'same' && child.status !== 'pending' && shown(child)) all.push(child);
       });
     visit(state.root);
     if (all.length === 0) return;
@@ -125,7 +127,7 @@ export function createFolderTree(page: CodePage): FolderTree {
       if (!state.open.has(parent.path)) opened = true;
       state.open.add(parent.path);
     }
-    if (opened || (state.hideSame && !state.rows.some((row) => row.node === target))) page.redraw();
+    if (opened || !state.rows.some((row) => row.node === target)) page.redraw();
     select(target.path, true);
     frame.statusBar.set('current', `Difference ${all.indexOf(target) + 1} of ${formatCount(all.length)}: ${target.path}`);
   }
@@ -172,7 +174,7 @@ function sideCell(entry: FolderNode['left'], side: 'left' | 'right'): HTMLElemen
     'div',
     { className: `cell side ${side}`, title: entry.mtime ? new Date(entry.mtime).toLocaleString() : null },
     entry.dir ? h('span', { className: 'muted' }, 'folder') : formatBytes(entry.size),
-    entry.mtime ? h('span', { className: 'muted mtime' }, new Date(entry.mtime).toLocaleDateString()) : null,
+    entry.mtime ? h('span', { className: 'muted mtime' }, formatDateTime(entry.mtime)) : null,
   );
 }
 

@@ -17,7 +17,7 @@ import { showDiff, type DiffTarget } from '../text/diff_view';
 import { noIgnoring } from '../text/line_diff';
 import { createCodeState, fullPath, type CodePage } from '../code/code_state';
 import { copySelected, deleteSelected } from '../code/entry_actions';
-import { FolderScan, initiallyOpen, parsePatterns, rootNode, updateAncestors, visibleRows, type FolderNode } from '../code/folder_model';
+import { FolderScan, initiallyOpen, kQuickCompareFiles, parsePatterns, rootNode, updateAncestors, visibleRows, type CompareBy, type FolderNode } from '../code/folder_model';
 import { createFolderTree } from '../code/folder_tree';
 import '../text/diff_view.css';
 import './code.css';
@@ -60,6 +60,34 @@ hideSameBox.addEventListener('change', () => {
   state.hideSame = hideSameBox.checked;
   redraw();
 });
+// "Show": which statuses the tree lists, any combination; "Hide same" still works on top.
+const showBoxes = (
+  [
+    ['different', 'Different', 'Files that differ (binary ones too)'],
+    ['leftOnly', 'Left only', 'Files and folders only on the left'],
+    ['rightOnly', 'Right only', 'Files and folders only on the right'],
+    ['same', 'Same', 'Files that are the same on both sides'],
+  ] as const
+).map(([kind, label, title]) => {
+  const box = h('input', { type: 'checkbox', id: `show-${kind}`, checked: true });
+  box.addEventListener('change', () => {
+    if (box.checked) state.shown.add(kind);
+    else state.shown.delete(kind);
+    redraw();
+  });
+  return h('label', { className: 'check', title }, box, label);
+});
+const compareSelect = h(
+  'select',
+  { id: 'compare-by', 'aria-label': 'Compare files by', title: `How file pairs are compared; automatic uses size and time above ${formatCount(kQuickCompareFiles)} files` },
+  h('option', { value: 'auto' }, 'automatic'),
+  h('option', { value: 'sizeTime' }, 'size and time'),
+  h('option', { value: 'content' }, 'content'),
+);
+compareSelect.addEventListener('change', () => {
+  state.compareBy = compareSelect.value as CompareBy;
+  void rescanAll();
+});
 const ignoreInput = h('input', { type: 'text', id: 'ignore-patterns', value: kDefaultIgnore, title: 'Names to leave out, separated by commas; * and ? are wildcards', 'aria-label': 'Ignore patterns', spellcheck: 'false' });
 ignoreInput.addEventListener('keydown', (event) => {
   if (event.key === 'Enter') void rescanAll();
@@ -74,6 +102,8 @@ const folderTools = h(
   'div',
   { className: 'tool-group', id: 'folder-tools' },
   h('label', { className: 'check', title: 'Hide files and folders that are the same on both sides' }, hideSameBox, 'Hide same'),
+  h('span', { className: 'show-only', role: 'group', 'aria-label': 'Show only' }, h('span', { className: 'muted' }, 'Show'), ...showBoxes),
+  h('label', { className: 'check' }, h('span', { className: 'muted' }, 'Compare'), compareSelect),
   h('label', { className: 'ignore-field' }, h('span', { className: 'muted' }, 'Ignore'), ignoreInput),
   rescanButton,
   h('span', { className: 'sep' }),
@@ -98,7 +128,7 @@ replaceChildren(toolRow, folderTools, diffToolRow);
 folderTools.hidden = true;
 
 function redraw(): void {
-  state.rows = visibleRows(state.root, state.open, state.hideSame);
+  state.rows = visibleRows(state.root, state.open, state.hideSame, state.shown);
   tree.list.setCount(state.rows.length);
   updateTools();
   updateCounts();
@@ -110,6 +140,8 @@ function updateCounts(): void {
     'counts',
     h('strong', null, plural(counts.different + counts.binary + counts.leftOnly + counts.rightOnly, 'differing file')),
     ` · ${formatCount(counts.different)} different · ${formatCount(counts.leftOnly)} left only · ${formatCount(counts.rightOnly)} right only · ${formatCount(counts.binary)} binary · ${formatCount(counts.same)} same`,
+    // A quick comparison says so: equal sizes and times are taken for equal contents.
+    state.comparedBy === 'sizeTime' ? h('span', { className: 'muted', id: 'compared-by' }, ' · compared by size and time') : null,
   );
 }
 
@@ -143,12 +175,15 @@ async function scanFrom(node: FolderNode): Promise<void> {
     if (scanState.toCompare === 0) redraw();
     else tree.list.refresh();
   });
+  // A whole scan decides how to compare; a part scanned again follows that decision.
+  current.compareBy = node === state.root ? state.compareBy : state.comparedBy;
   state.scan = current;
   state.busy = true;
   updateTools();
   progress.start('Listing folders…');
   try {
     await current.scan(node);
+    if (node === state.root) state.comparedBy = current.comparedBy;
     updateAncestors(node);
     if (current.truncated) {
       banners.show('info', 'Not every folder was compared', 'The folders are very deep or very large (a link may lead back to a folder above it); the deepest folders, or the entries past the limit, are left out.', { key: 'truncated' });
