@@ -1,9 +1,13 @@
 // A virtualised list of fixed-height rows: only the rows in view (plus a few) are in the
 // DOM. Beyond the height a browser can scroll, the scroll position maps onto the rows
-// proportionally, so a million rows scroll as smoothly as a thousand.
+// proportionally, so a million rows scroll as smoothly as a thousand. Rows are not
+// replaced while a button is held on one: the click would otherwise reach no row.
 
 /** Largest spacer height used; browsers cap element heights somewhere above this. */
 const kMaxScrollPixels = 8_000_000;
+
+/** Longest wait for a press to end (a release outside the window is never seen). */
+const kMaxHoldMs = 1000;
 
 export interface ListWindow {
   first: number;
@@ -61,6 +65,10 @@ export class VirtualList {
   private frame = 0;
   private timer = 0;
   private lastWindow: ListWindow = { first: 0, count: 0, top: 0, spacerHeight: 0 };
+  /** Set from a press on a row until its click (and double click) went out. */
+  private holding = false;
+  private holdTimer = 0;
+  private renderHeld = false;
 
   constructor(private readonly options: VirtualListOptions) {
     this.element = document.createElement('div');
@@ -75,6 +83,11 @@ export class VirtualList {
     this.element.append(this.spacer, this.layer);
     this.element.addEventListener('scroll', () => this.schedule());
     new ResizeObserver(() => this.schedule()).observe(this.element);
+    // A browser sends a click only to the element both the press and the release hit; a
+    // redraw in between (data arriving, the list resized) would swallow it.
+    this.layer.addEventListener('pointerdown', (event) => {
+      if (event.button === 0) this.holdRows();
+    });
   }
 
   get count(): number {
@@ -133,7 +146,35 @@ export class VirtualList {
     this.timer = window.setTimeout(run, 50);
   }
 
+  private holdRows(): void {
+    this.holding = true;
+    window.clearTimeout(this.holdTimer);
+    this.holdTimer = window.setTimeout(() => this.releaseRows(), kMaxHoldMs);
+    const end = () => {
+      window.removeEventListener('pointerup', end, true);
+      window.removeEventListener('pointercancel', end, true);
+      // The click and double click of this release are sent after pointerup, in this task.
+      window.clearTimeout(this.holdTimer);
+      this.holdTimer = window.setTimeout(() => this.releaseRows(), 0);
+    };
+    window.addEventListener('pointerup', end, true);
+    window.addEventListener('pointercancel', end, true);
+  }
+
+  private releaseRows(): void {
+    window.clearTimeout(this.holdTimer);
+    this.holding = false;
+    if (this.renderHeld) {
+      this.renderHeld = false;
+      this.render();
+    }
+  }
+
   private render(): void {
+    if (this.holding) {
+      this.renderHeld = true;
+      return;
+    }
     const viewport = this.element.clientHeight || 600;
     const window = computeWindow(this.total, this.options.rowHeight, this.element.scrollTop, viewport, this.options.overscan ?? 6);
     this.lastWindow = window;
