@@ -25,10 +25,10 @@ std::optional<std::string> ColumnarEngine::inputNamed(const platform::FileIdenti
   return std::nullopt;
 }
 
-Json ColumnarEngine::open(const std::string& leftPath, const std::string& rightPath) {
+Json ColumnarEngine::open(const std::string& leftPath, const std::string& rightPath, CancelSignal* cancel) {
   openLeftPath.clear();
   openRightPath.clear();
-  Json opened = openColumnar(*session, leftPath, rightPath);
+  Json opened = openColumnar(*session, leftPath, rightPath, cancel);
   if (session->isOpen()) {
     openLeftPath = leftPath;
     openRightPath = rightPath;

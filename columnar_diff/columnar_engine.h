@@ -29,8 +29,9 @@ class ColumnarEngine {
   ColumnarEngine(const ColumnarEngine&) = delete;
   ColumnarEngine& operator=(const ColumnarEngine&) = delete;
 
-  // db.open: replaces the session; failures come back as a "kind" "error" result.
-  Json open(const std::string& leftPath, const std::string& rightPath);
+  // db.open: replaces the session; failures come back as a "kind" "error" result. Raising
+  // `cancel` (may be null) stops it with "Cancelled.".
+  Json open(const std::string& leftPath, const std::string& rightPath, CancelSignal* cancel = nullptr);
   // Drops the session (db.open switching to the SQLite engine).
   void close();
 

@@ -247,6 +247,47 @@ Json buildItem(const ColumnarSession& session, const ColumnarTablePair& pair) {
   return item;
 }
 
+// Reads both sides into the open session and pairs their tables; a failure leaves the
+// session for the caller to close. DuckDB forgets an interrupt once the query it stopped is
+// over, so a cancel raised between two statements is caught at the next step.
+Json inspectPair(ColumnarSession& session, const std::string& leftPath, const std::string& rightPath,
+                 const CancelSignal* cancel) {
+  // A file's content must not make DuckDB fetch code from the network (a SQLite file named
+  // .duckdb asks for the sqlite extension); what the comparison needs is built in.
+  std::string error;
+  if (!session.run("SET autoinstall_known_extensions = false", nullptr, error)) return failure("OPEN_FAILED", error);
+
+  session.leftKind = columnarKind(leftPath);
+  session.rightKind = columnarKind(rightPath);
+
+  struct SideToOpen {
+    const std::string& path;
+    const std::string& kind;
+    const char* alias;
+    const char* label;
+    std::vector<ColumnarTable>& tables;
+  };
+  const SideToOpen sides[] = {{leftPath, session.leftKind, "src_l", "Left: ", session.leftTables},
+                              {rightPath, session.rightKind, "src_r", "Right: ", session.rightTables}};
+  for (const SideToOpen& side : sides) {
+    const bool inspected = side.kind == "duckdb" ? inspectDatabase(session, side.path, side.alias, side.tables, error)
+                                                 : inspectFile(session, side.path, side.kind, side.tables, error);
+    if (!inspected) return failure("INSPECT_FAILED", side.label + error);
+    if (CancelSignal::raised(cancel)) return failure("INSPECT_FAILED", kCancelledMessage);
+  }
+
+  Json items = Json::array();
+  for (const ColumnarTablePair& pair : pairTables(session.leftTables, session.rightTables)) {
+    if (CancelSignal::raised(cancel)) return failure("INSPECT_FAILED", kCancelledMessage);
+    items.push_back(buildItem(session, pair));
+  }
+  return Json{{"kind", "ok"},
+              {"formats", {{"left", session.leftKind}, {"right", session.rightKind}}},
+              {"crossType", session.leftKind != session.rightKind},
+              {"items", std::move(items)},
+              {"prompts", Json::array()}};
+}
+
 }  // namespace
 
 bool ColumnarSession::run(const std::string& sql, DuckDbResult* result, std::string& error) const {
@@ -267,52 +308,28 @@ void closeSession(ColumnarSession& session) {
   session.diff = ColumnarDiffState{};
 }
 
-Json openColumnar(ColumnarSession& session, const std::string& leftPath, const std::string& rightPath) {
+Json openColumnar(ColumnarSession& session, const std::string& leftPath, const std::string& rightPath,
+                  CancelSignal* cancel) {
   closeSession(session);
   if (!session.binding.ensureLoaded()) return failure("DUCKDB_MISSING", session.binding.lastError());
   if (!platform::entryExists(leftPath) || !platform::entryExists(rightPath)) return failure("FILE_NOT_FOUND", "Left or right file not found.");
 
-  auto opened = DuckDbDatabase::openInMemory(session.binding);
-  if (auto* message = std::get_if<std::string>(&opened)) return failure("OPEN_FAILED", *message);
-  session.database.emplace(std::move(std::get<DuckDbDatabase>(opened)));
+  auto created = DuckDbDatabase::openInMemory(session.binding);
+  if (auto* message = std::get_if<std::string>(&created)) return failure("OPEN_FAILED", *message);
+  session.database.emplace(std::move(std::get<DuckDbDatabase>(created)));
 
-  // A file's content must not make DuckDB fetch code from the network (a SQLite file named
-  // .duckdb asks for the sqlite extension); what the comparison needs is built in.
-  std::string error;
-  if (!session.run("SET autoinstall_known_extensions = false", nullptr, error)) {
-    closeSession(session);
-    return failure("OPEN_FAILED", error);
+  Json opened;
+  {
+    // Removed before the session may close below, so no interrupt reaches a closed connection.
+    const CancelSignal::Interruption interruption =
+        CancelSignal::interruptWith(cancel, [&session] { session.database->interrupt(); });
+    opened = inspectPair(session, leftPath, rightPath, cancel);
   }
-
-  session.leftKind = columnarKind(leftPath);
-  session.rightKind = columnarKind(rightPath);
-
-  struct SideToOpen {
-    const std::string& path;
-    const std::string& kind;
-    const char* alias;
-    const char* label;
-    std::vector<ColumnarTable>& tables;
-  };
-  const SideToOpen sides[] = {{leftPath, session.leftKind, "src_l", "Left: ", session.leftTables},
-                              {rightPath, session.rightKind, "src_r", "Right: ", session.rightTables}};
-  for (const SideToOpen& side : sides) {
-    const bool inspected = side.kind == "duckdb" ? inspectDatabase(session, side.path, side.alias, side.tables, error)
-                                                 : inspectFile(session, side.path, side.kind, side.tables, error);
-    if (!inspected) {
-      closeSession(session);
-      return failure("INSPECT_FAILED", side.label + error);
-    }
-  }
-
-  Json items = Json::array();
-  for (const ColumnarTablePair& pair : pairTables(session.leftTables, session.rightTables))
-    items.push_back(buildItem(session, pair));
-  return Json{{"kind", "ok"},
-              {"formats", {{"left", session.leftKind}, {"right", session.rightKind}}},
-              {"crossType", session.leftKind != session.rightKind},
-              {"items", std::move(items)},
-              {"prompts", Json::array()}};
+  // A cancelled open has read only part of the pair (an interrupted probe even reads as a
+  // difference): none of it is kept.
+  if (CancelSignal::raised(cancel)) opened = failure("INSPECT_FAILED", kCancelledMessage);
+  if (opened.value("kind", "") != "ok") closeSession(session);
+  return opened;
 }
 
 const ColumnarTable* findTable(const ColumnarSession& session, ColumnarSide side, const std::string& name) {

@@ -13,6 +13,7 @@
 
 #include "columnar_diff/duckdb_binding.h"
 #include "columnar_diff/duckdb_database.h"
+#include "protocol/cancel_signal.h"
 #include "protocol/protocol.h"
 
 namespace zt::columnar {
@@ -72,7 +73,9 @@ struct ColumnarSession {
 };
 
 // db.open of two columnar files: closes the earlier comparison, opens, inspects and pairs.
-Json openColumnar(ColumnarSession& session, const std::string& leftPath, const std::string& rightPath);
+// Raising `cancel` (may be null) interrupts the reading: the open fails with "Cancelled.".
+Json openColumnar(ColumnarSession& session, const std::string& leftPath, const std::string& rightPath,
+                  CancelSignal* cancel = nullptr);
 // Ends the comparison: attachments and scratch tables go with the in-memory database.
 void closeSession(ColumnarSession& session);
 

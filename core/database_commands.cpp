@@ -82,11 +82,11 @@ HandlerResult dbOpen(CommandCall& call) {
   if (!columnar::columnarKind(leftPath).empty() && !columnar::columnarKind(rightPath).empty()) {
     services.sqliteEngine.close();
     services.activeDbEngine = DbEngineKind::Columnar;
-    return services.columnarEngine.open(leftPath, rightPath);
+    return services.columnarEngine.open(leftPath, rightPath, &services.cancelSignal);
   }
   services.columnarEngine.close();
   services.activeDbEngine = DbEngineKind::Sqlite;
-  return services.sqliteEngine.open(leftPath, rightPath);
+  return services.sqliteEngine.open(leftPath, rightPath, &services.cancelSignal);
 }
 
 HandlerResult dbStructure(CommandCall& call) {

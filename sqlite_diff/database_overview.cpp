@@ -171,7 +171,6 @@ Json openSqlite(SqliteSession& session, const std::string& leftPath, const std::
     session.resetSession();
     return failure("OPEN_FAILED", error);
   }
-  session.cancelRequested = false;
   bool loaded = false;
   {
     QueryBudget budget(session.leftDb, session.objectBudget, &session.cancelRequested);

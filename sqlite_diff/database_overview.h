@@ -13,7 +13,8 @@
 
 namespace zt::sqlite {
 
-// Replaces the session's pair; returns the open result object (success or failure).
+// Replaces the session's pair; returns the open result object (success or failure). The
+// session's cancel flag stops the counting and probing (the caller lowers it first).
 Json openSqlite(SqliteSession& session, const std::string& leftPath, const std::string& rightPath);
 
 // True when no data difference was found between `leftTable` on `leftConnection` and

@@ -28,8 +28,18 @@ std::optional<std::string> SqliteEngine::inputNamed(const platform::FileIdentity
 }
 SqliteEngine::~SqliteEngine() = default;
 
-Json SqliteEngine::open(const std::string& leftPath, const std::string& rightPath) {
-  return openSqlite(*session, leftPath, rightPath);
+Json SqliteEngine::open(const std::string& leftPath, const std::string& rightPath, CancelSignal* cancel) {
+  // Lowered before the interrupter goes in, which raises it at once for a cancel already sent.
+  session->cancelRequested = false;
+  Json opened;
+  {
+    const CancelSignal::Interruption interruption = CancelSignal::interruptWith(cancel, [this] { requestCancel(); });
+    opened = openSqlite(*session, leftPath, rightPath);
+  }
+  if (!CancelSignal::raised(cancel)) return opened;
+  // A cancelled open has counted and probed only part of the pair: none of it is kept.
+  close();
+  return Json{{"kind", "error"}, {"code", "INSPECT_FAILED"}, {"message", kCancelledMessage}, {"prompts", Json::array()}};
 }
 
 void SqliteEngine::close() { session->resetSession(); }

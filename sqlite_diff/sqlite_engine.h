@@ -26,8 +26,9 @@ class SqliteEngine {
   SqliteEngine(const SqliteEngine&) = delete;
   SqliteEngine& operator=(const SqliteEngine&) = delete;
 
-  // db.open: replaces the session; failures come back as a "kind" "error" result.
-  Json open(const std::string& leftPath, const std::string& rightPath);
+  // db.open: replaces the session; failures come back as a "kind" "error" result. Raising
+  // `cancel` (may be null) stops it with "Cancelled." and leaves the session closed.
+  Json open(const std::string& leftPath, const std::string& rightPath, CancelSignal* cancel = nullptr);
   // Drops the session and its scratch files (db.open switching to the columnar engine).
   void close();
 

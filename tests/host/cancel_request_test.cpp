@@ -83,6 +83,17 @@ Json request(const std::string& type, int id, Json members = Json::object()) {
   return members;
 }
 
+// Two equal CSV files of two million rows, in reverse key order, and a small changed pair.
+void makeCsvFiles(const std::filesystem::path& at) {
+  for (const char* name : {"left.csv", "right.csv"})
+    writeText(at / name, [&](std::ofstream& out) {
+      out << "id,v\n";
+      for (int row = 2000000; row > 0; --row) out << row << ",v" << (row % 977) << "\n";
+    });
+  writeText(at / "small_left.csv", [](std::ofstream& out) { out << "id,v\n1,a\n"; });
+  writeText(at / "small_right.csv", [](std::ofstream& out) { out << "id,v\n1,b\n"; });
+}
+
 std::vector<LongCommand> longCommands(const std::filesystem::path& folder) {
   const auto path = [&](const char* name) { return (folder / name).string(); };
   return {
@@ -101,20 +112,32 @@ std::vector<LongCommand> longCommands(const std::filesystem::path& folder) {
        "TABLE_COMPARE_FAILED",
        {request("table.compare", 4, {{"left", "small"}, {"right", "small"}})}},
       {"keyed table.compare of CSV files",
-       [](const std::filesystem::path& at) {
-         for (const char* name : {"left.csv", "right.csv"})
-           writeText(at / name, [&](std::ofstream& out) {
-             out << "id,v\n";
-             for (int row = 2000000; row > 0; --row) out << row << ",v" << (row % 977) << "\n";
-           });
-         writeText(at / "small_left.csv", [](std::ofstream& out) { out << "id,v\n1,a\n"; });
-         writeText(at / "small_right.csv", [](std::ofstream& out) { out << "id,v\n1,b\n"; });
-       },
+       makeCsvFiles,
        {request("db.open", 1, {{"leftPath", path("left.csv")}, {"rightPath", path("right.csv")}})},
        request("table.compare", 2, {{"left", "data"}, {"right", "data"}, {"keyColumns", {"id"}}}),
        "TABLE_COMPARE_FAILED",
        {request("db.open", 4, {{"leftPath", path("small_left.csv")}, {"rightPath", path("small_right.csv")}}),
         request("table.compare", 5, {{"left", "data"}, {"right", "data"}, {"keyColumns", {"id"}}})}},
+      {"db.open counting a slow view",
+       [](const std::filesystem::path& at) {
+         for (const char* name : {"left.db", "right.db"})
+           runSql(at / name,
+                  "CREATE VIEW slow AS WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000000)"
+                  " SELECT i FROM n; CREATE TABLE small(id INTEGER PRIMARY KEY);");
+         runSql(at / "small_left.db", "CREATE TABLE t(id INTEGER PRIMARY KEY);");
+         runSql(at / "small_right.db", "CREATE TABLE t(id INTEGER PRIMARY KEY);");
+       },
+       {},
+       request("db.open", 2, {{"leftPath", path("left.db")}, {"rightPath", path("right.db")}}),
+       "",
+       {request("db.open", 4, {{"leftPath", path("small_left.db")}, {"rightPath", path("small_right.db")}})}},
+      {"db.open of CSV files, read and probed row by row",
+       makeCsvFiles,
+       {},
+       request("db.open", 2, {{"leftPath", path("left.csv")}, {"rightPath", path("right.csv")}}),
+       "",
+       {request("db.open", 4, {{"leftPath", path("small_left.csv")}, {"rightPath", path("small_right.csv")}}),
+        request("table.compare", 5, {{"left", "data"}, {"right", "data"}})}},
       {"json.open of large documents",
        [](const std::filesystem::path& at) {
          writeText(at / "left.json", [](std::ofstream& out) {
@@ -177,8 +200,9 @@ TEST(CancelRequest, StopsTheRunningLongCommandWhichLeavesNothingAndTheNextReques
 
     const Json reply = replies.waitFor(2);
     if (command.failureCode.empty()) {
+      // db.open names its text "message", json.open "error".
       EXPECT_EQ(reply["result"]["kind"], "error") << reply;
-      EXPECT_EQ(reply["result"]["error"], "Cancelled.") << reply;
+      EXPECT_EQ(reply["result"].value("message", reply["result"].value("error", "")), "Cancelled.") << reply;
     } else {
       EXPECT_EQ(reply["code"], command.failureCode) << reply;
       EXPECT_EQ(reply["message"], "Cancelled.") << reply;

@@ -150,7 +150,7 @@ async function openDatabases(keepSelection = true): Promise<void> {
   if (!paths) return;
   setSides();
   const previous = keepSelection ? state.selectedItem : null;
-  progress.start('Opening and checking both files…');
+  progress.start('Opening and checking both files…', () => void api.cancel());
   try {
     const opened = await api.dbOpen(paths.left, paths.right);
     const elapsed = progress.done();
