@@ -1,6 +1,7 @@
 #include "sqlite_diff/copy_rows.h"
 
 #include <optional>
+#include <unordered_set>
 
 #include "sqlite_diff/cell_json.h"
 #include "sqlite_diff/diff_page.h"
@@ -36,7 +37,8 @@ bool bindAddress(SqliteStatement& statement, bool hasRowid, const RowAddress& ad
   return bindRowKey(statement, address.keyText);
 }
 
-// The rows asked for, read from the store before anything is written.
+// The rows asked for, read from the store before anything is written. A row asked for twice
+// is written once: a second insert would duplicate it, or fail on the target's key.
 bool readRows(const TableComparison& comparison, bool leftToRight, const std::vector<std::int64_t>& seqs,
               std::vector<RowToCopy>& rows, std::string& error) {
   const SqliteConnection& store = comparison.diffStore->connection();
@@ -46,7 +48,9 @@ bool readRows(const TableComparison& comparison, bool leftToRight, const std::ve
     error = store.errorMessage();
     return false;
   }
+  std::unordered_set<std::int64_t> seen;
   for (std::int64_t seq : seqs) {
+    if (!seen.insert(seq).second) continue;
     find.reset();
     find.bindInt64(1, seq);
     if (find.step() != SQLITE_ROW) {

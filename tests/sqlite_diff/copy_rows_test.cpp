@@ -37,13 +37,14 @@ std::string rowsOf(const std::string& path, const std::string& table) {
   return text;
 }
 
-// The "seq" of every row of the comparison with one of these statuses.
+// The "seq" of every row of the comparison with each of these statuses, in their order; a
+// status named twice chooses its rows twice.
 std::vector<std::int64_t> seqsWithStatus(SqliteEngine& engine, const std::vector<std::string>& statuses) {
   std::vector<std::int64_t> seqs;
   const Json page = engine.page(0, 2000, "all");
-  for (const Json& row : page["rows"])
-    if (std::find(statuses.begin(), statuses.end(), row["status"].get<std::string>()) != statuses.end())
-      seqs.push_back(row["seq"].get<std::int64_t>());
+  for (const std::string& status : statuses)
+    for (const Json& row : page["rows"])
+      if (row["status"] == status) seqs.push_back(row["seq"].get<std::int64_t>());
   return seqs;
 }
 
@@ -80,6 +81,9 @@ TEST(CopyRows, WritesWhatEachStatusAsksAndComparesAgain) {
       "CREATE TABLE t(code TEXT, n INTEGER, v, PRIMARY KEY(code, n)) WITHOUT ROWID;"
       "INSERT INTO t VALUES('a',1,'one'),('a',2,'TWO'),('c',9,'nine');";
   const std::string blobRow = "b|1|" + std::string("\x00\xff", 2) + ";";
+  // Without a key nothing stops a row inserted twice.
+  const std::string unkeyedLeft = "CREATE TABLE t(v); INSERT INTO t VALUES('a'),('b'),('c');";
+  const std::string unkeyedRight = "CREATE TABLE t(v); INSERT INTO t VALUES('a'),('b');";
   const Json everything = {{"inserted", 1}, {"updated", 1}, {"deleted", 1}};
   const std::vector<CopyCase> cases = {
       {"every difference to the right", left, right, "leftToRight", {"changed", "leftOnly", "rightOnly"},
@@ -94,6 +98,11 @@ TEST(CopyRows, WritesWhatEachStatusAsksAndComparesAgain) {
        "1|a;2|b;3|c;", "1|a|x;2|b|y;3|c|d;4|e|z;", Json{{"inserted", 1}, {"updated", 2}, {"deleted", 0}}, 4},
       {"rows without rowid found by their key, a blob kept exactly", keyedLeft, keyedRight, "leftToRight",
        {"changed", "leftOnly", "rightOnly"}, "a|1|one;a|2|two;" + blobRow, "a|1|one;a|2|two;" + blobRow, everything, 0},
+      {"each row chosen twice is written once", left, right, "leftToRight",
+       {"changed", "leftOnly", "rightOnly", "rightOnly", "leftOnly", "changed"}, "1|a;2|b;3|c;", "1|a;2|b;3|c;",
+       everything, 0},
+      {"a row of a table without a key chosen twice is inserted once", unkeyedLeft, unkeyedRight, "leftToRight",
+       {"leftOnly", "leftOnly"}, "a;b;c;", "a;b;c;", Json{{"inserted", 1}, {"updated", 0}, {"deleted", 0}}, 0},
   };
   for (const CopyCase& c : cases) {
     SCOPED_TRACE(c.name);
