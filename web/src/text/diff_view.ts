@@ -236,10 +236,13 @@ export async function showDiff(frame: PageFrame, files: FileSides, target: DiffT
 
   function refreshStatus(): void {
     if (!editor) return;
-    const total = editor.chunkCount;
+    const total = editor.stopCount;
+    const moved = editor.moveCount;
+    const changed = total - moved;
     const current = editor.currentIndex;
-    statusBar.set('counts', total ? h('strong', null, `${formatCount(total)} ${total === 1 ? 'change' : 'changes'}`) : badge('same', 'no differences'));
-    statusBar.set('current', total && current >= 0 ? `Change ${current + 1} of ${formatCount(total)}` : '');
+    const counted = [changed ? `${formatCount(changed)} ${changed === 1 ? 'change' : 'changes'}` : '', moved ? `${formatCount(moved)} moved` : ''].filter(Boolean).join(' · ');
+    statusBar.set('counts', total ? h('strong', null, counted) : badge('same', 'no differences'));
+    statusBar.set('current', total && current >= 0 ? `${editor.currentKind === 'move' ? 'Moved block' : 'Change'} ${current + 1} of ${formatCount(total)}` : '');
     const dirtyLeft = editor.dirty('left');
     const dirtyRight = editor.dirty('right');
     statusBar.set('unsaved', dirtyLeft || dirtyRight ? h('strong', null, `Unsaved: ${[dirtyLeft ? 'left' : '', dirtyRight ? 'right' : ''].filter(Boolean).join(', ')}`) : 'All saved');
@@ -255,6 +258,7 @@ export async function showDiff(frame: PageFrame, files: FileSides, target: DiffT
     undoButton.disabled = !editor.canUndo();
     redoButton.disabled = !editor.canRedo();
     host.dataset.changes = String(total);
+    host.dataset.moves = String(moved);
   }
   refreshStatus();
 

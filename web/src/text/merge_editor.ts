@@ -13,6 +13,8 @@ import { yieldToPage } from '../shared/yield';
 import { chunkColours } from './chunk_colours';
 import { EditOrder } from './edit_order';
 import { diffGenerator, normalizeLine, runNow, runSliced, splitLines, type Hunk, type SplitText, type TextOptions } from './line_diff';
+import { counterpartLine, findMoves, moveChanges, stopsOf, type MovedBlock, type Stop } from './moved_blocks';
+import { movedMarks, setMovedMarks, type MovedMarks } from './moved_marks';
 
 export type EditorSide = 'left' | 'right';
 export type LineBreak = '\n' | '\r\n' | '\r' | 'mixed';
@@ -38,6 +40,8 @@ export interface MergeEditorOptions {
 
 /** Above this many characters per side the inner (character) diff of a run is skipped. */
 const kInnerLimit = 20000;
+/** Above this many changed lines in all, moved blocks are not looked for. */
+const kMoveSearchLines = 200_000;
 
 function breaksFor(left: LineBreak, right: LineBreak, options: TextOptions): { a: string; b: string } {
   if (options.ignoreLineEndings || left === right) return { a: '', b: '' };
@@ -120,6 +124,10 @@ export class MergeEditor {
   private extensions: [Extension[], Extension[]] = [[], []];
   private readonly order = new EditOrder();
   private generation = 0;
+  private hunks: Hunk[] = [];
+  private moves: MovedBlock[] = [];
+  private stops: Stop[] = [];
+  private refreshQueued = false;
 
   constructor(private readonly parent: HTMLElement, private readonly config: MergeEditorOptions) {
     this.options = config.options;
@@ -148,6 +156,7 @@ export class MergeEditor {
       keymap.of([...defaultKeymap.filter((binding) => !/Alt-Arrow/.test(binding.key ?? '') && !/Alt-Arrow/.test(binding.mac ?? '')), ...historyKeymap, ...searchKeymap, indentWithTab]),
       syntaxHighlighting(highlight),
       chunkColours,
+      movedMarks,
       frameTheme,
       this.config.language ?? [],
       side.lineBreak === 'mixed' ? [] : EditorState.lineSeparator.of(side.lineBreak),
@@ -158,6 +167,7 @@ export class MergeEditor {
         if (!update.docChanged) return;
         const historyStep = update.transactions.some((transaction) => transaction.isUserEvent('undo') || transaction.isUserEvent('redo'));
         if (!historyStep) this.order.edited(index === 0 ? 'left' : 'right', undoDepth(update.state));
+        this.queueRefresh();
         this.edited();
       }),
       EditorView.contentAttributes.of({ 'aria-label': index === 0 ? 'Left text' : 'Right text' }),
@@ -188,6 +198,7 @@ export class MergeEditor {
       collapseUnchanged: this.config.collapseUnchanged ? { margin: 3, minSize: 8 } : undefined,
       diffConfig: { override: this.override(cache) },
     });
+    this.refreshMoves();
   }
 
   private async computeFull(a: string, b: string, onProgress?: () => void): Promise<{ a: string; b: string; changes: Change[] }> {
@@ -259,41 +270,141 @@ export class MergeEditor {
     this.config.onChange();
   }
 
-  get chunkCount(): number {
-    return this.view?.chunks.length ?? 0;
+  /** The stops of stepping: changes, and each moved block once. */
+  get stopCount(): number {
+    return this.stops.length;
+  }
+
+  get moveCount(): number {
+    return this.moves.length;
   }
 
   get currentIndex(): number {
-    return this.current < this.chunkCount ? this.current : -1;
+    return this.current < this.stops.length ? this.current : -1;
+  }
+
+  /** The kind of the current stop, or null. */
+  get currentKind(): 'change' | 'move' | null {
+    return this.stops[this.currentIndex]?.kind ?? null;
   }
 
   editor(side: EditorSide): EditorView | null {
     return this.view ? (side === 'left' ? this.view.a : this.view.b) : null;
   }
 
-  /** Moves to the next (1) or previous (-1) change after the cursor or the current one. */
+  /** The chunks as line hunks (CodeMirror's lines less one). */
+  private chunkHunks(): Hunk[] {
+    const view = this.view!;
+    const docA = view.a.state.doc;
+    const docB = view.b.state.doc;
+    const lines = (doc: Text, from: number, to: number): [number, number] => {
+      const first = doc.lineAt(Math.min(from, doc.length)).number - 1;
+      return from >= to ? [first, first] : [first, doc.lineAt(Math.min(to - 1, doc.length)).number];
+    };
+    return view.chunks.map((chunk) => {
+      const [a0, a1] = lines(docA, chunk.fromA, chunk.toA);
+      const [b0, b1] = lines(docB, chunk.fromB, chunk.toB);
+      return { a0, a1, b0, b1 };
+    });
+  }
+
+  /** Finds the moved blocks among the chunks again and marks them on both sides. */
+  private refreshMoves(): void {
+    const view = this.view;
+    if (!view) return;
+    const docA = view.a.state.doc;
+    const docB = view.b.state.doc;
+    const left = (line: number) => docA.line(line + 1).text;
+    const right = (line: number) => docB.line(line + 1).text;
+    this.hunks = this.chunkHunks();
+    const changedLines = this.hunks.reduce((sum, hunk) => sum + (hunk.a1 - hunk.a0) + (hunk.b1 - hunk.b0), 0);
+    // Very large rewrites are shown as changes only; the search would hold the page.
+    this.moves = changedLines <= kMoveSearchLines ? findMoves(left, right, this.hunks, this.options) : [];
+    this.stops = stopsOf(this.hunks, this.moves, left, right);
+    this.markMoves();
+  }
+
+  private markMoves(): void {
+    const view = this.view;
+    if (!view) return;
+    const current = this.stops[this.currentIndex];
+    const currentMove = current?.kind === 'move' ? current.move : -1;
+    const marks = (side: EditorSide): MovedMarks => ({
+      side,
+      current: currentMove,
+      follow: (move) => this.followMove(move, side),
+      marks: this.moves.map((move, index) =>
+        side === 'left' ? { from: move.leftFrom, to: move.leftTo, otherLine: move.rightFrom, move: index } : { from: move.rightFrom, to: move.rightTo, otherLine: move.leftFrom, move: index },
+      ),
+    });
+    view.a.dispatch({ effects: setMovedMarks.of(marks('left')) });
+    view.b.dispatch({ effects: setMovedMarks.of(marks('right')) });
+  }
+
+  private queueRefresh(): void {
+    if (this.refreshQueued) return;
+    this.refreshQueued = true;
+    // After the transaction: the merge view updates the other editor's chunks after this one's listeners.
+    queueMicrotask(() => {
+      this.refreshQueued = false;
+      const before = this.current;
+      this.refreshMoves();
+      if (before !== this.current) this.config.onCurrent();
+      this.config.onChange();
+    });
+  }
+
+  /** A move's link was clicked on `side`: the other place comes into view, as the current stop. */
+  followMove(move: number, side: EditorSide): void {
+    const view = this.view;
+    const block = this.moves[move];
+    if (!view || !block) return;
+    this.current = this.stops.findIndex((stop) => stop.kind === 'move' && stop.move === move);
+    const [editor, line] = side === 'left' ? [view.b, block.rightFrom] : [view.a, block.leftFrom];
+    const at = editor.state.doc.line(line + 1).from;
+    editor.dispatch({ selection: EditorSelection.cursor(at), effects: EditorView.scrollIntoView(at, { y: 'center' }) });
+    editor.focus();
+    this.markMoves();
+    this.config.onCurrent();
+  }
+
+  /** Where stop `index` starts on a side, and whether the cursor is inside it there. */
+  private stopAnchor(index: number, side: EditorSide): number {
+    const stop = this.stops[index];
+    const chunks = this.view!.chunks;
+    const chunk = chunks[stop.kind === 'change' ? stop.hunk : Math.min(this.moves[stop.move].leftHunk, this.moves[stop.move].rightHunk)];
+    return side === 'left' ? chunk.fromA : chunk.fromB;
+  }
+
+  private cursorInStop(index: number, side: EditorSide, cursor: number): boolean {
+    const stop = this.stops[index];
+    if (stop.kind === 'change') return this.cursorInChunk(stop.hunk, side, cursor);
+    const move = this.moves[stop.move];
+    const doc = this.editor(side)!.state.doc;
+    const [from, to] = side === 'left' ? [move.leftFrom, move.leftTo] : [move.rightFrom, move.rightTo];
+    return cursor >= doc.line(from + 1).from && cursor <= doc.line(to).to;
+  }
+
+  /** Moves to the next (1) or previous (-1) stop after the cursor or the current one. */
   step(delta: 1 | -1): void {
     const view = this.view;
-    if (!view || view.chunks.length === 0) return;
-    const chunks = view.chunks;
+    if (!view || this.stops.length === 0) return;
+    const count = this.stops.length;
     const focused: EditorSide = view.a.hasFocus ? 'left' : 'right';
     const editor = focused === 'left' ? view.a : view.b;
     const cursor = editor.state.selection.main.head;
     let target: number;
-    if (this.current >= 0 && this.current < chunks.length && this.cursorInChunk(this.current, focused, cursor)) {
+    if (this.current >= 0 && this.current < count && this.cursorInStop(this.current, focused, cursor)) {
       target = this.current + delta;
     } else if (delta > 0) {
-      target = chunks.findIndex((chunk) => (focused === 'left' ? chunk.fromA : chunk.fromB) > cursor);
-      if (target < 0) target = chunks.length;
+      target = this.stops.findIndex((_, index) => this.stopAnchor(index, focused) > cursor);
+      if (target < 0) target = count;
       if (this.current < 0 && cursor === 0) target = 0;
     } else {
-      let found = -1;
-      chunks.forEach((chunk, index) => {
-        if ((focused === 'left' ? chunk.endA : chunk.endB) < cursor) found = index;
-      });
-      target = found;
+      target = -1;
+      for (let index = 0; index < count; index++) if (this.stopAnchor(index, focused) < cursor && !this.cursorInStop(index, focused, cursor)) target = index;
     }
-    if (target < 0 || target >= chunks.length) target = delta > 0 ? 0 : chunks.length - 1;
+    if (target < 0 || target >= count) target = delta > 0 ? 0 : count - 1;
     this.goTo(target);
   }
 
@@ -306,17 +417,30 @@ export class MergeEditor {
 
   goTo(index: number): void {
     const view = this.view;
-    if (!view || index < 0 || index >= view.chunks.length) return;
+    if (!view || index < 0 || index >= this.stops.length) return;
     this.current = index;
-    const chunk = view.chunks[index];
-    const posA = Math.min(chunk.fromA, view.a.state.doc.length);
-    const posB = Math.min(chunk.fromB, view.b.state.doc.length);
-    view.a.dispatch({ selection: EditorSelection.cursor(posA), effects: EditorView.scrollIntoView(posA, { y: 'center' }) });
-    view.b.dispatch({ selection: EditorSelection.cursor(posB), effects: EditorView.scrollIntoView(posB, { y: 'center' }) });
+    const stop = this.stops[index];
+    let posA: number;
+    let posB: number;
+    let scrollLeft = true;
+    if (stop.kind === 'change') {
+      const chunk = view.chunks[stop.hunk];
+      posA = Math.min(chunk.fromA, view.a.state.doc.length);
+      posB = Math.min(chunk.fromB, view.b.state.doc.length);
+    } else {
+      // Both places get the cursor; the view shows the one that comes first.
+      const move = this.moves[stop.move];
+      posA = view.a.state.doc.line(move.leftFrom + 1).from;
+      posB = view.b.state.doc.line(move.rightFrom + 1).from;
+      scrollLeft = move.leftHunk <= move.rightHunk;
+    }
+    view.a.dispatch({ selection: EditorSelection.cursor(posA), effects: scrollLeft ? EditorView.scrollIntoView(posA, { y: 'center' }) : [] });
+    view.b.dispatch({ selection: EditorSelection.cursor(posB), effects: stop.kind === 'change' || !scrollLeft ? EditorView.scrollIntoView(posB, { y: 'center' }) : [] });
+    this.markMoves();
     this.config.onCurrent();
   }
 
-  /** Copies the current change (or the one under the cursor) from one side to the other. */
+  /** Copies the current stop (or the one under the cursor) from one side to the other; a move is carried across. */
   copyCurrent(from: EditorSide): boolean {
     const view = this.view;
     if (!view) return false;
@@ -324,16 +448,34 @@ export class MergeEditor {
     if (index < 0) {
       const source = from === 'left' ? view.a : view.b;
       const cursor = source.state.selection.main.head;
-      index = view.chunks.findIndex((_, i) => this.cursorInChunk(i, from, cursor));
+      index = this.stops.findIndex((_, i) => this.cursorInStop(i, from, cursor));
     }
     if (index < 0) return false;
-    const chunk = view.chunks[index];
+    const stop = this.stops[index];
+    if (stop.kind === 'move') return this.carryMove(this.moves[stop.move], from);
+    const chunk = view.chunks[stop.hunk];
     const [source, target, sourceFrom, sourceTo, targetFrom, targetTo] =
       from === 'left' ? [view.a, view.b, chunk.fromA, chunk.toA, chunk.fromB, chunk.toB] : [view.b, view.a, chunk.fromB, chunk.toB, chunk.fromA, chunk.toA];
     if (target.state.readOnly) return false;
     let insert = source.state.sliceDoc(sourceFrom, Math.max(sourceFrom, sourceTo - 1));
     if (sourceFrom !== sourceTo && targetTo <= target.state.doc.length) insert += target.state.lineBreak;
     target.dispatch({ changes: { from: targetFrom, to: Math.min(target.state.doc.length, targetTo), insert }, userEvent: 'input.copy' });
+    this.current = -1;
+    this.config.onCurrent();
+    return true;
+  }
+
+  /** The other side's copy of the block leaves its place and comes to where `from` has it. */
+  private carryMove(move: MovedBlock, from: EditorSide): boolean {
+    const view = this.view!;
+    const fromLeft = from === 'left';
+    const [source, target] = fromLeft ? [view.a, view.b] : [view.b, view.a];
+    if (target.state.readOnly) return false;
+    const [sourceFrom, sourceTo, removeFrom, removeTo] = fromLeft ? [move.leftFrom, move.leftTo, move.rightFrom, move.rightTo] : [move.rightFrom, move.rightTo, move.leftFrom, move.leftTo];
+    const block: string[] = [];
+    for (let line = sourceFrom; line < sourceTo; line++) block.push(source.state.doc.line(line + 1).text);
+    const insertAt = counterpartLine(this.hunks[fromLeft ? move.leftHunk : move.rightHunk], sourceFrom, fromLeft);
+    target.dispatch({ changes: moveChanges(target.state.doc, removeFrom, removeTo, insertAt, block, target.state.lineBreak), userEvent: 'input.copy' });
     this.current = -1;
     this.config.onCurrent();
     return true;
