@@ -13,8 +13,12 @@ import { encodeBase64 } from '../shared/base64';
 import type { FileSides, Side } from '../shared/file_sides';
 import { yieldToPage } from '../shared/yield';
 import { decodeText, encodeText, looksBinary, type DecodedText } from './file_sides';
+import { EditorState } from '@codemirror/state';
+import { checkRules, rulesSummary, type ActiveRules, type CommentTokens, type IgnoreRules } from './ignore_rules';
 import { languageOf } from './languages';
 import { diffTexts, splitLines, type TextOptions } from './line_diff';
+import { rulesPanel } from './rules_panel';
+import { loadTextSettings, saveTextSettings } from './text_settings';
 import { MergeEditor, type EditorSide } from './merge_editor';
 import { unifiedDiff } from './unified_diff';
 
@@ -35,6 +39,7 @@ export interface DiffTarget {
 export interface DiffViewSettings {
   /** The text page: no syntax colours, and the unified export offered. */
   textMode: boolean;
+  /** The options to start with when none were saved. */
   options: TextOptions;
   wrap: boolean;
 }
@@ -134,16 +139,25 @@ export async function showDiff(frame: PageFrame, files: FileSides, target: DiffT
   const leftText = left.decoded;
   const rightText = right.decoded;
   const large = leftText.text.length > kLargeText || rightText.text.length > kLargeText;
-  let options = settings.options;
+  const saved = loadTextSettings(settings.options);
+  let options = saved.options;
+  let rules: IgnoreRules = saved.rules;
   const language = large ? null : languageOf(target.rightName) ?? languageOf(target.leftName);
   let languageExtension = null;
-  if (language && !settings.textMode) {
+  let commentTokens: CommentTokens | null = null;
+  // The text page shows no syntax colours, but the comments rule still needs the language.
+  if (language) {
     try {
-      languageExtension = await language.load();
+      const loaded = await language.load();
+      commentTokens = EditorState.create({ extensions: loaded }).languageDataAt<CommentTokens>('commentTokens', 0)[0] ?? null;
+      if (!settings.textMode) languageExtension = loaded;
     } catch {
       languageExtension = null;
     }
   }
+  const checked = checkRules(rules, commentTokens);
+  let activeRules: ActiveRules | null = checked.ok && checked.rules.count ? checked.rules : null;
+  if (!checked.ok) banners.show('error', 'A saved ignore rule was left out', checked.error, { key: 'rules' });
   for (const note of [sideNote('left', leftText), sideNote('right', rightText)]) if (note) banners.show('info', 'Read-only', note, { key: `note:${note}` });
   if (leftText.lineBreak !== rightText.lineBreak && leftText.lineBreak !== 'mixed' && rightText.lineBreak !== 'mixed') {
     const breaks = `Left uses ${breakName[leftText.lineBreak]}, right ${breakName[rightText.lineBreak]}.`;
@@ -172,17 +186,29 @@ export async function showDiff(frame: PageFrame, files: FileSides, target: DiffT
   const saveLeft = toolButton('save-left', 'Save left', withKeys('Save the left file', ['Ctrl+S']), () => void save('left'));
   const saveRight = toolButton('save-right', 'Save right', withKeys('Save the right file', ['Ctrl+S']), () => void save('right'));
   const exportButton = toolButton('export-diff', 'Export diff…', 'Save the comparison as a unified diff', () => void exportDiff());
-  const setOption = (name: keyof TextOptions) => async (value: boolean) => {
-    options = { ...options, [name]: value };
+  const compareAgain = async () => {
+    saveTextSettings({ options, rules });
     progress.start('Comparing again…');
     try {
-      await editor?.setOptions(options);
+      await editor?.setOptions(options, activeRules);
     } catch (error) {
       if (!(error instanceof Error && error.message === 'cancelled')) banners.error('Could not compare again', error);
     }
     progress.done();
     refreshStatus();
   };
+  const setOption = (name: keyof TextOptions) => async (value: boolean) => {
+    options = { ...options, [name]: value };
+    await compareAgain();
+  };
+  const rulesTools = rulesPanel(rules, commentTokens, async (next) => {
+    const result = checkRules(next, commentTokens);
+    if (!result.ok) return result.error;
+    rules = next;
+    activeRules = result.rules.count ? result.rules : null;
+    await compareAgain();
+    return null;
+  });
   replaceChildren(
     tools,
     prev,
@@ -195,6 +221,7 @@ export async function showDiff(frame: PageFrame, files: FileSides, target: DiffT
     checkBox('ignore-case', 'Ignore case', 'Lines that differ only in letter case count as equal', options.ignoreCase, setOption('ignoreCase')),
     checkBox('ignore-line-endings', 'Ignore line endings', 'CRLF and LF line breaks count as equal', options.ignoreLineEndings, setOption('ignoreLineEndings')),
     checkBox('wrap-lines', 'Wrap lines', 'Wrap long lines instead of scrolling sideways', settings.wrap, (value) => editor?.setWrap(value)),
+    rulesTools.button,
     h('span', { className: 'spacer' }),
     settings.textMode ? exportButton : null,
     undoButton,
@@ -205,12 +232,13 @@ export async function showDiff(frame: PageFrame, files: FileSides, target: DiffT
 
   // ---- editor ----
   const mount = h('div', { className: 'merge-host', id: 'merge' });
-  replaceChildren(host, h('div', { className: 'merge-head' }, h('div', { className: 'left', title: target.leftPath }, target.leftName), h('div', { className: 'right', title: target.rightPath }, target.rightName)), mount);
+  replaceChildren(host, rulesTools.element, h('div', { className: 'merge-head' }, h('div', { className: 'left', title: target.leftPath }, target.leftName), h('div', { className: 'right', title: target.rightPath }, target.rightName)), mount);
   const readOnly = (decoded: DecodedText) => decoded.lossy || decoded.lineBreak === 'mixed' || decoded.text.length > kLargeText;
   const instance = new MergeEditor(mount, {
     left: { text: leftText.text, lineBreak: leftText.lineBreak, readOnly: readOnly(leftText) },
     right: { text: rightText.text, lineBreak: rightText.lineBreak, readOnly: readOnly(rightText) },
     options,
+    rules: activeRules,
     wrap: settings.wrap,
     language: languageExtension,
     collapseUnchanged: large,
@@ -241,7 +269,8 @@ export async function showDiff(frame: PageFrame, files: FileSides, target: DiffT
     const changed = total - moved;
     const current = editor.currentIndex;
     const counted = [changed ? `${formatCount(changed)} ${changed === 1 ? 'change' : 'changes'}` : '', moved ? `${formatCount(moved)} moved` : ''].filter(Boolean).join(' · ');
-    statusBar.set('counts', total ? h('strong', null, counted) : badge('same', 'no differences'));
+    const rulesNote = activeRules ? h('span', { className: 'rules-note', id: 'rules-status', title: `Ignoring ${activeRules.names.join(', ')}` }, rulesSummary(activeRules.count, editor.hiddenChanges)) : null;
+    statusBar.set('counts', total ? h('strong', null, counted) : badge('same', 'no differences'), rulesNote ? ' · ' : null, rulesNote);
     statusBar.set('current', total && current >= 0 ? `${editor.currentKind === 'move' ? 'Moved block' : 'Change'} ${current + 1} of ${formatCount(total)}` : '');
     const dirtyLeft = editor.dirty('left');
     const dirtyRight = editor.dirty('right');

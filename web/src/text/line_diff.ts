@@ -3,6 +3,8 @@
 // (patience anchors) and small ranges get an exact Myers diff. The work is a generator
 // that yields now and then, so a page can run it in slices and stay responsive.
 
+import { applyRules, type ActiveRules } from './ignore_rules';
+
 export interface TextOptions {
   ignoreWhitespace: boolean;
   ignoreCase: boolean;
@@ -68,27 +70,61 @@ const kYieldEvery = 20000;
 const kMyersMaxLines = 4000;
 const kMyersMaxCost = 1200;
 
-/** Gives both sides' lines shared integer keys. */
-function* keyLines(a: SplitText, b: SplitText, options: TextOptions, breaks: { a: string; b: string } | null): Generator<void, [Int32Array, Int32Array, number]> {
+/**
+ * Gives both sides' lines shared integer keys. With ignore rules, only the lines the rules
+ * keep get keys, and kept maps each key back to its line.
+ */
+function* keyLines(
+  a: SplitText,
+  b: SplitText,
+  options: TextOptions,
+  breaks: { a: string; b: string } | null,
+  rules: ActiveRules | null,
+): Generator<void, [Int32Array, Int32Array, number, Int32Array | null, Int32Array | null]> {
   const ids = new Map<string, number>();
   const keys: Int32Array[] = [];
+  const kept: (Int32Array | null)[] = [];
   let work = 0;
   for (const [split, side] of [[a, 'a'], [b, 'b']] as const) {
-    const out = new Int32Array(split.count);
-    for (let line = 0; line < split.count; line++) {
-      let key = normalizeLine(split.text.slice(split.starts[line], split.ends[line]), options);
+    const lineAt = (line: number) => split.text.slice(split.starts[line], split.ends[line]);
+    const ruled = rules ? applyRules(rules, lineAt, split.count) : null;
+    const lines = ruled ? Int32Array.from({ length: split.count }, (_, line) => line).filter((line) => !ruled.hidden[line]) : null;
+    const count = lines ? lines.length : split.count;
+    const out = new Int32Array(count);
+    for (let index = 0; index < count; index++) {
+      const line = lines ? lines[index] : index;
+      let key = normalizeLine(ruled?.texts?.[line] ?? lineAt(line), options);
       if (!options.ignoreLineEndings) key += `\u0000${breaks ? breaks[side] : breakOf(split, line)}`;
       let id = ids.get(key);
       if (id === undefined) {
         id = ids.size;
         ids.set(key, id);
       }
-      out[line] = id;
+      out[index] = id;
       if (++work % kYieldEvery === 0) yield;
     }
     keys.push(out);
+    kept.push(lines);
   }
-  return [keys[0], keys[1], ids.size];
+  return [keys[0], keys[1], ids.size, kept[0], kept[1]];
+}
+
+/**
+ * Hunks over the kept lines, as hunks over all lines: skipped lines between two kept ones
+ * of a hunk join it; an empty side sits just before the next kept line, as the other side
+ * starts at its first kept line.
+ */
+function unkeep(hunks: Hunk[], keptA: Int32Array, keptB: Int32Array, countA: number, countB: number): Hunk[] {
+  const range = (kept: Int32Array, count: number, from: number, to: number): [number, number] => {
+    if (from < to) return [kept[from], kept[to - 1] + 1];
+    const at = from < kept.length ? kept[from] : count;
+    return [at, at];
+  };
+  return hunks.map((hunk) => {
+    const [a0, a1] = range(keptA, countA, hunk.a0, hunk.a1);
+    const [b0, b1] = range(keptB, countB, hunk.b0, hunk.b1);
+    return { a0, a1, b0, b1 };
+  });
 }
 
 /** Exact diff of a small range, or null when it costs more than maxCost edits. */
@@ -183,8 +219,8 @@ function anchorsOf(ka: Int32Array, kb: Int32Array, a0: number, a1: number, b0: n
 }
 
 /** The differing line runs of two texts, in order. */
-export function* diffGenerator(a: SplitText, b: SplitText, options: TextOptions, breaks: { a: string; b: string } | null = null): Generator<void, Hunk[]> {
-  const [ka, kb, keyCount] = yield* keyLines(a, b, options, breaks);
+export function* diffGenerator(a: SplitText, b: SplitText, options: TextOptions, breaks: { a: string; b: string } | null = null, rules: ActiveRules | null = null): Generator<void, Hunk[]> {
+  const [ka, kb, keyCount, keptA, keptB] = yield* keyLines(a, b, options, breaks, rules);
   const countA = new Int32Array(keyCount);
   const countB = new Int32Array(keyCount);
   const whereB = new Int32Array(keyCount);
@@ -199,7 +235,7 @@ export function* diffGenerator(a: SplitText, b: SplitText, options: TextOptions,
     }
   };
   // Ranges still to diff, the next one on top.
-  const stack: Hunk[] = [{ a0: 0, a1: a.count, b0: 0, b1: b.count }];
+  const stack: Hunk[] = [{ a0: 0, a1: ka.length, b0: 0, b1: kb.length }];
   let work = 0;
   while (stack.length) {
     let { a0, a1, b0, b1 } = stack.pop()!;
@@ -245,7 +281,7 @@ export function* diffGenerator(a: SplitText, b: SplitText, options: TextOptions,
     gaps.push({ a0: fromA, a1, b0: fromB, b1 });
     for (let g = gaps.length - 1; g >= 0; g--) stack.push(gaps[g]);
   }
-  return hunks;
+  return keptA && keptB ? unkeep(hunks, keptA, keptB, a.count, b.count) : hunks;
 }
 
 /** Runs a diff generator to its end at once (small texts, tests). */
@@ -290,6 +326,6 @@ export function runSliced<T>(generator: Generator<void, T>, options: { sliceMs?:
 }
 
 /** The hunks of two texts at once; editorLines splits as splitLines does with it. */
-export function diffTexts(left: string, right: string, options: TextOptions = noIgnoring, editorLines = false): Hunk[] {
-  return runNow(diffGenerator(splitLines(left, editorLines), splitLines(right, editorLines), options));
+export function diffTexts(left: string, right: string, options: TextOptions = noIgnoring, editorLines = false, rules: ActiveRules | null = null): Hunk[] {
+  return runNow(diffGenerator(splitLines(left, editorLines), splitLines(right, editorLines), options, null, rules));
 }

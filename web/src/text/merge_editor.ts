@@ -13,6 +13,7 @@ import { yieldToPage } from '../shared/yield';
 import { chunkColours } from './chunk_colours';
 import { EditOrder } from './edit_order';
 import { diffGenerator, normalizeLine, runNow, runSliced, splitLines, type Hunk, type SplitText, type TextOptions } from './line_diff';
+import type { ActiveRules } from './ignore_rules';
 import { counterpartLine, findMoves, moveChanges, stopsOf, type MovedBlock, type Stop } from './moved_blocks';
 import { movedMarks, setMovedMarks, type MovedMarks } from './moved_marks';
 
@@ -29,6 +30,8 @@ export interface MergeEditorOptions {
   left: SideText;
   right: SideText;
   options: TextOptions;
+  /** Checked ignore rules, or null when none is on. */
+  rules: ActiveRules | null;
   wrap: boolean;
   language: Extension | null;
   /** Hides long runs of equal lines (large files). */
@@ -121,6 +124,8 @@ export class MergeEditor {
   private saved: [Text, Text] = [Text.empty, Text.empty];
   private current = -1;
   private options: TextOptions;
+  private rules: ActiveRules | null;
+  private hidden = 0;
   private extensions: [Extension[], Extension[]] = [[], []];
   private readonly order = new EditOrder();
   private generation = 0;
@@ -131,6 +136,7 @@ export class MergeEditor {
 
   constructor(private readonly parent: HTMLElement, private readonly config: MergeEditorOptions) {
     this.options = config.options;
+    this.rules = config.rules;
   }
 
   /** Computes the first diff in slices, then shows both editors. */
@@ -206,10 +212,15 @@ export class MergeEditor {
     const splitA = splitLines(a, true);
     const splitB = splitLines(b, true);
     const options = this.options;
-    const hunks = await runSliced(diffGenerator(splitA, splitB, options, this.breaks()), {
-      onSlice: onProgress,
-      cancelled: () => generation !== this.generation,
-    });
+    const rules = this.rules;
+    const sliced = (withRules: ActiveRules | null) =>
+      runSliced(diffGenerator(splitA, splitB, options, this.breaks(), withRules), {
+        onSlice: onProgress,
+        cancelled: () => generation !== this.generation,
+      });
+    const hunks = await sliced(rules);
+    // What the rules hide: the changes there would be without them, less those left.
+    this.hidden = rules ? Math.max(0, (await sliced(null)).length - hunks.length) : 0;
     const breaks = this.breaks();
     return { a, b, changes: hunksToChanges(splitA, splitB, hunks, options, breaks.a !== breaks.b) };
   }
@@ -222,6 +233,7 @@ export class MergeEditor {
   private override(cache: { a: string; b: string; changes: Change[] } | null): (a: string, b: string) => readonly Change[] {
     let first = cache;
     const options = this.options;
+    const rules = this.rules;
     const breaks = this.breaks();
     return (a, b) => {
       if (first && a.length === first.a.length && b.length === first.b.length && a === first.a && b === first.b) {
@@ -232,7 +244,7 @@ export class MergeEditor {
       first = null;
       const splitA = splitLines(a, true);
       const splitB = splitLines(b, true);
-      return hunksToChanges(splitA, splitB, runNow(diffGenerator(splitA, splitB, options, breaks)), options, breaks.a !== breaks.b);
+      return hunksToChanges(splitA, splitB, runNow(diffGenerator(splitA, splitB, options, breaks, rules)), options, breaks.a !== breaks.b);
     };
   }
 
@@ -241,8 +253,9 @@ export class MergeEditor {
    * anew over the same texts (the merge view takes a new diff only when it is built).
    * The undo history starts afresh; the saved texts, and so the dirty state, stay.
    */
-  async setOptions(options: TextOptions, onProgress?: () => void): Promise<void> {
+  async setOptions(options: TextOptions, rules: ActiveRules | null, onProgress?: () => void): Promise<void> {
     this.options = options;
+    this.rules = rules;
     const view = this.view;
     if (!view) return;
     const docA = view.a.state.doc;
@@ -268,6 +281,11 @@ export class MergeEditor {
 
   private edited(): void {
     this.config.onChange();
+  }
+
+  /** The changes the ignore rules hide, as of the last full comparison. */
+  get hiddenChanges(): number {
+    return this.hidden;
   }
 
   /** The stops of stepping: changes, and each moved block once. */

@@ -1,0 +1,87 @@
+import { describe, expect, it } from 'vitest';
+import { applyRules, checkRules, noRules, rulesSummary, type CommentTokens, type IgnoreRules } from '../src/text/ignore_rules';
+import { diffTexts, noIgnoring } from '../src/text/line_diff';
+import { loadTextSettings, saveTextSettings } from '../src/text/text_settings';
+
+const cLike: CommentTokens = { line: '//', block: { open: '/*', close: '*/' } };
+const python: CommentTokens = { line: '#' };
+
+function active(rules: Partial<IgnoreRules>, tokens: CommentTokens | null = cLike) {
+  const checked = checkRules({ ...noRules, ...rules }, tokens);
+  if (!checked.ok) throw new Error(checked.error);
+  return checked.rules;
+}
+
+describe('checkRules', () => {
+  it('names a bad regular expression instead of throwing', () => {
+    const checked = checkRules({ ...noRules, patterns: ['^version ', '[0-9'] }, null);
+    expect(checked.ok).toBe(false);
+    if (!checked.ok) expect(checked.error).toMatch(/^"\[0-9" is not a valid regular expression: .+\.$/);
+  });
+
+  it.each<[string, Partial<IgnoreRules>, CommentTokens | null, string[]]>([
+    ['nothing on', {}, cLike, []],
+    ['empty expressions are left out', { patterns: ['', '  '] }, cLike, []],
+    ['every kind', { blankLines: true, patterns: ['^#'], comments: true }, cLike, ['blank lines', 'lines matching ^#', 'comments']],
+    ['comments of a language without any do not count', { comments: true }, null, []],
+  ])('%s', (_name, rules, tokens, names) => {
+    const checked = active(rules, tokens);
+    expect([checked.names, checked.count]).toEqual([names, names.length]);
+  });
+});
+
+describe('applyRules', () => {
+  // Each line: the text it is compared by, or null when it is skipped.
+  const seen = (lines: string[], rules: Partial<IgnoreRules>, tokens: CommentTokens = cLike) => {
+    const ruled = applyRules(active(rules, tokens), (line) => lines[line], lines.length);
+    return lines.map((line, index) => (ruled.hidden[index] ? null : ruled.texts?.[index] ?? line));
+  };
+
+  it.each<[string, string[], Partial<IgnoreRules>, CommentTokens, (string | null)[]]>([
+    ['blank and white-space lines', ['a', '', '  \t', 'b'], { blankLines: true }, cLike, ['a', null, null, 'b']],
+    ['a version stamp', ['// version 1.2.3', 'code'], { patterns: ['version \\d+\\.\\d+'] }, cLike, [null, 'code']],
+    ['a trailing line comment', ['a = 1; // one'], { comments: true }, cLike, ['a = 1; ']],
+    ['a comment-only line goes, a blank one stays', ['// note', '', 'b'], { comments: true }, cLike, [null, '', 'b']],
+    ['a block comment over lines', ['x /* start', 'inside', 'end */ y', 'z'], { comments: true }, cLike, ['x ', null, ' y', 'z']],
+    ['comment marks inside strings are text', ['url = "http://host" // link'], { comments: true }, cLike, ['url = "http://host" ']],
+    ['an escaped quote does not end the string', ['s = "a\\"//b" // c'], { comments: true }, cLike, ['s = "a\\"//b" ']],
+    ['the language decides the marks', ['x = 1  # set', 'y = 2 // not one'], { comments: true }, python, ['x = 1  ', 'y = 2 // not one']],
+    ['a skipped line still opens a block comment', ['/* generated', 'old', '*/', 'c'], { comments: true, patterns: ['generated'] }, cLike, [null, null, null, 'c']],
+  ])('%s', (_name, lines, rules, tokens, expected) => {
+    expect(seen(lines, rules, tokens)).toEqual(expected);
+  });
+});
+
+describe('the line diff under rules', () => {
+  it.each<[string, string, string, Partial<IgnoreRules>, number[][]]>([
+    ['blank lines added', 'a\nb\nc\n', 'a\n\nb\n\n\nc\n', { blankLines: true }, []],
+    ['a changed stamp', 'Built 2024-01-01 10:00\nx\n', 'Built 2025-06-30 18:12\nx\n', { patterns: ['^Built \\d{4}-'] }, []],
+    ['changed comments', 'x = 1; // old\n/* a\nb */\ny\n', 'x = 1; // new\ny\n', { comments: true }, []],
+    ['a real change is kept, at its own lines', 'a\n// c\nb\n', 'a\nB\n', { comments: true }, [[2, 3, 1, 2]]],
+    ['skipped lines inside a change join it', 'a\nx\n\ny\nz\n', 'a\nX\n\nY\nz\n', { blankLines: true }, [[1, 4, 1, 4]]],
+    ['an insertion after skipped lines sits after them', 'a\n\nb\n', 'a\n\nnew\nb\n', { blankLines: true }, [[2, 2, 2, 3]]],
+  ])('%s', (_name, left, right, rules, hunks) => {
+    const found = diffTexts(left, right, noIgnoring, false, active(rules));
+    expect(found.map((hunk) => [hunk.a0, hunk.a1, hunk.b0, hunk.b1])).toEqual(hunks);
+  });
+
+  it('says how many changes the rules hide', () => {
+    expect([rulesSummary(0, 0), rulesSummary(1, 1), rulesSummary(2, 14)]).toEqual(['', '1 rule hides 1 change', '2 rules hide 14 changes']);
+  });
+});
+
+describe('saved text settings', () => {
+  const memory = (initial: string | null) => {
+    let value = initial;
+    return { getItem: () => value, setItem: (_key: string, next: string) => (value = next) } as unknown as Storage;
+  };
+
+  it('come back as saved, and as the defaults when unreadable', () => {
+    const store = memory(null);
+    const settings = { options: { ...noIgnoring, ignoreCase: true }, rules: { blankLines: true, comments: false, patterns: ['^v\\d'] } };
+    saveTextSettings(settings, store);
+    expect(loadTextSettings(noIgnoring, store)).toEqual(settings);
+    expect(loadTextSettings(noIgnoring, memory('{not json'))).toEqual({ options: noIgnoring, rules: noRules });
+    expect(loadTextSettings(noIgnoring, memory('{"rules":{"patterns":[1,"x"],"blankLines":"yes"}}')).rules).toEqual({ ...noRules, patterns: ['x'] });
+  });
+});
