@@ -36,7 +36,7 @@ await runE2e('text page: a moved block is shown, stepped and carried across as a
     const line = document.querySelector('.cm-merge-b .cm-activeLine');
     const scroller = document.querySelector('.cm-mergeView').getBoundingClientRect();
     const box = line?.getBoundingClientRect();
-    return line?.textContent === 'def parse(text):' && box.top >= scroller.top && box.bottom <= scroller.bottom;
+    return line?.textContent.startsWith('def parse(text):') && box.top >= scroller.top && box.bottom <= scroller.bottom;
   }, 'the right place in view');
 
   // Stepping from inside the move: the edited line, then round to the move; two stops only.
@@ -53,6 +53,7 @@ await runE2e('text page: a moved block is shown, stepped and carried across as a
   await pressChord(driver, Key.ALT, Key.ARROW_RIGHT);
   await waitInPage(driver, () => document.querySelector('.diff-area')?.dataset.moves === '0', 'no move left');
   const rightLines = await driver.executeScript(() => [...document.querySelectorAll('.cm-merge-b .cm-line')].slice(0, 4).map((line) => line.textContent));
+  assert.equal(await driver.executeScript(() => document.querySelectorAll('.zt-move-link').length), 0, 'the links went with the move');
   assert.deepEqual(rightLines, [...moved, 'line 1']);
   assert.match(await status(driver, 'counts'), /^1 change$/);
   assert.match(await status(driver, 'unsaved'), /right/);
