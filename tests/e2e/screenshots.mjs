@@ -1,7 +1,7 @@
 // Screenshots of the pages in the real window for a person to look at, not a test:
-//   node tests/e2e/screenshots.mjs OUTPUT_FOLDER
-// Each page on small fixtures made here, at 1280x820 and 900x600 and at 200% zoom (1280x820),
-// light and dark.
+//   node tests/e2e/screenshots.mjs OUTPUT_FOLDER [PAGE,PAGE...]
+// Each page (or those named) on small fixtures made here, at 1280x820 and 900x600 and at
+// 200% zoom (1280x820), light and dark.
 import { mkdirSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { createRequire } from 'node:module';
@@ -9,6 +9,7 @@ import { repositoryRoot, startZentrel } from './harness.mjs';
 import { fixtureFolder, sqlite, webFolder } from './pages/page_helpers.mjs';
 
 const output = process.argv[2] ?? '/tmp/zentrel-screenshots';
+const only = process.argv[3]?.split(',') ?? null;
 mkdirSync(output, { recursive: true });
 const folder = fixtureFolder('zentrel-shots-');
 const file = (name, text) => {
@@ -41,6 +42,12 @@ async function book(name, rows) {
 }
 const leftBook = await book('budget_2024_quarterly_v1.xlsx', [['id', 'item', 'amount'], [1, 'Rent', 1200], [2, 'Food', 400.5], [3, 'Travel', 132.36]]);
 const rightBook = await book('budget_2024_quarterly_v2.xlsx', [['id', 'item', 'amount'], [1, 'Rent', 1250], [2, 'Food', 400.5], [4, 'Books', 60]]);
+const moved = ['prepare the tools', '  sharpen the knife', '  wash the board'];
+const stay = Array.from({ length: 12 }, (_, index) => `step ${index + 1}`);
+const threeWay = (changes) => stay.map((line, index) => changes[index] ?? line).join('\n') + '\n';
+const mergeBase = file('recipe_base.txt', threeWay({}));
+const mergeLocal = file('recipe_local.txt', threeWay({ 1: 'step 2 with salt', 6: 'step 7, slowly' }));
+const mergeRemote = file('recipe_remote.txt', threeWay({ 6: 'step 7, quickly', 10: 'step 11 and rest' }));
 const pairs = {
   launcher: [null, null, async (driver) => waitFor(driver, () => document.querySelector('.kind-card'))],
   code: [leftTree, rightTree, async (driver) => waitFor(driver, () => document.querySelector('.ftree-row[data-status="different"]'))],
@@ -57,6 +64,21 @@ const pairs = {
     await driver.executeScript(() => document.querySelector('.tree-row[data-id="$.city"]').click());
   }],
   text: [file('notes_v1.txt', 'milk\nbread\nbutter\ncoffee\n'), file('notes_v2.txt', 'milk\nbread\njam\ncoffee\ntea\n'), async (driver) => waitFor(driver, () => document.querySelector('.cm-merge-b'))],
+  // A block moved from the top to the end, beside one edited line.
+  'text-moved': [file('steps_v1.txt', [...moved, ...stay].join('\n') + '\n'), file('steps_v2.txt', [...stay.map((line, index) => (index === 4 ? `${line} again` : line)), ...moved].join('\n') + '\n'), async (driver) => waitFor(driver, () => document.querySelector('.zt-move-link'))],
+  // The ignore rules open and on: a build stamp, blank lines and comments hidden.
+  'code-rules': [file('sum_v1.js', 'const built = "2024-01-01";\n// add two numbers\nfunction add(a, b) {\n  return a + b;\n}\n'), file('sum_v2.js', 'const built = "2025-06-30";\n\nfunction add(a, b) {\n  return a + b; // the sum\n}\nexport { add };\n'), async (driver) => {
+    await waitFor(driver, () => document.querySelector('#rules'));
+    await driver.executeScript(() => {
+      document.querySelector('#rules').click();
+      document.querySelector('#rule-patterns').value = '^const built = ';
+      document.querySelector('#rule-blank-lines').click();
+      document.querySelector('#rule-comments').click();
+    });
+    await waitFor(driver, () => document.querySelector('#rules-status'));
+  }],
+  // A conflict in the middle and changes taken from each side.
+  merge: [['--merge', mergeBase, mergeLocal, mergeRemote, '--output', path.join(folder, 'merged.txt')], null, async (driver) => waitFor(driver, () => document.querySelector('.merge-line-current'))],
 };
 
 async function waitFor(driver, fn) {
@@ -74,9 +96,10 @@ writeFileSync(path.join(zoomedHome, 'Zentrel', 'zoom'), '2\n');
 
 for (const theme of ['light', 'dark']) {
   for (const [name, [left, right, ready]] of Object.entries(pairs)) {
+    if (only && !only.includes(name)) continue;
     for (const zoomed of [false, true]) {
       const env = { ...(theme === 'dark' ? { GTK_THEME: 'Adwaita:dark' } : {}), ...(zoomed ? { XDG_DATA_HOME: zoomedHome } : {}) };
-      const app = await startZentrel({ args: ['--web-dir', webFolder(), ...(left ? ['--left', left, '--right', right] : [])], env });
+      const app = await startZentrel({ args: ['--web-dir', webFolder(), ...(Array.isArray(left) ? left : left ? ['--left', left, '--right', right] : [])], env });
       try {
         for (const [width, height] of zoomed ? [[1280, 820]] : [[1280, 820], [900, 600]]) {
           await app.driver.manage().window().setRect({ width, height }).catch(() => {});

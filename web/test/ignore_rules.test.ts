@@ -1,6 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { applyRules, checkRules, noRules, rulesSummary, type CommentTokens, type IgnoreRules } from '../src/text/ignore_rules';
-import { diffTexts, noIgnoring } from '../src/text/line_diff';
+import { diffTexts, noIgnoring, splitLines } from '../src/text/line_diff';
+import { hunksToChanges } from '../src/text/merge_editor';
 import { loadTextSettings, saveTextSettings } from '../src/text/text_settings';
 
 const cLike: CommentTokens = { line: '//', block: { open: '/*', close: '*/' } };
@@ -40,12 +41,12 @@ describe('applyRules', () => {
   it.each<[string, string[], Partial<IgnoreRules>, CommentTokens, (string | null)[]]>([
     ['blank and white-space lines', ['a', '', '  \t', 'b'], { blankLines: true }, cLike, ['a', null, null, 'b']],
     ['a version stamp', ['// version 1.2.3', 'code'], { patterns: ['version \\d+\\.\\d+'] }, cLike, [null, 'code']],
-    ['a trailing line comment', ['a = 1; // one'], { comments: true }, cLike, ['a = 1; ']],
+    ['a trailing line comment', ['a = 1; // one'], { comments: true }, cLike, ['a = 1;']],
     ['a comment-only line goes, a blank one stays', ['// note', '', 'b'], { comments: true }, cLike, [null, '', 'b']],
-    ['a block comment over lines', ['x /* start', 'inside', 'end */ y', 'z'], { comments: true }, cLike, ['x ', null, ' y', 'z']],
-    ['comment marks inside strings are text', ['url = "http://host" // link'], { comments: true }, cLike, ['url = "http://host" ']],
-    ['an escaped quote does not end the string', ['s = "a\\"//b" // c'], { comments: true }, cLike, ['s = "a\\"//b" ']],
-    ['the language decides the marks', ['x = 1  # set', 'y = 2 // not one'], { comments: true }, python, ['x = 1  ', 'y = 2 // not one']],
+    ['a block comment over lines', ['x /* start', 'inside', 'end */ y', 'z'], { comments: true }, cLike, ['x', null, ' y', 'z']],
+    ['comment marks inside strings are text', ['url = "http://host" // link'], { comments: true }, cLike, ['url = "http://host"']],
+    ['an escaped quote does not end the string', ['s = "a\\"//b" // c'], { comments: true }, cLike, ['s = "a\\"//b"']],
+    ['the language decides the marks', ['x = 1  # set', 'y = 2 // not one'], { comments: true }, python, ['x = 1', 'y = 2 // not one']],
     ['a skipped line still opens a block comment', ['/* generated', 'old', '*/', 'c'], { comments: true, patterns: ['generated'] }, cLike, [null, null, null, 'c']],
   ])('%s', (_name, lines, rules, tokens, expected) => {
     expect(seen(lines, rules, tokens)).toEqual(expected);
@@ -57,12 +58,32 @@ describe('the line diff under rules', () => {
     ['blank lines added', 'a\nb\nc\n', 'a\n\nb\n\n\nc\n', { blankLines: true }, []],
     ['a changed stamp', 'Built 2024-01-01 10:00\nx\n', 'Built 2025-06-30 18:12\nx\n', { patterns: ['^Built \\d{4}-'] }, []],
     ['changed comments', 'x = 1; // old\n/* a\nb */\ny\n', 'x = 1; // new\ny\n', { comments: true }, []],
+    ['a comment added after a line', 'x = 1;\ny\n', 'x = 1; // set\ny\n', { comments: true }, []],
     ['a real change is kept, at its own lines', 'a\n// c\nb\n', 'a\nB\n', { comments: true }, [[2, 3, 1, 2]]],
     ['skipped lines inside a change join it', 'a\nx\n\ny\nz\n', 'a\nX\n\nY\nz\n', { blankLines: true }, [[1, 4, 1, 4]]],
     ['an insertion after skipped lines sits after them', 'a\n\nb\n', 'a\n\nnew\nb\n', { blankLines: true }, [[2, 2, 2, 3]]],
   ])('%s', (_name, left, right, rules, hunks) => {
     const found = diffTexts(left, right, noIgnoring, false, active(rules));
     expect(found.map((hunk) => [hunk.a0, hunk.a1, hunk.b0, hunk.b1])).toEqual(hunks);
+  });
+
+  it('keeps a change at the end inside both texts when skipped lines end them', () => {
+    // As the editors split them: each text ends in an empty line, which the rule skips.
+    const cases: [string, string, number[][]][] = [
+      ['a\n', 'a\nb\n', [[1, 1, 1, 2]]],
+      ['a\nb\n', 'a\n', [[1, 2, 1, 1]]],
+      ['a\n\n\n', 'a\nb\n', [[1, 1, 1, 2]]],
+      ['a\n', 'a\n\nb\n\n', [[1, 1, 2, 3]]],
+    ];
+    for (const [left, right, expected] of cases) {
+      const a = splitLines(left, true);
+      const b = splitLines(right, true);
+      const hunks = diffTexts(left, right, noIgnoring, true, active({ blankLines: true }));
+      expect(hunks.map((hunk) => [hunk.a0, hunk.a1, hunk.b0, hunk.b1]), `${JSON.stringify(left)} against ${JSON.stringify(right)}`).toEqual(expected);
+      for (const change of hunksToChanges(a, b, hunks, noIgnoring)) {
+        expect([change.fromA <= change.toA && change.toA <= left.length, change.fromB <= change.toB && change.toB <= right.length]).toEqual([true, true]);
+      }
+    }
   });
 
   it('says how many changes the rules hide', () => {

@@ -4,7 +4,7 @@
 // compared by and whether the comparison skips it.
 //
 // Example, comments on with "//" and "/* */", blank lines on:
-//   "a = 1; // one"  -> compared as "a = 1; "
+//   "a = 1; // one"  -> compared as "a = 1;"
 //   "/* note"        -> skipped (only a comment)
 //   "   still */ b"  -> compared as " b"
 //   ""               -> skipped (blank)
@@ -121,8 +121,9 @@ export function applyRules(rules: ActiveRules, lineAt: (line: number) => string,
     if (rules.comments && texts) {
       const stripped = stripComments(text, rules.comments, inBlock);
       // A line that was nothing but a comment goes; a blank line stays unless blank lines go.
+      // The space before a removed comment goes with it: "x; // note" is compared as "x;".
       if (!blank && stripped.trim() === '') hidden[line] = 1;
-      else if (stripped !== text) texts[line] = stripped;
+      else if (stripped !== text) texts[line] = stripped.trimEnd();
     }
   }
   return { hidden, texts };

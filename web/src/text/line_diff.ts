@@ -112,17 +112,18 @@ function* keyLines(
 /**
  * Hunks over the kept lines, as hunks over all lines: skipped lines between two kept ones
  * of a hunk join it; an empty side sits just before the next kept line, as the other side
- * starts at its first kept line.
+ * starts at its first kept line, or right after the last one when none follows (skipped
+ * lines at the end, such as the empty line after a final break, stay after the change).
  */
-function unkeep(hunks: Hunk[], keptA: Int32Array, keptB: Int32Array, countA: number, countB: number): Hunk[] {
-  const range = (kept: Int32Array, count: number, from: number, to: number): [number, number] => {
+function unkeep(hunks: Hunk[], keptA: Int32Array, keptB: Int32Array): Hunk[] {
+  const range = (kept: Int32Array, from: number, to: number): [number, number] => {
     if (from < to) return [kept[from], kept[to - 1] + 1];
-    const at = from < kept.length ? kept[from] : count;
+    const at = from < kept.length ? kept[from] : from > 0 ? kept[from - 1] + 1 : 0;
     return [at, at];
   };
   return hunks.map((hunk) => {
-    const [a0, a1] = range(keptA, countA, hunk.a0, hunk.a1);
-    const [b0, b1] = range(keptB, countB, hunk.b0, hunk.b1);
+    const [a0, a1] = range(keptA, hunk.a0, hunk.a1);
+    const [b0, b1] = range(keptB, hunk.b0, hunk.b1);
     return { a0, a1, b0, b1 };
   });
 }
@@ -281,7 +282,7 @@ export function* diffGenerator(a: SplitText, b: SplitText, options: TextOptions,
     gaps.push({ a0: fromA, a1, b0: fromB, b1 });
     for (let g = gaps.length - 1; g >= 0; g--) stack.push(gaps[g]);
   }
-  return keptA && keptB ? unkeep(hunks, keptA, keptB, a.count, b.count) : hunks;
+  return keptA && keptB ? unkeep(hunks, keptA, keptB) : hunks;
 }
 
 /** Runs a diff generator to its end at once (small texts, tests). */

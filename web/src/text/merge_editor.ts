@@ -68,8 +68,9 @@ export function hunksToChanges(a: SplitText, b: SplitText, hunks: Hunk[], option
       toA = a.text.length;
       toB = b.text.length;
     } else {
-      fromA = a.starts[hunk.a0];
-      fromB = b.starts[hunk.b0];
+      // An empty side after the last line sits at the end of its text.
+      fromA = Math.min(a.starts[hunk.a0], a.text.length);
+      fromB = Math.min(b.starts[hunk.b0], b.text.length);
       toA = Math.min(a.starts[hunk.a1], a.text.length);
       toB = Math.min(b.starts[hunk.b1], b.text.length);
     }
