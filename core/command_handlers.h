@@ -42,6 +42,7 @@ HandlerResult fsStat(CommandCall& call);
 HandlerResult fsMkdir(CommandCall& call);
 HandlerResult fsDelete(CommandCall& call);
 HandlerResult fsCompare(CommandCall& call);
+HandlerResult fsHash(CommandCall& call);
 
 // The UNKNOWN_COMMAND failure of a command whose answerer (the bridge or the host) is not
 // attached to this dispatcher.

@@ -55,6 +55,7 @@ constexpr Command kCommands[] = {
     {"fs.mkdir",           "fsOk",           "",        "FS_MKDIR_FAILED",      kWorker, &fsMkdir},
     {"fs.delete",          "fsOk",           "",        "FS_DELETE_FAILED",     kWorker, &fsDelete},
     {"fs.compare",         "fsCompare",      "",        "FS_COMPARE_FAILED",    kWorker, &fsCompare},
+    {"fs.hash",            "fsHash",         "",        "FS_HASH_FAILED",       kWorker, &fsHash},
     {"setCompareRoots",    "compareRootsSet", "",       "ROOTS_REFUSED",        kAtOnce, &host<&Host::setCompareRoots>},
     {"writeSavedFile",     "savedFileWritten", "",      "WRITE_FAILED",         kAtOnce, &host<&Host::writeSavedFile>},
     {"closeWindow",        "windowClosing",  "",        "",                     kAtOnce, &host<&Host::closeWindow>},

@@ -78,4 +78,10 @@ HandlerResult fsCompare(CommandCall& call) {
   });
 }
 
+HandlerResult fsHash(CommandCall& call) {
+  return withPath(call, [](const fs::FsBridge& bridge, const FileArguments& arguments) -> HandlerResult {
+    return bridge.hash(arguments.side, arguments.path);
+  });
+}
+
 }  // namespace zt::core

@@ -66,4 +66,9 @@ Json FsBridge::compare(std::string_view path) const {
   return left && right ? compareSides(*left, *right) : refused();
 }
 
+Json FsBridge::hash(std::string_view side, std::string_view path) const {
+  std::optional<AuthorizedPath> resolved = resolvePath(side, path);
+  return resolved ? hashEntry(*resolved) : refused();
+}
+
 }  // namespace zt::fs

@@ -33,6 +33,8 @@ class FsBridge {
   // A link named last is itself moved to the trash, not what it points to.
   Json remove(std::string_view side, std::string_view path) const;             // fs.delete
   Json compare(std::string_view path) const;                                   // fs.compare: the path on both sides
+  // A digest of the file's bytes, so that files under other names can be matched.
+  Json hash(std::string_view side, std::string_view path) const;               // fs.hash
 
   // The root of `side` joined with `relativePath`, or nothing when the path is not
   // authorized.

@@ -9,6 +9,7 @@
 
 #include "fs_bridge/base64.h"
 #include "fs_bridge/file_compare.h"
+#include "fs_bridge/file_hash.h"
 #include "platform/atomic_replace.h"
 #include "platform/directory_creation.h"
 #include "platform/directory_listing.h"
@@ -186,6 +187,15 @@ Json compareSides(const AuthorizedPath& left, const AuthorizedPath& right) {
     return failure("Cannot read file: " + failed.fullPath.string());
   }
   return Json{{"same", comparison.same}, {"binary", comparison.binary}};
+}
+
+Json hashEntry(const AuthorizedPath& path) {
+  platform::ReadableFile file = openForReading(path);
+  const std::string cannotRead = "Cannot read file: " + path.fullPath.string();
+  if (!file.isOpen()) return failure(cannotRead);
+  std::optional<std::string> hash = hashFile(file);
+  if (!hash) return failure(cannotRead);
+  return Json{{"hash", *hash}, {"size", file.status().size}};
 }
 
 }  // namespace zt::fs

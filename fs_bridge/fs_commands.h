@@ -30,5 +30,6 @@ Json statEntry(const AuthorizedPath& path);                                     
 Json makeFolder(const AuthorizedPath& path);                                     // no members
 Json deleteEntry(const AuthorizedPath& path);                                    // no members
 Json compareSides(const AuthorizedPath& left, const AuthorizedPath& right);      // "same", "binary"
+Json hashEntry(const AuthorizedPath& path);                                     // "hash", "size"
 
 }  // namespace zt::fs

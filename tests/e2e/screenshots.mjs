@@ -31,6 +31,9 @@ for (const [tree, body] of [[leftTree, 'int main(void) { return 0; }\n'], [right
   writeFileSync(path.join(tree, 'lib', 'util.c'), 'void util(void) {}\n');
 }
 writeFileSync(path.join(rightTree, 'lib', 'new.c'), 'void added(void) {}\n');
+// One file renamed between the versions, so the folder shots show a renamed pair.
+writeFileSync(path.join(leftTree, 'lib', 'strings.c'), 'int length(const char *s);\n');
+writeFileSync(path.join(rightTree, 'lib', 'text.c'), 'int length(const char *s);\n');
 const ExcelJS = createRequire(path.join(repositoryRoot, 'web', 'package.json'))('exceljs');
 async function book(name, rows) {
   const workbook = new ExcelJS.Workbook();

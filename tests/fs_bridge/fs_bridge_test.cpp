@@ -101,7 +101,7 @@ TEST_F(FsBridgeEnvelope, SessionReportsTheLaunchedRoots) {
 TEST_F(FsBridgeEnvelope, WithoutLaunchPathsOnlyTheSessionAnswers) {
   FsBridge empty("", "");
   EXPECT_EQ(ask(empty, {{"type", "fs.session"}, {"id", 1}}), (Json{{"type", "fsSession"}, {"id", 1}, {"session", nullptr}}));
-  for (const char* type : {"fs.read", "fs.list", "fs.stat", "fs.write", "fs.mkdir", "fs.delete", "fs.compare"}) {
+  for (const char* type : {"fs.read", "fs.list", "fs.stat", "fs.write", "fs.mkdir", "fs.delete", "fs.compare", "fs.hash"}) {
     EXPECT_EQ(ask(empty, {{"type", type}, {"id", 2}, {"path", "a.txt"}}),
               errorReply(2, "PATH_REFUSED", "Invalid or unauthorized path."))
         << type;

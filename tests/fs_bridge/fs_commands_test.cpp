@@ -339,5 +339,51 @@ TEST_F(FsCommands, CompareRefusesWhatIsNotARegularFile) {
   EXPECT_EQ(ask(devices, {{"type", "fs.compare"}, {"id", 2}}), errorReply(2, "FS_COMPARE_FAILED", "Cannot read file: /dev/zero"));
 }
 
+// fs.hash pairs files of equal contents under other names: equal bytes give one digest on
+// either side, and any byte, length or chunk boundary that differs gives another.
+TEST_F(FsCommands, HashIsTheSameExactlyForTheSameBytes) {
+  const std::string large(600000, 'x');  // more than two read chunks
+  std::string largeLastDiffers = large;
+  largeLastDiffers.back() = 'y';
+  struct Case {
+    std::string leftContent;
+    std::string rightContent;
+    bool same;
+  };
+  const std::vector<Case> cases = {
+      {"abc", "abc", true},
+      {"", "", true},
+      {large, large, true},
+      {std::string("a\0b", 3), std::string("a\0b", 3), true},
+      {"abc", "abd", false},
+      {"abc", "abc\n", false},
+      {"", "\n", false},
+      {large, largeLastDiffers, false},
+  };
+  for (std::size_t index = 0; index < cases.size(); ++index) {
+    const Case& c = cases[index];
+    writeText(left / "old" / "name.bin", c.leftContent);
+    writeText(right / "new.bin", c.rightContent);
+    Json leftReply = ask(bridge, {{"type", "fs.hash"}, {"id", 1}, {"path", "old/name.bin"}});
+    Json rightReply = ask(bridge, {{"type", "fs.hash"}, {"id", 1}, {"side", "right"}, {"path", "new.bin"}});
+    ASSERT_EQ(leftReply["type"], "fsHash") << index << leftReply;
+    EXPECT_EQ(leftReply["size"], c.leftContent.size()) << index;
+    EXPECT_EQ(leftReply["hash"].get<std::string>().size(), 32u) << index;
+    EXPECT_EQ(leftReply["hash"] == rightReply["hash"], c.same) << index;
+  }
+}
+
+TEST_F(FsCommands, HashRefusesWhatIsNotARegularFile) {
+  std::filesystem::create_directories(left / "folder");
+  ASSERT_EQ(::mkfifo((left / "pipe").c_str(), 0600), 0);  // never waits for a writer
+  for (const std::string path : {"folder", "missing.txt", "pipe"}) {
+    EXPECT_EQ(ask(bridge, {{"type", "fs.hash"}, {"id", 1}, {"path", path}}),
+              errorReply(1, "FS_HASH_FAILED", "Cannot read file: " + (left / path).string()))
+        << path;
+  }
+  EXPECT_EQ(ask(bridge, {{"type", "fs.hash"}, {"id", 2}, {"path", "../outside.txt"}}),
+            errorReply(2, "PATH_REFUSED", "Invalid or unauthorized path."));
+}
+
 }  // namespace
 }  // namespace zt::fs

@@ -1,12 +1,16 @@
 import { describe, expect, it } from 'vitest';
 import { FolderScan, filesBelow, initiallyOpen, isIgnored, kMaxDepth, kQuickCompareFiles, parsePatterns, rootNode, visibleRows, type CompareBy, type FolderNode, type FolderSource, type ShownKind } from '../src/code/folder_model';
 import type { ListEntry } from '../src/text/file_sides';
+import { pairRenamed } from '../src/code/folder_renames';
+import { folderReportCsv, folderReportHtml, statusWords } from '../src/code/folder_report';
+import { filterWords } from '../src/code/report_export';
 
 /** Two trees written as { "path/file": "contents" }; a path ending in "/" is an empty folder. */
 /** Modification times in ms by "left:path" or "right:path"; 0 where none is given. */
-function memorySource(left: Record<string, string>, right: Record<string, string>, mtimes: Record<string, number> = {}): FolderSource & { compared: string[] } {
+function memorySource(left: Record<string, string>, right: Record<string, string>, mtimes: Record<string, number> = {}): FolderSource & { compared: string[]; hashed: string[] } {
   const sides = { left, right };
   const compared: string[] = [];
+  const hashed: string[] = [];
   const list = (side: 'left' | 'right', folder: string): ListEntry[] => {
     const prefix = folder ? `${folder}/` : '';
     const seen = new Map<string, ListEntry>();
@@ -23,7 +27,12 @@ function memorySource(left: Record<string, string>, right: Record<string, string
   };
   return {
     compared,
+    hashed,
     list: async (side, folder) => list(side, folder),
+    hash: async (side, path) => {
+      hashed.push(`${side}:${path}`);
+      return `#${sides[side][path]}`;
+    },
     compare: async (path) => {
       compared.push(path);
       const a = left[path] ?? null;
@@ -63,7 +72,7 @@ describe('folder scan', () => {
     expect(status('added.md')).toBe('rightOnly');
     expect(status('img.bin')).toBe('binary');
     expect(status('same')).toBe('same');
-    expect(root.counts).toEqual({ same: 3, different: 2, leftOnly: 1, rightOnly: 1, binary: 1, pending: 0 });
+    expect(root.counts).toEqual({ same: 3, different: 2, leftOnly: 1, rightOnly: 1, binary: 1, renamed: 0, pending: 0 });
     expect(byPath.get('src')!.counts.different).toBe(2);
   });
 
@@ -149,6 +158,7 @@ describe('folder scan', () => {
     const source: FolderSource = {
       list: async () => [{ name: 'loop', dir: true, size: 0, mtime: 0 }, { name: 'f', dir: false, size: 1, mtime: 0 }],
       compare: async () => ({ same: true, binary: false }),
+      hash: async () => '',
     };
     const root = rootNode();
     const scan = new FolderScan(source, []);
@@ -176,6 +186,7 @@ describe('folder scan', () => {
         return listed.get(key)!;
       },
       compare: source.compare,
+      hash: source.hash,
     };
     const root = rootNode();
     const scan = new FolderScan(cached, []);
@@ -194,5 +205,133 @@ describe('folder scan', () => {
     ['a.c', 'abc', false],
   ])('pattern %s on %s: %s', (pattern, name, ignored) => {
     expect(isIgnored(name, parsePatterns(pattern))).toBe(ignored);
+  });
+});
+
+describe('renamed files', () => {
+  const pairsOf = (root: FolderNode) => {
+    const pairs: string[][] = [];
+    const visit = (node: FolderNode) =>
+      node.children.forEach((child) => {
+        if (child.partner && child.left) pairs.push([child.path, child.partner.path]);
+        visit(child);
+      });
+    visit(root);
+    return pairs.sort();
+  };
+
+  it.each<[string, Record<string, string>, Record<string, string>, string[][], string[]]>([
+    ['renamed in its folder', { 'a.txt': 'hello' }, { 'b.txt': 'hello' }, [['a.txt', 'b.txt']], ['left:a.txt', 'right:b.txt']],
+    ['moved between one-sided folders', { 'old/a.txt': 'hello' }, { 'new/a.txt': 'hello' }, [['old/a.txt', 'new/a.txt']], ['left:old/a.txt', 'right:new/a.txt']],
+    ['equal size, other bytes: hashed, not paired', { 'a': 'xx1' }, { 'b': 'xx2' }, [], ['left:a', 'right:b']],
+    ['other sizes: nothing is read', { 'a': 'x' }, { 'b': 'yy' }, [], []],
+    ['empty files never pair', { 'a': '' }, { 'b': '' }, [], []],
+    ['a file on both sides is no candidate', { 'x.txt': '12345' }, { 'x.txt': '54321', 'y.txt': '12345' }, [], []],
+    ['the same name in another folder comes first', { 'docs/n.txt': 'same', 'z.txt': 'same' }, { 'new/z.txt': 'same' }, [['z.txt', 'new/z.txt']], ['left:docs/n.txt', 'left:z.txt', 'right:new/z.txt']],
+    ['several of one content pair in path order', { 'a1': 'q', 'a2': 'q', 'a3': 'q' }, { 'b1': 'q', 'b2': 'q' }, [['a1', 'b1'], ['a2', 'b2']], ['left:a1', 'left:a2', 'left:a3', 'right:b1', 'right:b2']],
+  ])('%s', async (_name, left, right, pairs, hashed) => {
+    const { root, source } = await scanned(left, right);
+    expect(pairsOf(root)).toEqual(pairs);
+    expect(source.hashed.sort()).toEqual(hashed);
+  });
+
+  it('a renamed file makes its folders differ and counts on both sides', async () => {
+    const { root, byPath } = await scanned({ 'src/old.c': 'int x;', 'src/same.c': 's' }, { 'src/new.c': 'int x;', 'src/same.c': 's' });
+    expect(byPath.get('src/old.c')!.status).toBe('renamed');
+    expect(byPath.get('src/new.c')!.partner).toBe(byPath.get('src/old.c'));
+    expect(byPath.get('src')!.status).toBe('different');
+    expect(root.counts).toMatchObject({ renamed: 2, leftOnly: 0, rightOnly: 0, same: 1 });
+    // "Left only" does not list a renamed file; it shows with the differences.
+    expect(visibleRows(root, new Set(['src']), false, new Set(['leftOnly'])).map((row) => row.node.path)).toEqual([]);
+    expect(visibleRows(root, new Set(['src']), false, new Set(['different'])).map((row) => row.node.path)).toEqual(['src', 'src/new.c', 'src/old.c']);
+  });
+
+  it('pairs again from the start, and a file that cannot be read stays one-sided', async () => {
+    const { root, byPath, source } = await scanned({ 'a': 'v1', 'b': 'v2' }, { 'c': 'v1', 'd': 'v2' });
+    expect(pairsOf(root)).toEqual([['a', 'c'], ['b', 'd']]);
+    const failing = { hash: async (side: 'left' | 'right', path: string) => (path === 'd' ? Promise.reject(new Error('unreadable')) : source.hash(side, path)) };
+    expect(await pairRenamed(root, failing)).toBe(1);
+    expect(pairsOf(root)).toEqual([['a', 'c']]);
+    expect([byPath.get('b')!.status, byPath.get('d')!.status, byPath.get('d')!.partner]).toEqual(['leftOnly', 'rightOnly', undefined]);
+  });
+});
+
+describe('renamed files in a comparison by size and time', () => {
+  it.each<[string, number, number, boolean]>([
+    ['equal size within one second pair', 7_000, 7_900, true],
+    ['equal size in other seconds stay one-sided', 7_000, 8_000, false],
+  ])('%s, and nothing is read', async (_name, leftTime, rightTime, paired) => {
+    const { byPath, source } = await scanned({ 'old.txt': 'abc' }, { 'new.txt': 'xyz' }, '', 'sizeTime', { 'left:old.txt': leftTime, 'right:new.txt': rightTime });
+    expect(byPath.get('old.txt')!.partner === byPath.get('new.txt')).toBe(paired);
+    expect(byPath.get('new.txt')!.status).toBe(paired ? 'renamed' : 'rightOnly');
+    expect([...source.hashed, ...source.compared]).toEqual([]);
+  });
+});
+
+describe('folder report', () => {
+  // Every kind of row: a renamed pair across folders, a binary pair, one-sided files, a
+  // name that CSV must quote and HTML must escape.
+  const tree = () =>
+    scanned(
+      { 'docs/a.txt': 'moved', 'img.bin': 'A\0B', 'x,"y".txt': 'q', 'gone.txt': 'g', 'same.txt': 's', '<b>.txt': '1' },
+      { 'new/a.txt': 'moved', 'img.bin': 'A\0C', 'x,"y".txt': 'r', 'added.txt': 'plus', 'same.txt': 's', '<b>.txt': '2' },
+    );
+  const allRows = (root: FolderNode) => {
+    const open = new Set<string>();
+    const visit = (node: FolderNode) => node.children.forEach((child) => child.dir && (open.add(child.path), visit(child)));
+    visit(root);
+    return visibleRows(root, open, false).map((row) => row.node);
+  };
+
+  it.each<[string, string]>([
+    ['docs/a.txt', 'moved to new/a.txt'],
+    ['new/a.txt', 'moved from docs/a.txt'],
+    ['img.bin', 'binary, differs'],
+    ['gone.txt', 'left only'],
+    ['added.txt', 'right only'],
+    ['same.txt', 'same'],
+    ['docs', 'left only'],
+  ])('says the status of %s in words: %s', async (path, words) => {
+    const { byPath } = await tree();
+    expect(statusWords(byPath.get(path)!)).toBe(words);
+  });
+
+  it('a renamed file with another name says renamed', async () => {
+    const { byPath } = await scanned({ 'a.txt': 'v' }, { 'b.txt': 'v' });
+    expect([statusWords(byPath.get('a.txt')!), statusWords(byPath.get('b.txt')!)]).toEqual(['renamed to b.txt', 'renamed from a.txt']);
+  });
+
+  it('writes one CSV line per entry, quoting what needs it', async () => {
+    const { root } = await tree();
+    const lines = folderReportCsv(allRows(root)).split('\r\n');
+    expect(lines[0]).toBe('Path,Kind,Status,Left size,Left modified,Right size,Right modified');
+    expect(lines).toContain('"x,""y"".txt",file,different,1,,1,');
+    expect(lines).toContain('docs/a.txt,file,moved to new/a.txt,5,,,');
+    expect(lines).toContain('new,folder,right only,,,,');
+    expect(lines.at(-1)).toBe('');
+    expect(lines.length).toBe(allRows(root).length + 2);
+  });
+
+  it('writes a self-contained HTML page with escaped names, the counts and the filter', async () => {
+    const { root } = await tree();
+    const html = folderReportHtml(allRows(root), { leftPath: '/l', rightPath: '/r & co', comparedAt: Date.UTC(2026, 0, 2, 3, 4, 5), comparedBy: 'sizeTime', filter: 'only different entries', counts: root.counts });
+    expect(html).not.toMatch(/<script|<link|src=|href=/);
+    expect(html).toContain('&#60;b&#62;.txt');
+    expect(html).not.toContain('<b>.txt');
+    expect(html).toContain('/r &#38; co');
+    expect(html).toContain('by size and modification time');
+    expect(html).toContain('only different entries');
+    // The pair counts once; the differing files are 2 different, 1 binary, 1+1 one-sided, 1 renamed.
+    expect(html).toContain('6 differing files · 2 different · 1 left only · 1 right only · 1 renamed · 1 binary · 1 same');
+    expect(html).toMatch(/<tr class="renamed">[^\n]*moved to new\/a\.txt/);
+  });
+
+  it.each<[string, ShownKind[], boolean, string]>([
+    ['everything', ['different', 'leftOnly', 'rightOnly', 'same'], false, ''],
+    ['hide same', ['different', 'leftOnly', 'rightOnly', 'same'], true, 'only different, left only, right only entries'],
+    ['some kinds', ['leftOnly', 'same'], false, 'only left only, same entries'],
+    ['nothing', [], false, 'no entries (every kind left out)'],
+  ])('names the filter: %s', (_name, shown, hideSame, words) => {
+    expect(filterWords(new Set(shown), hideSame)).toBe(words);
   });
 });

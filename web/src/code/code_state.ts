@@ -17,6 +17,8 @@ export interface CodeState {
   /** How files are compared by the next full scan, and how the last one compared them. */
   compareBy: CompareBy;
   comparedBy: 'sizeTime' | 'content';
+  /** When the tree was last compared (ms since 1970), for the report. */
+  comparedAt: number;
   /** The rows the tree shows now, from root, open, hideSame and shown. */
   rows: VisibleRow[];
   selectedPath: string | null;
@@ -37,6 +39,7 @@ export function createCodeState(): CodeState {
     shown: new Set(kShowAll),
     compareBy: 'auto',
     comparedBy: 'content',
+    comparedAt: 0,
     rows: [],
     selectedPath: null,
     scan: null,

@@ -3,10 +3,12 @@
 // folders, hidden equal rows). The file system is reached through FolderSource, so this
 // logic runs without a page.
 import type { ListEntry } from '../shared/file_sides';
+import { pairRenamed, type HashSource } from './folder_renames';
 
-export type EntryStatus = 'same' | 'different' | 'leftOnly' | 'rightOnly' | 'binary' | 'pending';
+/** "renamed": one half of a one-sided pair with equal bytes (see folder_renames.ts). */
+export type EntryStatus = 'same' | 'different' | 'leftOnly' | 'rightOnly' | 'binary' | 'renamed' | 'pending';
 
-export interface FolderSource {
+export interface FolderSource extends HashSource {
   list(side: 'left' | 'right', path: string): Promise<ListEntry[]>;
   compare(path: string): Promise<{ same: boolean; binary: boolean }>;
 }
@@ -17,6 +19,8 @@ export interface Counts {
   leftOnly: number;
   rightOnly: number;
   binary: number;
+  /** Both halves of each renamed pair. */
+  renamed: number;
   pending: number;
 }
 
@@ -31,6 +35,8 @@ export interface FolderNode {
   status: EntryStatus;
   /** Why the pair differs, where a word helps (a folder against a file). */
   note?: string;
+  /** The other half of a renamed pair. */
+  partner?: FolderNode;
   children: FolderNode[];
   depth: number;
   parent: FolderNode | null;
@@ -38,7 +44,7 @@ export interface FolderNode {
   counts: Counts;
 }
 
-const emptyCounts = (): Counts => ({ same: 0, different: 0, leftOnly: 0, rightOnly: 0, binary: 0, pending: 0 });
+const emptyCounts = (): Counts => ({ same: 0, different: 0, leftOnly: 0, rightOnly: 0, binary: 0, renamed: 0, pending: 0 });
 
 /** Ignore patterns: names, or wildcards with * and ?, separated by commas or semicolons. */
 export function parsePatterns(text: string): RegExp[] {
@@ -81,6 +87,9 @@ export interface ScanProgress {
   files: number;
   compared: number;
   toCompare: number;
+  /** Files read for their digests while looking for renamed ones. */
+  hashed: number;
+  toHash: number;
 }
 
 const byName = (a: FolderNode, b: FolderNode) => (a.dir !== b.dir ? (a.dir ? -1 : 1) : a.name < b.name ? -1 : a.name > b.name ? 1 : 0);
@@ -94,7 +103,7 @@ function join(path: string, name: string): string {
  * flight so the worker is never idle, few enough that other commands are not starved.
  */
 export class FolderScan {
-  readonly progress: ScanProgress = { folders: 0, files: 0, compared: 0, toCompare: 0 };
+  readonly progress: ScanProgress = { folders: 0, files: 0, compared: 0, toCompare: 0, hashed: 0, toHash: 0 };
   private stopped = false;
   /** Set when a limit cut the scan short (deep folders left out, or too many entries). */
   truncated = false;
@@ -154,7 +163,17 @@ export class FolderScan {
       this.onProgress(this.progress);
     });
     this.onProgress(this.progress);
-    updateFolderStatuses(node);
+    // A file may have moved to or from another part of the tree, so the whole tree pairs.
+    let top = node;
+    while (top.parent) top = top.parent;
+    if (!this.stopped) {
+      await pairRenamed(top, this.source, this.comparedBy, () => this.stopped, (hashed, toHash) => {
+        this.progress.hashed = hashed;
+        this.progress.toHash = toHash;
+        this.onProgress(this.progress);
+      });
+    }
+    updateFolderStatuses(top);
   }
 
   private async pool(start: FolderNode[], work: (node: FolderNode, push: (node: FolderNode) => void) => Promise<void>): Promise<void> {
@@ -247,7 +266,7 @@ export function updateFolderStatuses(node: FolderNode): Counts {
   }
   node.counts = counts;
   if (node.left && node.right) {
-    node.status = counts.pending ? 'pending' : counts.different || counts.leftOnly || counts.rightOnly || counts.binary ? 'different' : 'same';
+    node.status = counts.pending ? 'pending' : counts.different || counts.leftOnly || counts.rightOnly || counts.binary || counts.renamed ? 'different' : 'same';
   } else {
     node.status = node.left ? 'leftOnly' : 'rightOnly';
   }
@@ -271,13 +290,13 @@ export interface VisibleRow {
   open: boolean;
 }
 
-/** The statuses the "Show" choices name; a binary pair counts as different. */
+/** The statuses the "Show" choices name; a binary or renamed pair counts as different. */
 export type ShownKind = 'different' | 'leftOnly' | 'rightOnly' | 'same';
 export const kShowAll: ReadonlySet<ShownKind> = new Set(['different', 'leftOnly', 'rightOnly', 'same']);
 
 export function shownKindOf(status: EntryStatus): ShownKind | null {
   if (status === 'pending') return null;
-  return status === 'binary' ? 'different' : status;
+  return status === 'binary' || status === 'renamed' ? 'different' : status;
 }
 
 /**

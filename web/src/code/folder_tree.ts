@@ -7,6 +7,7 @@ import { badge } from '../shared/page_frame';
 import { statusLook } from '../shared/status';
 import { VirtualList } from '../shared/virtual_list';
 import type { CodePage } from './code_state';
+import { statusWords } from './folder_report';
 import { shownKindOf, type FolderNode } from './folder_model';
 
 export interface FolderTree {
@@ -38,7 +39,7 @@ export function createFolderTree(page: CodePage): FolderTree {
       event.stopPropagation();
       toggleFolder(node);
     });
-    const label = node.status === 'binary' ? 'binary, differs' : node.note ?? look.label;
+    const label = statusWords(node);
     const counts =
       node.dir && node.counts && node.status !== 'same' && !node.note
         ? h(
@@ -72,7 +73,7 @@ export function createFolderTree(page: CodePage): FolderTree {
       ),
       sideCell(node.left, 'left'),
       sideCell(node.right, 'right'),
-      h('div', { className: 'cell status' }, status === 'pending' ? h('span', { className: 'muted' }, 'comparing…') : badge(status, label)),
+      h('div', { className: 'cell status', title: node.partner ? label : null }, status === 'pending' ? h('span', { className: 'muted' }, 'comparing…') : badge(status, label)),
     );
     row.addEventListener('click', () => select(node.path));
     row.addEventListener('dblclick', () => (node.dir ? toggleFolder(node) : void page.openSelected()));

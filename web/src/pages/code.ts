@@ -17,6 +17,7 @@ import { showDiff, type DiffTarget } from '../text/diff_view';
 import { noIgnoring } from '../text/line_diff';
 import { createCodeState, fullPath, type CodePage } from '../code/code_state';
 import { copySelected, deleteSelected } from '../code/entry_actions';
+import { exportFolderReport } from '../code/report_export';
 import { FolderScan, initiallyOpen, kQuickCompareFiles, parsePatterns, rootNode, updateAncestors, visibleRows, type CompareBy, type FolderNode } from '../code/folder_model';
 import { createFolderTree } from '../code/folder_tree';
 import '../text/diff_view.css';
@@ -30,11 +31,11 @@ const frame = buildFrame({
   topBar: { onSwap: () => swapSessionSides(guard, 'code.html', state.session), swapTitle: 'Swap the left and right sides' },
   statusSegments: ['counts', 'current', 'elapsed', 'unsaved'],
   describeCommand: (command) =>
-    ({ 'fs.list': 'Listing…', 'fs.compare': 'Comparing…', 'fs.read': 'Reading…', 'fs.write': 'Writing…', 'fs.delete': 'Moving to the Trash…', 'fs.mkdir': 'Making a folder…' })[command] ??
+    ({ 'fs.list': 'Listing…', 'fs.compare': 'Comparing…', 'fs.read': 'Reading…', 'fs.write': 'Writing…', 'fs.delete': 'Moving to the Trash…', 'fs.mkdir': 'Making a folder…', 'fs.hash': 'Looking for renamed files…' })[command] ??
     'Working…',
 });
 const { banners, content, statusBar, toolRow, progress } = frame;
-statusBar.setLegend(h('div', { className: 'legend', 'aria-label': 'Legend' }, badge('same'), badge('different'), badge('leftOnly'), badge('rightOnly'), badge('unavailable', 'binary')));
+statusBar.setLegend(h('div', { className: 'legend', 'aria-label': 'Legend' }, badge('same'), badge('different'), badge('leftOnly'), badge('rightOnly'), badge('renamed'), badge('unavailable', 'binary')));
 content.classList.add('code-content');
 const state = createCodeState();
 const page: CodePage = {
@@ -63,7 +64,7 @@ hideSameBox.addEventListener('change', () => {
 // "Show": which statuses the tree lists, any combination; "Hide same" still works on top.
 const showBoxes = (
   [
-    ['different', 'Different', 'Files that differ (binary ones too)'],
+    ['different', 'Different', 'Files that differ (binary and renamed ones too)'],
     ['leftOnly', 'Left only', 'Files and folders only on the left'],
     ['rightOnly', 'Right only', 'Files and folders only on the right'],
     ['same', 'Same', 'Files that are the same on both sides'],
@@ -96,6 +97,7 @@ const rescanButton = toolButton('rescan', 'Rescan', 'Walk both folders again wit
 const openButton = toolButton('open-pair', 'Open', withKeys('Compare the selected file pair', ['Enter']), () => void openSelected());
 const copyRight = toolButton('copy-entry-right', 'Copy →', withKeys('Copy the selected file or folder to the right', ['Alt+ArrowRight']), () => void copySelected(page, 'left'));
 const copyLeft = toolButton('copy-entry-left', '← Copy', withKeys('Copy the selected file or folder to the left', ['Alt+ArrowLeft']), () => void copySelected(page, 'right'));
+const reportButton = toolButton('folder-report', 'Report…', 'Save the comparison as an HTML page, or as a CSV table when the name ends in .csv; it lists what the tree lists with every folder open', () => void exportFolderReport(page));
 const deleteLeft = toolButton('delete-left', 'Delete left', 'Move the selected left file or folder to the Trash', () => void deleteSelected(page, 'left'), 'danger');
 const deleteRight = toolButton('delete-right', 'Delete right', 'Move the selected right file or folder to the Trash', () => void deleteSelected(page, 'right'), 'danger');
 const folderTools = h(
@@ -115,6 +117,7 @@ const folderTools = h(
   openButton,
   copyRight,
   copyLeft,
+  reportButton,
   h('span', { className: 'spacer' }),
   deleteLeft,
   deleteRight,
@@ -138,8 +141,9 @@ function updateCounts(): void {
   const counts = state.root.counts;
   statusBar.set(
     'counts',
-    h('strong', null, plural(counts.different + counts.binary + counts.leftOnly + counts.rightOnly, 'differing file')),
-    ` · ${formatCount(counts.different)} different · ${formatCount(counts.leftOnly)} left only · ${formatCount(counts.rightOnly)} right only · ${formatCount(counts.binary)} binary · ${formatCount(counts.same)} same`,
+    // A renamed pair is one file under two names: counted once.
+    h('strong', null, plural(counts.different + counts.binary + counts.leftOnly + counts.rightOnly + counts.renamed / 2, 'differing file')),
+    ` · ${formatCount(counts.different)} different · ${formatCount(counts.leftOnly)} left only · ${formatCount(counts.rightOnly)} right only · ${formatCount(counts.renamed / 2)} renamed · ${formatCount(counts.binary)} binary · ${formatCount(counts.same)} same`,
     // A quick comparison says so: equal sizes and times are taken for equal contents.
     state.comparedBy === 'sizeTime' ? h('span', { className: 'muted', id: 'compared-by' }, ' · compared by size and time') : null,
   );
@@ -154,6 +158,7 @@ function updateTools(): void {
   deleteLeft.disabled = !idle || !node || !node.left;
   deleteRight.disabled = !idle || !node || !node.right;
   rescanButton.disabled = !idle;
+  reportButton.disabled = !idle || state.root.children.length === 0;
 }
 
 // ---- scanning -------------------------------------------------------------------------
@@ -165,6 +170,10 @@ async function scanFrom(node: FolderNode): Promise<void> {
     const now = performance.now();
     if (now - lastDraw < kScanDrawMs) return;
     lastDraw = now;
+    if (scanState.toHash) {
+      progress.update(scanState.hashed / scanState.toHash, `Looking for renamed files: ${formatCount(scanState.hashed)} of ${formatCount(scanState.toHash)}`);
+      return;
+    }
     const fraction = scanState.toCompare ? scanState.compared / scanState.toCompare : null;
     progress.update(
       fraction,
@@ -184,6 +193,7 @@ async function scanFrom(node: FolderNode): Promise<void> {
   try {
     await current.scan(node);
     if (node === state.root) state.comparedBy = current.comparedBy;
+    state.comparedAt = Date.now();
     updateAncestors(node);
     if (current.truncated) {
       banners.show('info', 'Not every folder was compared', 'The folders are very deep or very large (a link may lead back to a folder above it); the deepest folders, or the entries past the limit, are left out.', { key: 'truncated' });
@@ -233,6 +243,19 @@ async function openSelected(): Promise<void> {
   folderTools.hidden = true;
   diffToolRow.hidden = false;
   banners.clear();
+  // A renamed file opens against its other name, not against nothing.
+  if (node.partner) {
+    const [leftNode, rightNode] = node.left ? [node, node.partner] : [node.partner, node];
+    await showPair({
+      path: leftNode.path,
+      rightRelative: rightNode.path,
+      leftName: leftNode.name,
+      rightName: rightNode.name,
+      leftPath: fullPath(state, 'left', leftNode),
+      rightPath: fullPath(state, 'right', rightNode),
+    });
+    return;
+  }
   await showPair({
     path: node.path,
     missing: !node.left ? 'left' : !node.right ? 'right' : undefined,

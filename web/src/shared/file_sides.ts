@@ -92,6 +92,12 @@ export class FileSides {
     await this.bridge.request('fs.delete', { side, path });
   }
 
+  /** A digest of the file's bytes, to find the same contents under another name. */
+  async hash(side: Side, path: string): Promise<string> {
+    const reply = await this.bridge.request('fs.hash', { side, path });
+    return String(reply.hash ?? '');
+  }
+
   async compare(path: string): Promise<{ same: boolean; binary: boolean }> {
     const reply = await this.bridge.request('fs.compare', { path });
     return { same: reply.same === true, binary: reply.binary === true };

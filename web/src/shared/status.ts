@@ -14,6 +14,7 @@ const looks: Record<string, StatusLook> = {
   different: { symbol: '≠', label: 'different', className: 'st-different', description: 'on both sides, differs' },
   leftOnly: { symbol: '−', label: 'left only', className: 'st-leftOnly', description: 'only on the left (removed)' },
   rightOnly: { symbol: '+', label: 'right only', className: 'st-rightOnly', description: 'only on the right (added)' },
+  renamed: { symbol: '↷', label: 'renamed', className: 'st-type', description: 'the same contents under another name or in another folder' },
   type: { symbol: '⇄', label: 'type', className: 'st-type', description: 'the value changed kind' },
   unavailable: { symbol: '⊘', label: 'unavailable', className: 'st-unavailable', description: 'cannot be compared' },
 };

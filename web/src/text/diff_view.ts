@@ -22,12 +22,18 @@ import { loadTextSettings, saveTextSettings } from './text_settings';
 import { MergeEditor, type EditorSide } from './merge_editor';
 import { unifiedDiff } from './unified_diff';
 
+function bytesEqual(a: Uint8Array, b: Uint8Array): boolean {
+  return a.length === b.length && a.every((byte, index) => byte === b[index]);
+}
+
 /** Above this many characters a side is shown read-only, without colours, equal runs folded. */
 export const kLargeText = 8_000_000;
 
 export interface DiffTarget {
   /** Path under both roots ("" for two launched files). */
   path: string;
+  /** The right file's path when it has another name (a file renamed or moved). */
+  rightRelative?: string;
   /** A side where the file does not exist yet: shown empty, saving it makes the file. */
   missing?: Side;
   leftName: string;
@@ -74,6 +80,7 @@ function sameButBreaks(left: string, right: string): boolean {
 
 export async function showDiff(frame: PageFrame, files: FileSides, target: DiffTarget, settings: DiffViewSettings, host: HTMLElement, tools: HTMLElement): Promise<DiffViewHandle> {
   const { banners, progress, statusBar } = frame;
+  const relativeOf = (side: Side) => (side === 'right' ? target.rightRelative ?? target.path : target.path);
   let destroyed = false;
   let editor: MergeEditor | null = null;
   const handle: DiffViewHandle = {
@@ -97,7 +104,7 @@ export async function showDiff(frame: PageFrame, files: FileSides, target: DiffT
   try {
     const readSide = async (side: Side): Promise<Loaded> => {
       if (target.missing === side) return { bytes: new Uint8Array(0), decoded: decodeText(new Uint8Array(0)) };
-      const read = await files.read(side, target.path);
+      const read = await files.read(side, relativeOf(side));
       const decoded = looksBinary(read.bytes) ? null : decodeText(read.bytes);
       await yieldToPage();
       return { bytes: read.bytes, decoded };
@@ -117,7 +124,8 @@ export async function showDiff(frame: PageFrame, files: FileSides, target: DiffT
     progress.done();
     let same: boolean | null = null;
     try {
-      same = (await files.compare(target.path)).same;
+      // Files under two names are not one path for fs.compare; both are in memory anyway.
+      same = target.rightRelative !== undefined ? bytesEqual(left.bytes, right.bytes) : (await files.compare(target.path)).same;
     } catch {
       same = null;
     }
@@ -313,7 +321,7 @@ export async function showDiff(frame: PageFrame, files: FileSides, target: DiffT
     if (!editor) return false;
     const path = side === 'left' ? target.leftPath : target.rightPath;
     try {
-      const written = await files.write(side, target.path, sideBytes(side));
+      const written = await files.write(side, relativeOf(side), sideBytes(side));
       if (target.missing === side) target.missing = undefined;
       sizes[side] = written.size;
       editor.markSaved(side);

@@ -1,0 +1,69 @@
+// Renamed and moved files and the folder report in the real window: a file renamed in its
+// folder and one moved to another folder are paired and shown as renamed, one of them opens
+// against its other name with no change, and the report is saved as HTML and as CSV.
+import assert from 'node:assert/strict';
+import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import path from 'node:path';
+import { runE2e } from '../harness.mjs';
+import { click, fixtureFolder, screenshot, textOf, waitForBanner, waitInPage, webFolder } from './page_helpers.mjs';
+
+const folder = fixtureFolder('zentrel-renamed-e2e-');
+const left = path.join(folder, 'left');
+const right = path.join(folder, 'right');
+const htmlReport = path.join(folder, 'report.html');
+const csvReport = path.join(folder, 'report.csv');
+const files = {
+  left: { 'docs/draft.md': '# Plan\n\nsteps\n', 'old/tool.c': 'int tool;\n', 'keep.txt': 'k\n', 'gone.txt': 'g\n' },
+  right: { 'docs/plan.md': '# Plan\n\nsteps\n', 'src/tool.c': 'int tool;\n', 'keep.txt': 'k\n', 'added.txt': 'another\n' },
+};
+for (const [side, root] of [['left', left], ['right', right]]) {
+  for (const [name, text] of Object.entries(files[side])) {
+    mkdirSync(path.dirname(path.join(root, name)), { recursive: true });
+    writeFileSync(path.join(root, name), text);
+  }
+}
+
+const row = (relative) => `.ftree-row[data-path="${relative}"]`;
+const statusText = (driver, relative) => textOf(driver, `${row(relative)} .cell.status`);
+
+await runE2e(
+  'folder page: renamed files, and the report as HTML and CSV',
+  { args: ['--web-dir', webFolder(), '--left', left, '--right', right], dialogAnswers: [{ path: htmlReport }, { path: csvReport }] },
+  async ({ driver }) => {
+    await waitInPage(driver, () => document.querySelector('.ftree-row[data-path="docs/plan.md"]')?.dataset.status === 'renamed', 'the renamed file');
+    assert.match(await statusText(driver, 'docs/draft.md'), /renamed to plan\.md/);
+    assert.match(await statusText(driver, 'docs/plan.md'), /renamed from draft\.md/);
+    assert.equal(await driver.executeScript((s) => document.querySelector(s)?.dataset.status, row('src/tool.c')), 'renamed');
+    assert.match(await statusText(driver, 'old/tool.c'), /moved to src\/tool\.c/);
+    // A file on one side with no twin stays one-sided.
+    assert.equal(await driver.executeScript((s) => document.querySelector(s)?.dataset.status, row('gone.txt')), 'leftOnly');
+    assert.match(await textOf(driver, '.status-bar [data-segment="counts"]'), /4 differing files .* 2 renamed/);
+    await screenshot(driver, 'folder-renamed');
+
+    // The renamed pair opens against its other name: the same text, no change.
+    await click(driver, row('docs/plan.md'));
+    await click(driver, '#open-pair');
+    await waitInPage(driver, () => document.querySelector('#diff-area')?.dataset.changes === '0', 'the pair with no change');
+    assert.match(await textOf(driver, '.top-bar'), /draft\.md[\s\S]*plan\.md/);
+    await click(driver, '#back-to-folders');
+    await waitInPage(driver, () => !document.querySelector('#tree-pane').hidden && document.querySelector('.progress').hidden, 'the tree again');
+    await waitInPage(driver, (s) => document.querySelector(s)?.dataset.status === 'renamed', 'the pair still renamed', undefined, row('docs/plan.md'));
+
+    await click(driver, '#folder-report');
+    await waitForBanner(driver, 'ok', 'Saved the report');
+    const html = readFileSync(htmlReport, 'utf8');
+    assert.match(html, /^<!DOCTYPE html>/);
+    assert.match(html, /renamed to plan\.md/);
+    assert.match(html, /moved from old\/tool\.c/);
+    assert.match(html, /left only/);
+    assert.ok(html.includes(left) && html.includes(right), 'both roots named');
+
+    await driver.executeScript(() => document.querySelector('.banner[data-key="report"]')?.remove());
+    await click(driver, '#folder-report');
+    await waitForBanner(driver, 'ok', 'Saved the CSV table');
+    const csv = readFileSync(csvReport, 'utf8').split('\r\n');
+    assert.equal(csv[0], 'Path,Kind,Status,Left size,Left modified,Right size,Right modified');
+    assert.ok(csv.some((line) => /^old\/tool\.c,file,moved to src\/tool\.c,10,\d{4}-/.test(line)), csv.join('\n'));
+    assert.ok(csv.some((line) => line.startsWith('added.txt,file,right only,,,8,')), csv.join('\n'));
+  },
+);
