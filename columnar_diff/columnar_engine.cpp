@@ -36,6 +36,8 @@ Json ColumnarEngine::open(const std::string& leftPath, const std::string& rightP
   return opened;
 }
 
+void ColumnarEngine::limitThreads(int threads) { session->threads = threads; }
+
 void ColumnarEngine::close() {
   closeSession(*session);
   openLeftPath.clear();

@@ -34,6 +34,9 @@ class ColumnarEngine {
   Json open(const std::string& leftPath, const std::string& rightPath, CancelSignal* cancel = nullptr);
   // Drops the session (db.open switching to the SQLite engine).
   void close();
+  // DuckDB worker threads from the next open on (0, the default: one per core); lets a
+  // shared machine keep cores for others.
+  void limitThreads(int threads);
 
   // db.structure, with the key the engine proposes ("keyProposal").
   Json structure(const std::string& left, const std::string& right);

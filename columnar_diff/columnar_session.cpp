@@ -256,6 +256,8 @@ Json inspectPair(ColumnarSession& session, const std::string& leftPath, const st
   // .duckdb asks for the sqlite extension); what the comparison needs is built in.
   std::string error;
   if (!session.run("SET autoinstall_known_extensions = false", nullptr, error)) return failure("OPEN_FAILED", error);
+  if (session.threads > 0 && !session.run("SET threads = " + std::to_string(session.threads), nullptr, error))
+    return failure("OPEN_FAILED", error);
 
   session.leftKind = columnarKind(leftPath);
   session.rightKind = columnarKind(rightPath);

@@ -64,6 +64,7 @@ struct ColumnarSession {
 
   DuckDbBinding& binding;
   std::optional<DuckDbDatabase> database;
+  int threads = 0;  // DuckDB worker threads of later opens; 0: one per core
   std::string leftKind;  // "duckdb", "parquet" or "csv"; empty when closed
   std::string rightKind;
   std::vector<ColumnarTable> leftTables;

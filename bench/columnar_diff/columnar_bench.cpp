@@ -28,6 +28,8 @@ using namespace zt::columnar;
 struct Options {
   long long rows = 10000000;
   int repeat = 3;
+  int threads = 4;  // DuckDB threads of the engine and the baseline alike; 0: one per core
+  bool keyedOnly = false;
   std::filesystem::path folder = std::filesystem::temp_directory_path() / "zt_columnar_bench";
 };
 
@@ -38,6 +40,8 @@ Options parse(int argc, char** argv) {
     if (name == "--rows") options.rows = std::atoll(argv[index + 1]);
     if (name == "--repeat") options.repeat = std::max(1, std::atoi(argv[index + 1]));
     if (name == "--folder") options.folder = argv[index + 1];
+    if (name == "--threads") options.threads = std::max(0, std::atoi(argv[index + 1]));
+    if (name == "--cases") options.keyedOnly = std::string(argv[index + 1]) == "keyed";
   }
   return options;
 }
@@ -61,6 +65,15 @@ double median(std::vector<double> values) {
 void run(const DuckDbBinding& binding, const DuckDbDatabase& database, const std::string& sql) {
   std::string errorText;
   if (!binding.runQuery(database.connection(), sql, nullptr, errorText)) fail(sql + "\n" + errorText);
+}
+
+// A fresh database for the baseline statement, with the engine's thread limit.
+DuckDbDatabase plainDatabase(const DuckDbBinding& binding, const Options& options) {
+  auto opened = DuckDbDatabase::openInMemory(binding);
+  if (auto* message = std::get_if<std::string>(&opened)) fail(*message);
+  DuckDbDatabase database = std::move(std::get<DuckDbDatabase>(opened));
+  if (options.threads > 0) run(binding, database, "SET threads = " + std::to_string(options.threads));
+  return database;
 }
 
 struct Format {
@@ -101,13 +114,12 @@ void runKeyed(const DuckDbBinding& binding, const Options& options, const Format
             "UNION ALL SELECT id, category, CASE WHEN id % 100 = 37 THEN amount + 1 ELSE amount END AS amount, day, note "
             "FROM (" + select + ") WHERE id % 1000 <> 3");
 
-  std::vector<double> compareTimes, baselineTimes, proposalTimes, pageTimes;
+  std::vector<double> openTimes, compareTimes, baselineTimes, proposalTimes, pageTimes;
   Json summary;
   Json proposal;
   for (int attempt = 0; attempt < options.repeat; ++attempt) {
     {
-      auto opened = DuckDbDatabase::openInMemory(binding);
-      const DuckDbDatabase& plain = std::get<DuckDbDatabase>(opened);
+      const DuckDbDatabase plain = plainDatabase(binding, options);
       std::string condition;
       for (const char* column : {"category", "amount", "day", "note"}) {
         if (!condition.empty()) condition += " OR ";
@@ -120,7 +132,9 @@ void runKeyed(const DuckDbBinding& binding, const Options& options, const Format
       baselineTimes.push_back(millisecondsOf([&] { run(binding, plain, baseline); }));
     }
     ColumnarEngine engine;
-    const Json opened = engine.open(left, right);
+    engine.limitThreads(options.threads);
+    Json opened;
+    openTimes.push_back(millisecondsOf([&] { opened = engine.open(left, right); }));
     if (opened["kind"] != "ok") fail(opened.dump());
     proposalTimes.push_back(millisecondsOf([&] { proposal = engine.structure("data", "data")["keyProposal"]; }));
     zt::TableCompareOptions byKey;
@@ -141,8 +155,8 @@ void runKeyed(const DuckDbBinding& binding, const Options& options, const Format
   }
   const double baseline = median(baselineTimes);
   const double compare = median(compareTimes);
-  std::printf("%-8s by key: baseline join %8.0f ms | table.compare %8.0f ms (%.2fx, target <= 1.5x)\n", format.name.c_str(),
-              baseline, compare, compare / baseline);
+  std::printf("%-8s by key: baseline join %8.0f ms | db.open %8.0f ms | table.compare %8.0f ms (%.2fx, target <= 1.5x)\n",
+              format.name.c_str(), baseline, median(openTimes), compare, compare / baseline);
   std::printf("%-8s by key: slowest page %.1f ms (target < 100 ms) | key proposal %.0f ms (target < 2000 ms): %s\n",
               format.name.c_str(), *std::max_element(pageTimes.begin(), pageTimes.end()), median(proposalTimes),
               proposal.dump().c_str());
@@ -155,12 +169,17 @@ int runBenchmark(int argc, char** argv) {
   if (!binding.ensureLoaded()) fail(binding.lastError());
   std::filesystem::create_directories(options.folder);
   const std::string rows = std::to_string(options.rows);
-  std::cout << "columnar bench: " << rows << " rows, 1% changed, median of " << options.repeat << ", files in "
+  std::cout << "columnar bench: " << rows << " rows, 1% changed, median of " << options.repeat << ", "
+            << (options.threads > 0 ? std::to_string(options.threads) : std::string("all")) << " DuckDB threads, files in "
             << options.folder.string() << "\n";
 
   const std::vector<Format> formats = {{"parquet", "(FORMAT parquet)", "read_parquet"},
                                        {"csv", "(HEADER)", "read_csv_auto"}};
   for (const Format& format : formats) {
+    if (options.keyedOnly) {
+      runKeyed(binding, options, format);
+      continue;
+    }
     const std::string left = (options.folder / ("left_" + rows + "." + format.name)).string();
     const std::string right = (options.folder / ("right_" + rows + "." + format.name)).string();
     const std::string select = baseRows(rows);
@@ -174,8 +193,7 @@ int runBenchmark(int argc, char** argv) {
       // The baseline: both sources read, numbered and joined in one statement of a fresh
       // database, with the same per-column text comparison the engine uses.
       {
-        auto opened = DuckDbDatabase::openInMemory(binding);
-        const DuckDbDatabase& plain = std::get<DuckDbDatabase>(opened);
+        const DuckDbDatabase plain = plainDatabase(binding, options);
         std::string condition;
         for (const char* column : {"id", "category", "amount", "day", "note"}) {
           if (!condition.empty()) condition += " OR ";
@@ -189,6 +207,7 @@ int runBenchmark(int argc, char** argv) {
         baselineTimes.push_back(millisecondsOf([&] { run(binding, plain, baseline); }));
       }
       ColumnarEngine engine;
+      engine.limitThreads(options.threads);
       Json opened;
       openTimes.push_back(millisecondsOf([&] { opened = engine.open(left, right); }));
       if (opened["kind"] != "ok") fail(opened.dump());
