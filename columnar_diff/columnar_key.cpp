@@ -17,6 +17,9 @@ constexpr std::chrono::milliseconds kProposalTimeCap{1500};
 constexpr std::size_t kMaximumKeySize = 3;
 // Combinations grow fast; pairs and triples are drawn from the best-ranked columns only.
 constexpr std::size_t kMaximumCombinedColumns = 8;
+// A candidate is first tried on this many leading rows of each side, which refutes most
+// non-keys at once; only the first that passes is checked on every row.
+constexpr int kSampleRows = 100000;
 
 const ColumnarColumn* findColumn(const ColumnarTable& table, const std::string& name) {
   for (const ColumnarColumn& column : table.columns)
@@ -60,11 +63,14 @@ std::string uniqueTest(const std::string& source, const std::vector<std::string>
 }
 
 bool uniqueOnBothSides(const ColumnarSession& session, const ColumnarTable& left, const ColumnarTable& right,
-                       const std::vector<std::string>& columns) {
+                       const std::vector<std::string>& columns, bool sampled) {
+  const auto rows = [sampled](const ColumnarTable& table) {
+    return sampled ? "(SELECT * FROM " + table.source + " LIMIT " + std::to_string(kSampleRows) + ")" : table.source;
+  };
   DuckDbResult result(session.binding);
   std::string error;
   const std::string sql =
-      "SELECT CAST(" + uniqueTest(left.source, columns) + " AND " + uniqueTest(right.source, columns) + " AS INTEGER)";
+      "SELECT CAST(" + uniqueTest(rows(left), columns) + " AND " + uniqueTest(rows(right), columns) + " AS INTEGER)";
   if (!session.run(sql, &result, error) || result.rowCount() == 0) return false;
   return session.binding.cellInteger(result, 0, 0) == 1;
 }
@@ -104,7 +110,8 @@ Json findProposal(const ColumnarSession& session, const ColumnarTable& left, con
       if (!withinCap()) return nullptr;
       std::vector<std::string> columns;
       for (std::size_t index : chosen) columns.push_back(candidates[index]);
-      if (uniqueOnBothSides(session, left, right, columns)) return proposal(columns, "unique");
+      if (uniqueOnBothSides(session, left, right, columns, true) && uniqueOnBothSides(session, left, right, columns, false))
+        return proposal(columns, "unique");
       // Next combination in lexicographic order of positions.
       std::size_t position = size;
       while (position > 0 && chosen[position - 1] == pool - size + position - 1) --position;
@@ -132,11 +139,12 @@ Json proposeKey(ColumnarSession& session, const ColumnarTable& left, const Colum
 
 bool checkKeyUnique(const ColumnarSession& session, const std::string& source, const std::string& sideName,
                     const std::vector<std::string>& keyColumns, std::string& error) {
+  // Grouped by the values themselves, which hash far faster than their text.
   std::string select;
   std::string notNull;
   for (const std::string& column : keyColumns) {
     const std::string quoted = text::quoteIdentifier(column);
-    select += (select.empty() ? "" : ", ") + std::string("CAST(") + quoted + " AS VARCHAR)";
+    select += (select.empty() ? "" : ", ") + quoted;
     notNull += (notNull.empty() ? "" : " AND ") + quoted + " IS NOT NULL";
   }
   DuckDbResult result(session.binding);

@@ -1,7 +1,7 @@
 // Row keys for the columnar engine: the proposal offered when the user names none (a
 // declared primary key, else the shortest unique non-NULL set of shared columns) and the
 // uniqueness check a chosen key must pass before rows are paired by it. Run on the
-// request worker thread; each check is one aggregate query per candidate.
+// request worker thread; a candidate is checked on a sample first, then on every row.
 #pragma once
 
 #include <string>

@@ -78,6 +78,14 @@ bool hasColumn(const ColumnarTable& table, const std::string& name) {
   return false;
 }
 
+// A column of the table's own by that name would hide the position column.
+void setPositioned(ColumnarTable& table, const std::string& positioned, const std::string& positionColumn) {
+  for (const ColumnarColumn& column : table.columns)
+    if (text::lowerAscii(column.name) == positionColumn) return;
+  table.positioned = positioned;
+  table.positionColumn = positionColumn;
+}
+
 // A row means some one-sided column holds a value; a failed statement counts as a hit.
 bool anyNotNull(const ColumnarSession& session, const std::string& source, const std::vector<std::string>& names) {
   std::string condition;
@@ -143,13 +151,15 @@ bool inspectDatabase(ColumnarSession& session, const std::string& path, const st
     std::string ignored;
     if (!describeColumns(session, table.source, table.columns, ignored)) table.columns.clear();
     countRows(session, table.source, table.rowCount, ignored);
+    if (table.kind == "table") setPositioned(table, table.source, "rowid");
   }
   return true;
 }
 
 // A Parquet or CSV file as the single table "data"; returns false and sets `error` when the
-// file cannot be read.
-bool inspectFile(ColumnarSession& session, const std::string& path, const std::string& kind,
+// file cannot be read. A CSV file is parsed once, into the temporary table `copyName` that
+// every later statement reads; a Parquet file is read in place, by row group.
+bool inspectFile(ColumnarSession& session, const std::string& path, const std::string& kind, const std::string& copyName,
                  std::vector<ColumnarTable>& tables, std::string& error) {
   tables.clear();
   // Given a folder, the CSV reader would read every file inside it as one table.
@@ -161,9 +171,19 @@ bool inspectFile(ColumnarSession& session, const std::string& path, const std::s
   ColumnarTable table;
   table.name = "data";
   table.kind = "table";
-  table.source = (kind == "parquet" ? "read_parquet(" : "read_csv_auto(") + text::quoteLiteral(readerPath(path)) + ")";
+  const std::string file = text::quoteLiteral(readerPath(path));
+  if (kind == "parquet") {
+    table.source = "read_parquet(" + file + ")";
+  } else {
+    if (!session.run("CREATE OR REPLACE TEMP TABLE " + copyName + " AS SELECT * FROM read_csv_auto(" + file + ")", nullptr,
+                     error))
+      return false;
+    table.source = copyName;
+  }
   if (!describeColumns(session, table.source, table.columns, error)) return false;
   if (!countRows(session, table.source, table.rowCount, error)) return false;
+  if (kind == "parquet") setPositioned(table, "read_parquet(" + file + ", file_row_number = true)", "file_row_number");
+  else setPositioned(table, table.source, "rowid");
   tables.push_back(std::move(table));
   return true;
 }
@@ -272,8 +292,9 @@ Json inspectPair(ColumnarSession& session, const std::string& leftPath, const st
   const SideToOpen sides[] = {{leftPath, session.leftKind, "src_l", "Left: ", session.leftTables},
                               {rightPath, session.rightKind, "src_r", "Right: ", session.rightTables}};
   for (const SideToOpen& side : sides) {
-    const bool inspected = side.kind == "duckdb" ? inspectDatabase(session, side.path, side.alias, side.tables, error)
-                                                 : inspectFile(session, side.path, side.kind, side.tables, error);
+    const bool inspected =
+        side.kind == "duckdb" ? inspectDatabase(session, side.path, side.alias, side.tables, error)
+                              : inspectFile(session, side.path, side.kind, "__zt_" + std::string(side.alias), side.tables, error);
     if (!inspected) return failure("INSPECT_FAILED", side.label + error);
     if (CancelSignal::raised(cancel)) return failure("INSPECT_FAILED", kCancelledMessage);
   }

@@ -28,13 +28,25 @@ struct ColumnarTable {
   std::string name;    // display name; later requests name the table by it
   std::string kind;    // "table" or "view"
   std::string source;  // SQL that reads the table inside the session's database
+  // The same rows with a column that finds a few of them again without reading the rest
+  // (read_parquet's file_row_number, a table's rowid); both empty when there is none.
+  std::string positioned;
+  std::string positionColumn;
   std::vector<ColumnarColumn> columns;
   std::vector<std::string> primaryKey;  // declared in a DuckDB file; empty otherwise
   std::int64_t rowCount = 0;
 };
 
-// The last completed table diff: its plan and counts; the rows stay in DuckDB's scratch
-// tables __zt_l, __zt_r and __zt_diff.
+// Where a page reads one side's values: `rows`, a row found by `positionColumn`.
+struct ColumnarRowSource {
+  std::string rows;
+  std::string positionColumn;
+};
+
+// The last completed table diff: its plan and counts. The pairs stay in DuckDB's scratch
+// table __zt_diff in page order (a pair's rowid is its position) and the differences among
+// them in __zt_changes; the sides' rows are read from `leftRows` and `rightRows`, the
+// scratch copies __zt_l and __zt_r when the sources cannot be read by position.
 struct ColumnarDiffState {
   std::string leftTable;
   std::string rightTable;
@@ -45,6 +57,8 @@ struct ColumnarDiffState {
   std::vector<bool> tolerant;                // compared as numbers within `tolerance`
   double tolerance = 0;
   std::vector<std::string> keyColumns;       // empty: rows paired by position
+  ColumnarRowSource leftRows;
+  ColumnarRowSource rightRows;
   std::int64_t same = 0;
   std::int64_t changed = 0;
   std::int64_t leftOnly = 0;

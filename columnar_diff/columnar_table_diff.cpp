@@ -127,19 +127,23 @@ std::string keyValue(const std::string& alias, const std::string& name, bool asT
 
 Json errorResult(const std::string& message) { return Json{{"error", message}}; }
 
+// Where a filter's pages come from: every pair (in __zt_diff, positioned by rowid) or the
+// differences (in __zt_changes, which keep their position), all of them or one status.
 struct PageFilter {
-  const char* whereText;
+  const char* table;
+  const char* position;
+  const char* status;  // null: every row of the table
   std::int64_t totalFiltered;
 };
 
 PageFilter pageFilter(const ColumnarDiffState& diff, const std::string& filter) {
   if (filter == "diffOnly" || filter == "diff")
-    return {" WHERE d.status != 'same'", diff.changed + diff.leftOnly + diff.rightOnly};
-  if (filter == "changed") return {" WHERE d.status = 'changed'", diff.changed};
-  if (filter == "leftOnly") return {" WHERE d.status = 'leftOnly'", diff.leftOnly};
-  if (filter == "rightOnly") return {" WHERE d.status = 'rightOnly'", diff.rightOnly};
-  if (filter == "same") return {" WHERE d.status = 'same'", diff.same};
-  return {"", diff.same + diff.changed + diff.leftOnly + diff.rightOnly};
+    return {"__zt_changes", "position", nullptr, diff.changed + diff.leftOnly + diff.rightOnly};
+  if (filter == "changed") return {"__zt_changes", "position", "changed", diff.changed};
+  if (filter == "leftOnly") return {"__zt_changes", "position", "leftOnly", diff.leftOnly};
+  if (filter == "rightOnly") return {"__zt_changes", "position", "rightOnly", diff.rightOnly};
+  if (filter == "same") return {"__zt_diff", "rowid", "same", diff.same};
+  return {"__zt_diff", "rowid", nullptr, diff.same + diff.changed + diff.leftOnly + diff.rightOnly};
 }
 
 // The page's twin of the tolerant SQL test, on the values' text.
@@ -165,12 +169,13 @@ class SideValues {
   std::unordered_map<std::int64_t, Json> byRow;
 };
 
-bool readSideValues(const ColumnarSession& session, const char* table, const char* alias,
+bool readSideValues(const ColumnarSession& session, const ColumnarRowSource& source, const char* alias,
                     const ColumnarDiffState& diff, const std::vector<std::int32_t>& sidePositions,
                     const std::vector<std::int64_t>& rowNumbers, SideValues& values, std::string& error) {
   if (rowNumbers.empty()) return true;
   const std::string prefix = std::string(alias) + ".";
-  std::string sql = "SELECT " + prefix + "__rn";
+  const std::string position = prefix + source.positionColumn;
+  std::string sql = "SELECT " + position;
   std::vector<std::size_t> selectedColumns;
   for (std::size_t index = 0; index < diff.diffColumns.size(); ++index) {
     if (sidePositions[index] < 0) continue;
@@ -179,8 +184,8 @@ bool readSideValues(const ColumnarSession& session, const char* table, const cha
   }
   // The range lets DuckDB skip the row groups outside the page; the list picks the rows.
   const auto [lowest, highest] = std::minmax_element(rowNumbers.begin(), rowNumbers.end());
-  sql += std::string(" FROM ") + table + " " + alias + " WHERE " + prefix + "__rn BETWEEN " + std::to_string(*lowest) +
-         " AND " + std::to_string(*highest) + " AND " + prefix + "__rn IN (";
+  sql += " FROM " + source.rows + " " + alias + " WHERE " + position + " BETWEEN " + std::to_string(*lowest) + " AND " +
+         std::to_string(*highest) + " AND " + position + " IN (";
   for (std::size_t index = 0; index < rowNumbers.size(); ++index) {
     if (index > 0) sql += ", ";
     sql += std::to_string(rowNumbers[index]);
@@ -204,7 +209,18 @@ bool readSideValues(const ColumnarSession& session, const char* table, const cha
 // A failed compare keeps none of its rows.
 void dropScratchTables(const ColumnarSession& session) {
   std::string ignored;
-  session.run("DROP TABLE IF EXISTS __zt_diff; DROP TABLE IF EXISTS __zt_l; DROP TABLE IF EXISTS __zt_r", nullptr, ignored);
+  session.run("DROP TABLE IF EXISTS __zt_changes; DROP TABLE IF EXISTS __zt_diff; DROP TABLE IF EXISTS __zt_l;"
+              " DROP TABLE IF EXISTS __zt_r",
+              nullptr, ignored);
+}
+
+// True when the session's proposal for this pair checked exactly these columns, on every
+// row of both sides, for uniqueness. A declared primary key was checked on one side only.
+bool provenUnique(const ColumnarSession& session, const std::string& leftName, const std::string& rightName,
+                  const std::vector<std::string>& keyColumns) {
+  auto found = session.keyProposals.find({leftName, rightName});
+  return found != session.keyProposals.end() && found->second.is_object() && found->second["rule"] == "unique" &&
+         found->second["columns"] == Json(keyColumns);
 }
 
 }  // namespace
@@ -249,66 +265,86 @@ Json compareTables(ColumnarSession& session, const std::string& leftName, const 
   };
   const CancelSignal::Interruption interruption =
       CancelSignal::interruptWith(cancel, [&session] { session.database->interrupt(); });
-  if (!run("CREATE OR REPLACE TEMP TABLE __zt_l AS SELECT row_number() OVER () AS __rn, * FROM " + left->source, nullptr))
-    return fail(error);
-  if (!run("CREATE OR REPLACE TEMP TABLE __zt_r AS SELECT row_number() OVER () AS __rn, * FROM " + right->source, nullptr))
-    return fail(error);
+  // Rows paired by key are read where they are when both sources can find a row by its
+  // position; otherwise each side is copied once, numbered.
+  const bool keyed = !diff.keyColumns.empty();
+  const bool inPlace = keyed && !left->positioned.empty() && !right->positioned.empty();
+  if (inPlace) {
+    diff.leftRows = {left->positioned, left->positionColumn};
+    diff.rightRows = {right->positioned, right->positionColumn};
+  } else {
+    diff.leftRows = {"__zt_l", "__rn"};
+    diff.rightRows = {"__zt_r", "__rn"};
+    if (!run("CREATE OR REPLACE TEMP TABLE __zt_l AS SELECT row_number() OVER () AS __rn, * FROM " + left->source, nullptr))
+      return fail(error);
+    if (!run("CREATE OR REPLACE TEMP TABLE __zt_r AS SELECT row_number() OVER () AS __rn, * FROM " + right->source, nullptr))
+      return fail(error);
+  }
+  const std::string leftRow = "l." + diff.leftRows.positionColumn;
+  const std::string rightRow = "r." + diff.rightRows.positionColumn;
 
-  // Without a key, every row position once: both sides are numbered 1..n without gaps, so
-  // the position itself is its sequence number, the same value a row_number() over the
-  // positions would give, without a window sort over every row.
-  std::string sequence = "COALESCE(l.__rn, r.__rn)";
+  // Without a key, every row position once, in position order.
+  std::string order = "COALESCE(l.__rn, r.__rn)";
   std::string joinCondition = "l.__rn = r.__rn";
-  if (!diff.keyColumns.empty()) {
+  if (keyed) {
     // A duplicated key would pair one row with several: refused before anything is paired.
-    if (!checkKeyUnique(session, "__zt_l", "left", diff.keyColumns, error) ||
-        !checkKeyUnique(session, "__zt_r", "right", diff.keyColumns, error))
+    if (!provenUnique(session, leftName, rightName, diff.keyColumns) &&
+        (!checkKeyUnique(session, diff.leftRows.rows, "left", diff.keyColumns, error) ||
+         !checkKeyUnique(session, diff.rightRows.rows, "right", diff.keyColumns, error)))
       return fail(error);
     // Rows pair by equal keys (NULL never equals, so NULL keys stay one-sided); positions
     // follow the key, NULL keys last in row order.
     joinCondition.clear();
-    std::string keyOrder;
+    order.clear();
     for (const std::string& key : diff.keyColumns) {
       const bool asText = text::lowerAscii(findColumn(*left, key)->type) != text::lowerAscii(findColumn(*right, key)->type);
       if (!joinCondition.empty()) {
         joinCondition += " AND ";
-        keyOrder += ", ";
+        order += ", ";
       }
       joinCondition += keyValue("l", key, asText) + " = " + keyValue("r", key, asText);
-      keyOrder += "COALESCE(" + keyValue("l", key, asText) + ", " + keyValue("r", key, asText) + ") NULLS LAST";
+      order += "COALESCE(" + keyValue("l", key, asText) + ", " + keyValue("r", key, asText) + ") NULLS LAST";
     }
-    sequence = "row_number() OVER (ORDER BY " + keyOrder + ", l.__rn NULLS LAST, r.__rn)";
+    order += ", " + leftRow + " NULLS LAST, " + rightRow;
   }
-  // Classified by which side has a row and whether any compared column differs; stored in
-  // sequence order, so a page of positions is a range DuckDB finds without reading the rest.
+  // Classified by which side has a row and whether any compared column differs, stored in
+  // page order: a pair's position is its rowid, so a page is a range DuckDB finds without
+  // reading the rest, and no window numbers the rows.
   const std::string classify =
       "CREATE OR REPLACE TEMP TABLE __zt_diff AS SELECT"
-      "   " + sequence + " AS seq,"
       "   CASE"
-      "     WHEN l.__rn IS NULL THEN 'rightOnly'"
-      "     WHEN r.__rn IS NULL THEN 'leftOnly'"
+      "     WHEN " + leftRow + " IS NULL THEN 'rightOnly'"
+      "     WHEN " + rightRow + " IS NULL THEN 'leftOnly'"
       "     WHEN (" + changeCondition(diff) + ") THEN 'changed'"
       "     ELSE 'same'"
       "   END AS status,"
-      "   l.__rn AS l_rn,"
-      "   r.__rn AS r_rn"
-      " FROM __zt_l l FULL OUTER JOIN __zt_r r ON " + joinCondition +
-      " ORDER BY seq";
+      "   " + leftRow + " AS l_rn,"
+      "   " + rightRow + " AS r_rn"
+      " FROM " + diff.leftRows.rows + " l FULL OUTER JOIN " + diff.rightRows.rows + " r ON " + joinCondition +
+      " ORDER BY " + order;
   if (!run(classify, nullptr)) return fail(error);
+  // The differences alone, in the same order, for the filtered pages and the counts.
+  if (!run("CREATE OR REPLACE TEMP TABLE __zt_changes AS SELECT rowid AS position, status, l_rn, r_rn FROM __zt_diff"
+           " WHERE status <> 'same' ORDER BY rowid",
+           nullptr))
+    return fail(error);
 
   diff.same = diff.changed = diff.leftOnly = diff.rightOnly = 0;
   {
     DuckDbResult result(session.binding);
-    if (!run("SELECT status, COUNT(*) FROM __zt_diff GROUP BY status", &result)) return fail(error);
+    if (!run("SELECT 'all', COUNT(*) FROM __zt_diff UNION ALL SELECT status, COUNT(*) FROM __zt_changes GROUP BY status",
+             &result))
+      return fail(error);
     const DuckDbIndex rows = result.rowCount();
     for (DuckDbIndex row = 0; row < rows; ++row) {
       const std::string status = session.binding.cellText(result, 0, row);
       const std::int64_t count = session.binding.cellInteger(result, 1, row);
-      if (status == "same") diff.same = count;
+      if (status == "all") diff.same += count;
       else if (status == "changed") diff.changed = count;
       else if (status == "leftOnly") diff.leftOnly = count;
       else if (status == "rightOnly") diff.rightOnly = count;
     }
+    diff.same -= diff.changed + diff.leftOnly + diff.rightOnly;
   }
   diff.diffActive = true;
   const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
@@ -342,16 +378,16 @@ Json pageRows(const ColumnarSession& session, std::int64_t offset, std::int64_t 
 
   // The page's positions first, then the values of just those rows: joining the whole
   // scratch tables ahead of the LIMIT would read every row of both sides for each page.
-  // Without a filter, positions 1..total have no gaps, so the page is a range of d.seq that
-  // DuckDB finds without reading the rest of the table.
-  std::string positionsSql = "SELECT d.seq, d.status, d.l_rn, d.r_rn FROM __zt_diff d";
-  if (*selected.whereText) {
-    positionsSql += selected.whereText + std::string(" ORDER BY d.seq LIMIT ") + std::to_string(limit) + " OFFSET " +
-                    std::to_string(offset);
+  // Without a status, the page is a range of rowids that DuckDB finds without reading the
+  // rest of the table.
+  std::string positionsSql = std::string("SELECT ") + selected.position + ", status, l_rn, r_rn FROM " + selected.table;
+  if (selected.status) {
+    positionsSql += std::string(" WHERE status = '") + selected.status + "' ORDER BY rowid LIMIT " + std::to_string(limit) +
+                    " OFFSET " + std::to_string(offset);
   } else {
     const std::int64_t last =
         offset > std::numeric_limits<std::int64_t>::max() - limit ? std::numeric_limits<std::int64_t>::max() : offset + limit;
-    positionsSql += " WHERE d.seq > " + std::to_string(offset) + " AND d.seq <= " + std::to_string(last) + " ORDER BY d.seq";
+    positionsSql += " WHERE rowid >= " + std::to_string(offset) + " AND rowid < " + std::to_string(last) + " ORDER BY rowid";
   }
 
   struct Position {
@@ -366,7 +402,7 @@ Json pageRows(const ColumnarSession& session, std::int64_t offset, std::int64_t 
     if (!session.run(positionsSql, &result, error)) return errorResult(error);
     const DuckDbIndex rowCount = result.rowCount();
     for (DuckDbIndex row = 0; row < rowCount; ++row) {
-      Position position{binding.cellInteger(result, 0, row), binding.cellText(result, 1, row), {}, {}};
+      Position position{binding.cellInteger(result, 0, row) + 1, binding.cellText(result, 1, row), {}, {}};
       if (!binding.api().valueIsNull(result.record(), 2, row)) position.leftRow = binding.cellInteger(result, 2, row);
       if (!binding.api().valueIsNull(result.record(), 3, row)) position.rightRow = binding.cellInteger(result, 3, row);
       positions.push_back(std::move(position));
@@ -381,8 +417,8 @@ Json pageRows(const ColumnarSession& session, std::int64_t offset, std::int64_t 
     if (position.leftRow) leftRows.push_back(*position.leftRow);
     if (position.rightRow) rightRows.push_back(*position.rightRow);
   }
-  if (!readSideValues(session, "__zt_l", "l", diff, diff.leftPositions, leftRows, leftValues, error) ||
-      !readSideValues(session, "__zt_r", "r", diff, diff.rightPositions, rightRows, rightValues, error))
+  if (!readSideValues(session, diff.leftRows, "l", diff, diff.leftPositions, leftRows, leftValues, error) ||
+      !readSideValues(session, diff.rightRows, "r", diff, diff.rightPositions, rightRows, rightValues, error))
     return errorResult(error);
 
   const std::size_t columnCount = diff.diffColumns.size();
