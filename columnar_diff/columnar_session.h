@@ -45,8 +45,9 @@ struct ColumnarRowSource {
 
 // The last completed table diff: its plan and counts. The pairs stay in DuckDB's scratch
 // table __zt_diff in page order (a pair's rowid is its position) and the differences among
-// them in __zt_changes; the sides' rows are read from `leftRows` and `rightRows`, the
-// scratch copies __zt_l and __zt_r when the sources cannot be read by position.
+// them in __zt_changes and, grouped by status, __zt_by_status; the sides' rows are read
+// from `leftRows` and `rightRows`, the scratch copies __zt_l and __zt_r when the sources
+// cannot be read by position.
 struct ColumnarDiffState {
   std::string leftTable;
   std::string rightTable;

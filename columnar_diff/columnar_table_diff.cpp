@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstddef>
-#include <limits>
 #include <optional>
 #include <unordered_map>
 #include <vector>
@@ -127,23 +126,49 @@ std::string keyValue(const std::string& alias, const std::string& name, bool asT
 
 Json errorResult(const std::string& message) { return Json{{"error", message}}; }
 
-// Where a filter's pages come from: every pair (in __zt_diff, positioned by rowid) or the
-// differences (in __zt_changes, which keep their position), all of them or one status.
+// Where a filter's pages come from, each a range of rowids DuckDB finds without reading the
+// rest: every pair in __zt_diff (a pair's rowid is its position), the differences in
+// __zt_changes in position order, and in __zt_by_status grouped by status (changed, leftOnly,
+// rightOnly) so each status is a range. Equal rows are placed by the differences between them.
 struct PageFilter {
   const char* table;
-  const char* position;
-  const char* status;  // null: every row of the table
+  const char* position;  // the column holding a row's position
+  std::int64_t firstRow;  // rowid of the filter's first row
   std::int64_t totalFiltered;
+  bool sameOnly = false;
 };
 
 PageFilter pageFilter(const ColumnarDiffState& diff, const std::string& filter) {
   if (filter == "diffOnly" || filter == "diff")
-    return {"__zt_changes", "position", nullptr, diff.changed + diff.leftOnly + diff.rightOnly};
-  if (filter == "changed") return {"__zt_changes", "position", "changed", diff.changed};
-  if (filter == "leftOnly") return {"__zt_changes", "position", "leftOnly", diff.leftOnly};
-  if (filter == "rightOnly") return {"__zt_changes", "position", "rightOnly", diff.rightOnly};
-  if (filter == "same") return {"__zt_diff", "rowid", "same", diff.same};
-  return {"__zt_diff", "rowid", nullptr, diff.same + diff.changed + diff.leftOnly + diff.rightOnly};
+    return {"__zt_changes", "position", 0, diff.changed + diff.leftOnly + diff.rightOnly};
+  if (filter == "changed") return {"__zt_by_status", "position", 0, diff.changed};
+  if (filter == "leftOnly") return {"__zt_by_status", "position", diff.changed, diff.leftOnly};
+  if (filter == "rightOnly") return {"__zt_by_status", "position", diff.changed + diff.leftOnly, diff.rightOnly};
+  if (filter == "same") return {"__zt_diff", "rowid", 0, diff.same, true};
+  return {"__zt_diff", "rowid", 0, diff.same + diff.changed + diff.leftOnly + diff.rightOnly};
+}
+
+// The page's rows of `selected` as a statement, or false with `error` set. The k-th equal
+// row (from 0) sits at position k + the number of differences before it, and a difference
+// with d equal rows before it (its position less its rank) comes before every equal row
+// from the d-th on.
+bool pagePositionsSql(const ColumnarSession& session, const PageFilter& selected, std::int64_t offset, std::int64_t limit,
+                      std::string& sql, std::string& error) {
+  std::int64_t first = selected.firstRow + offset;
+  std::int64_t last = selected.firstRow + std::min(offset + limit, selected.totalFiltered) - 1;
+  if (selected.sameOnly) {
+    DuckDbResult result(session.binding);
+    if (!session.run("SELECT COUNT(*) FILTER (WHERE position - rowid <= " + std::to_string(first) +
+                         "), COUNT(*) FILTER (WHERE position - rowid <= " + std::to_string(last) + ") FROM __zt_changes",
+                     &result, error))
+      return false;
+    first += session.binding.cellInteger(result, 0, 0);
+    last += session.binding.cellInteger(result, 1, 0);
+  }
+  sql = std::string("SELECT ") + selected.position + ", status, l_rn, r_rn FROM " + selected.table + " WHERE rowid BETWEEN " +
+        std::to_string(first) + " AND " + std::to_string(last) + (selected.sameOnly ? " AND status = 'same'" : "") +
+        " ORDER BY rowid";
+  return true;
 }
 
 // The page's twin of the tolerant SQL test, on the values' text.
@@ -209,8 +234,8 @@ bool readSideValues(const ColumnarSession& session, const ColumnarRowSource& sou
 // A failed compare keeps none of its rows.
 void dropScratchTables(const ColumnarSession& session) {
   std::string ignored;
-  session.run("DROP TABLE IF EXISTS __zt_changes; DROP TABLE IF EXISTS __zt_diff; DROP TABLE IF EXISTS __zt_l;"
-              " DROP TABLE IF EXISTS __zt_r",
+  session.run("DROP TABLE IF EXISTS __zt_by_status; DROP TABLE IF EXISTS __zt_changes; DROP TABLE IF EXISTS __zt_diff;"
+              " DROP TABLE IF EXISTS __zt_l; DROP TABLE IF EXISTS __zt_r",
               nullptr, ignored);
 }
 
@@ -323,10 +348,12 @@ Json compareTables(ColumnarSession& session, const std::string& leftName, const 
       " FROM " + diff.leftRows.rows + " l FULL OUTER JOIN " + diff.rightRows.rows + " r ON " + joinCondition +
       " ORDER BY " + order;
   if (!run(classify, nullptr)) return fail(error);
-  // The differences alone, in the same order, for the filtered pages and the counts.
+  // The differences alone, in the same order and by status, for the filtered pages and the
+  // counts.
   if (!run("CREATE OR REPLACE TEMP TABLE __zt_changes AS SELECT rowid AS position, status, l_rn, r_rn FROM __zt_diff"
            " WHERE status <> 'same' ORDER BY rowid",
-           nullptr))
+           nullptr) ||
+      !run("CREATE OR REPLACE TEMP TABLE __zt_by_status AS SELECT * FROM __zt_changes ORDER BY status, position", nullptr))
     return fail(error);
 
   diff.same = diff.changed = diff.leftOnly = diff.rightOnly = 0;
@@ -378,17 +405,9 @@ Json pageRows(const ColumnarSession& session, std::int64_t offset, std::int64_t 
 
   // The page's positions first, then the values of just those rows: joining the whole
   // scratch tables ahead of the LIMIT would read every row of both sides for each page.
-  // Without a status, the page is a range of rowids that DuckDB finds without reading the
-  // rest of the table.
-  std::string positionsSql = std::string("SELECT ") + selected.position + ", status, l_rn, r_rn FROM " + selected.table;
-  if (selected.status) {
-    positionsSql += std::string(" WHERE status = '") + selected.status + "' ORDER BY rowid LIMIT " + std::to_string(limit) +
-                    " OFFSET " + std::to_string(offset);
-  } else {
-    const std::int64_t last =
-        offset > std::numeric_limits<std::int64_t>::max() - limit ? std::numeric_limits<std::int64_t>::max() : offset + limit;
-    positionsSql += " WHERE rowid >= " + std::to_string(offset) + " AND rowid < " + std::to_string(last) + " ORDER BY rowid";
-  }
+  std::string positionsSql;
+  if (offset < selected.totalFiltered && !pagePositionsSql(session, selected, offset, limit, positionsSql, error))
+    return errorResult(error);
 
   struct Position {
     std::int64_t seq;
@@ -397,7 +416,7 @@ Json pageRows(const ColumnarSession& session, std::int64_t offset, std::int64_t 
     std::optional<std::int64_t> rightRow;
   };
   std::vector<Position> positions;
-  {
+  if (!positionsSql.empty()) {
     DuckDbResult result(binding);
     if (!session.run(positionsSql, &result, error)) return errorResult(error);
     const DuckDbIndex rowCount = result.rowCount();

@@ -1,8 +1,9 @@
 // table.compare and table.page for the columnar engine: rows paired by position or by
-// key columns are classified inside DuckDB into scratch tables (__zt_diff, __zt_changes, and
-// numbered copies of the sides when they cannot be read by position); the session keeps only
-// the column plan and four counts. Failures are {"error": text} objects, and a
-// failed compare leaves no active diff. Called on the request worker thread.
+// key columns are classified inside DuckDB into scratch tables (__zt_diff, __zt_changes,
+// __zt_by_status, and numbered copies of the sides when they cannot be read by position), so
+// that a page of any filter at any offset is a range read; the session keeps only the column
+// plan and four counts. Failures are {"error": text} objects, and a failed compare leaves no
+// active diff. Called on the request worker thread.
 #pragma once
 
 #include <cstdint>

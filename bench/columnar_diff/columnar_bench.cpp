@@ -114,7 +114,8 @@ void runKeyed(const DuckDbBinding& binding, const Options& options, const Format
             "UNION ALL SELECT id, category, CASE WHEN id % 100 = 37 THEN amount + 1 ELSE amount END AS amount, day, note "
             "FROM (" + select + ") WHERE id % 1000 <> 3");
 
-  std::vector<double> openTimes, compareTimes, baselineTimes, proposalTimes, pageTimes;
+  std::vector<double> openTimes, compareTimes, checkedCompareTimes, baselineTimes, proposalTimes, pageTimes;
+  std::string slowestPage;
   Json summary;
   Json proposal;
   for (int attempt = 0; attempt < options.repeat; ++attempt) {
@@ -145,26 +146,46 @@ void runKeyed(const DuckDbBinding& binding, const Options& options, const Format
     const std::int64_t differences =
         summary["counts"]["changed"].get<std::int64_t>() + summary["counts"]["leftOnly"].get<std::int64_t>() +
         summary["counts"]["rightOnly"].get<std::int64_t>();
-    // Pages at the start, the middle and the end, of all rows and of the differences only.
+    const std::int64_t changed = summary["counts"]["changed"];
+    const std::int64_t same = summary["counts"]["same"];
+    // Pages at the start, the middle and the end, of all rows, of the differences only, and
+    // of the changed and the equal rows alone.
     for (const auto& [offset, filter] : std::vector<std::pair<std::int64_t, std::string>>{
-             {0, "all"}, {total / 2, "all"}, {total - 200, "all"}, {differences / 2, "diffOnly"}, {differences - 200, "diffOnly"}}) {
+             {0, "all"}, {total / 2, "all"}, {total - 200, "all"}, {differences / 2, "diffOnly"},
+             {differences - 200, "diffOnly"}, {changed - 200, "changed"}, {same / 2, "same"}, {same - 200, "same"}}) {
       Json page;
       pageTimes.push_back(millisecondsOf([&] { page = engine.page(offset, 200, filter); }));
       if (page.contains("error") || page["rows"].size() != 200) fail(page.dump().substr(0, 400));
+      if (pageTimes.back() >= *std::max_element(pageTimes.begin(), pageTimes.end()))
+        slowestPage = filter + " at " + std::to_string(offset);
     }
+
+    // A key named without asking for the proposal first (as the command line does) is
+    // checked for uniqueness on both sides within the compare.
+    ColumnarEngine unproven;
+    unproven.limitThreads(options.threads);
+    if (unproven.open(left, right)["kind"] != "ok") fail("second open");
+    Json checked;
+    checkedCompareTimes.push_back(millisecondsOf([&] { checked = unproven.compareTable("data", "data", byKey); }));
+    if (checked["counts"] != summary["counts"]) fail(checked.dump().substr(0, 400));
   }
   const double baseline = median(baselineTimes);
   const double compare = median(compareTimes);
-  std::printf("%-8s by key: baseline join %8.0f ms | db.open %8.0f ms | table.compare %8.0f ms (%.2fx, target <= 1.5x)\n",
-              format.name.c_str(), baseline, median(openTimes), compare, compare / baseline);
-  std::printf("%-8s by key: slowest page %.1f ms (target < 100 ms) | key proposal %.0f ms (target < 2000 ms): %s\n",
-              format.name.c_str(), *std::max_element(pageTimes.begin(), pageTimes.end()), median(proposalTimes),
-              proposal.dump().c_str());
+  const double checkedCompare = median(checkedCompareTimes);
+  std::printf("%-8s by key: baseline join %8.0f ms | db.open %8.0f ms | table.compare %8.0f ms (%.2fx, target <= 1.5x)"
+              " | without the proposal first %8.0f ms (%.2fx)\n",
+              format.name.c_str(), baseline, median(openTimes), compare, compare / baseline, checkedCompare,
+              checkedCompare / baseline);
+  std::printf("%-8s by key: slowest page %.1f ms, %s (target < 100 ms) | key proposal %.0f ms (target < 2000 ms): %s\n",
+              format.name.c_str(), *std::max_element(pageTimes.begin(), pageTimes.end()), slowestPage.c_str(),
+              median(proposalTimes), proposal.dump().c_str());
   std::printf("%-8s by key: counts %s\n", format.name.c_str(), summary["counts"].dump().c_str());
 }
 
 int runBenchmark(int argc, char** argv) {
   const Options options = parse(argc, argv);
+  // Each figure shows as soon as it is measured, also when the output goes to a file.
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
   DuckDbBinding& binding = processDuckDbBinding();
   if (!binding.ensureLoaded()) fail(binding.lastError());
   std::filesystem::create_directories(options.folder);

@@ -133,6 +133,98 @@ TEST(ColumnarKeyedDiff, RowsPairByKeyValue) {
   }
 }
 
+// The values of a page are read back by each row's place in its source (or in a numbered
+// copy when the source has none): every filter must show the pairs of the full list at the
+// same positions, each side with its own values.
+TEST(ColumnarKeyedDiff, EveryFilterPagesTheFullListsPairsWithTheirOwnValues) {
+  // The left rows in reverse order; the right loses every id ending 5 modulo 97, gains ids
+  // 3000 to 3019 and changes the value of every fiftieth.
+  const std::string left = "SELECT 2999 - range AS id, 'v' || (2999 - range) AS v FROM range(3000)";
+  const std::string right =
+      "SELECT range AS id, CASE WHEN range % 50 = 0 THEN 'w' ELSE 'v' END || range AS v FROM range(3020)"
+      " WHERE range % 97 <> 5";
+  // A column of the source's own named like its position column hides it.
+  const std::string withColumn = "SELECT *, id * 10 AS ";
+  struct Case {
+    std::string name;
+    std::string extension;  // csv, parquet or duckdb (table or view "t")
+    std::string leftSelect;
+    std::string rightSelect;
+    std::string duckDbKind;
+  };
+  const std::vector<Case> cases = {
+      {"csv", "csv", left, right, ""},
+      {"parquet", "parquet", left, right, ""},
+      {"parquet with its own file_row_number", "parquet", withColumn + "file_row_number FROM (" + left + ")",
+       withColumn + "file_row_number FROM (" + right + ")", ""},
+      {"duckdb table", "duckdb", left, right, "TABLE"},
+      {"duckdb table with its own rowid", "duckdb", withColumn + "rowid FROM (" + left + ")",
+       withColumn + "rowid FROM (" + right + ")", "TABLE"},
+      {"duckdb view", "duckdb", left, right, "VIEW"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder folder;
+    FixtureWriter writer;
+    const std::string leftPath = folder.file("l." + c.extension);
+    const std::string rightPath = folder.file("r." + c.extension);
+    if (c.extension == "csv") {
+      writer.csv(leftPath, c.leftSelect);
+      writer.csv(rightPath, c.rightSelect);
+    } else if (c.extension == "parquet") {
+      writer.parquet(leftPath, c.leftSelect);
+      writer.parquet(rightPath, c.rightSelect);
+    } else {
+      const auto statements = [&](const std::string& select) {
+        return c.duckDbKind == "TABLE" ? "CREATE TABLE t AS " + select
+                                       : "CREATE TABLE base AS " + select + "; CREATE VIEW t AS SELECT * FROM base";
+      };
+      writer.database(leftPath, statements(c.leftSelect));
+      writer.database(rightPath, statements(c.rightSelect));
+    }
+    ColumnarSession session(testing::runtimeBinding());
+    const Json opened = openColumnar(session, leftPath, rightPath);
+    ASSERT_EQ(opened["kind"], "ok") << opened.dump();
+    const std::string table = c.extension == "duckdb" ? "t" : "data";
+    const Json summary = compareTables(session, table, table, keyedBy({"id"}));
+    ASSERT_FALSE(summary.contains("error")) << summary.dump();
+    ASSERT_EQ(summary["counts"], counts(2909, 60, 31, 19));
+
+    const auto everyRow = [&](const std::string& filter) {
+      std::vector<Json> rows;
+      for (std::int64_t offset = 0;; offset += 2000) {
+        const Json page = pageRows(session, offset, 2000, filter);
+        EXPECT_FALSE(page.contains("error")) << page.dump();
+        if (page.contains("error") || page["rows"].empty()) break;
+        for (const Json& row : page["rows"]) rows.push_back(row);
+      }
+      return rows;
+    };
+    const std::vector<Json> all = everyRow("all");
+    ASSERT_EQ(all.size(), 3019u);
+    for (std::size_t index = 0; index < all.size(); ++index) {
+      const Json& row = all[index];
+      ASSERT_EQ(row["seq"], index + 1);
+      // Ids ascend (3012 is on neither side), and each side's value belongs to its own id.
+      const std::string id = std::to_string(index < 3012 ? index : index + 1);
+      for (const char* side : {"left", "right"}) {
+        if (row[side].is_null()) continue;
+        ASSERT_EQ(row[side][0], id) << side;
+        ASSERT_EQ(row[side][1].get<std::string>().substr(1), id) << side;
+      }
+    }
+    for (const char* filter : {"changed", "leftOnly", "rightOnly", "diffOnly", "same"}) {
+      SCOPED_TRACE(filter);
+      const std::vector<Json> rows = everyRow(filter);
+      std::size_t expected = 0;
+      for (const Json& row : all)
+        if (row["status"] == filter || (std::string(filter) == "diffOnly" && row["status"] != "same")) ++expected;
+      EXPECT_EQ(rows.size(), expected);
+      for (const Json& row : rows) EXPECT_EQ(row, all[row["seq"].get<std::size_t>() - 1]);
+    }
+  }
+}
+
 TEST(ColumnarKeyedDiff, AKeyThatIsNotUsableFailsWithoutPairing) {
   struct Case {
     std::string name;
@@ -177,6 +269,8 @@ TEST(ColumnarKeyProposal, FindsTheShortestUniqueSet) {
        "SELECT range // 10 AS a, range % 10 AS b, 'x' AS c FROM range(100)",
        "SELECT range // 10 AS a, range % 10 AS b, 'x' AS c FROM range(100)",
        Json{{"columns", {"a", "b"}}, {"rule", "unique"}}},
+      {"unique in the first hundred thousand rows only", "SELECT range % 100005 AS n FROM range(100010)",
+       "SELECT range AS n FROM range(100010)", none},
       {"unique on the left only", "SELECT range AS n FROM range(10)", "SELECT range % 5 AS n FROM range(10)", none},
       {"a NULL disqualifies", "SELECT * FROM (VALUES (1), (NULL)) v(n)", "SELECT * FROM (VALUES (1), (2)) v(n)", none},
       {"floating-point values are not offered", "SELECT range / 7.0::DOUBLE AS x FROM range(10)",
