@@ -2,7 +2,7 @@
 // (shown on demand), conflicts stepped with F7 / Shift+F7 and resolved by taking a side,
 // both sides, or editing; undo and redo over all of it; the result saved to MERGED. The
 // window's exit status tells version control whether the merge was finished.
-import type { EditorView } from '@codemirror/view';
+import { EditorView } from '@codemirror/view';
 import { redo, undo } from '@codemirror/commands';
 import { buildFrame, showEmptyPage } from '../shared/page_frame';
 import { h, replaceChildren } from '../shared/dom';
@@ -29,13 +29,23 @@ function plural(count: number, word: string): string {
   return `${count} ${word}${count === 1 ? '' : 's'}`;
 }
 
+// A step changes one segment at most: the others are left as they are rather than rebuilt,
+// and the body's attribute (which restyles the page) is written only when it changes.
+const shownStatus = new Map<string, string>();
+function setStatus(name: 'counts' | 'current' | 'unsaved' | 'open', text: string): void {
+  if (shownStatus.get(name) === text) return;
+  shownStatus.set(name, text);
+  if (name === 'open') document.body.dataset.openConflicts = text;
+  else statusBar.set(name, text);
+}
+
 function showStatus(automatic: number): void {
   const open = state.openConflicts();
   const total = state.result?.state.field(conflictField).length ?? 0;
-  statusBar.set('counts', `${plural(automatic, 'change')} merged automatically · ${open === 0 ? 'no conflicts left' : `${plural(open, 'conflict')} left`} of ${total}`);
-  statusBar.set('current', state.current >= 0 ? `Conflict ${state.current + 1} of ${total}` : '');
-  statusBar.set('unsaved', state.unsaved() ? 'Result not saved' : 'Saved');
-  document.body.dataset.openConflicts = String(open);
+  setStatus('counts', `${plural(automatic, 'change')} merged automatically · ${open === 0 ? 'no conflicts left' : `${plural(open, 'conflict')} left`} of ${total}`);
+  setStatus('current', state.current >= 0 ? `Conflict ${state.current + 1} of ${total}` : '');
+  setStatus('unsaved', state.unsaved() ? 'Result not saved' : 'Saved');
+  setStatus('open', String(open));
 }
 
 async function start(): Promise<void> {
@@ -74,8 +84,10 @@ async function start(): Promise<void> {
   const localView = sidePane(local.body, texts.local, merge.regions, 'local', first?.region.localLine ?? -1);
   const remoteView = sidePane(remote.body, texts.remote, merge.regions, 'remote', first?.region.remoteLine ?? -1);
   let baseView: EditorView | null = null;
+  // A step sets the current conflict itself and shows the status once it is done.
+  let stepping = false;
   const view = resultPane(result.body, resultText(merge), conflictExtension(conflicts), () => state.current, (update) => {
-    if (update.docChanged || update.selectionSet) {
+    if (!stepping && (update.docChanged || update.selectionSet)) {
       const at = conflictAt(update.state, update.state.selection.main.head);
       if (at >= 0) state.current = at;
       showStatus(merge.automatic);
@@ -87,10 +99,18 @@ async function start(): Promise<void> {
     if (index < 0) return;
     state.current = index;
     const conflict = view.state.field(conflictField)[index];
-    view.dispatch({ selection: { anchor: conflict.from }, scrollIntoView: true });
+    stepping = true;
+    try {
+      // In the middle, as the sides show it, rather than at the nearest edge.
+      view.dispatch({ selection: { anchor: conflict.from }, effects: EditorView.scrollIntoView(conflict.from, { y: 'center' }) });
+    } finally {
+      stepping = false;
+    }
     showLine(localView, conflict.region.localLine);
     showLine(remoteView, conflict.region.remoteLine);
-    if (!view.hasFocus) view.focus();
+    // Whether the editor holds the keyboard, not whether the window is focused: focusing an
+    // editor that already has it costs a layout of all three panes at every step.
+    if (document.activeElement !== view.contentDOM) view.focus();
     showStatus(merge.automatic);
   };
   const step = (forward: boolean) => goTo(stepConflict(view.state, view.state.selection.main.head, forward));
@@ -161,7 +181,7 @@ async function save(): Promise<boolean> {
     return false;
   }
   banners.show('ok', 'Result saved', state.files?.output?.path ?? '', { key: 'save' });
-  statusBar.set('unsaved', 'Saved');
+  setStatus('unsaved', 'Saved');
   return true;
 }
 
