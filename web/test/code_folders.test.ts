@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { FolderScan, filesBelow, initiallyOpen, isIgnored, kMaxDepth, kQuickCompareFiles, parsePatterns, rootNode, visibleRows, type CompareBy, type FolderNode, type FolderSource, type ShownKind } from '../src/code/folder_model';
+import { FolderScan, differenceStops, filesBelow, initiallyOpen, isIgnored, kMaxDepth, kQuickCompareFiles, parsePatterns, rootNode, visibleRows, type CompareBy, type FolderNode, type FolderSource, type ShownKind } from '../src/code/folder_model';
 import type { ListEntry } from '../src/text/file_sides';
 import { pairRenamed } from '../src/code/folder_renames';
 import { folderReportCsv, folderReportHtml, statusWords } from '../src/code/folder_report';
@@ -333,5 +333,21 @@ describe('folder report', () => {
     ['nothing', [], false, 'no entries (every kind left out)'],
   ])('names the filter: %s', (_name, shown, hideSame, words) => {
     expect(filterWords(new Set(shown), hideSame)).toBe(words);
+  });
+});
+
+describe('difference stops', () => {
+  // A renamed pair in one folder, a pair moved out of a left-only folder into a right-only
+  // one, a folder against a file, a changed, a binary and an equal file.
+  const left = { 'docs/draft.md': 'plan', 'old/tool.c': 'int t;', 'x': 'file', 'changed.txt': 'a', 'img.bin': 'A\0B', 'same.txt': 's' };
+  const right = { 'docs/plan.md': 'plan', 'src/tool.c': 'int t;', 'x/inner': 'dir', 'changed.txt': 'b', 'img.bin': 'A\0C', 'same.txt': 's' };
+  it.each<[string, ShownKind[], string[]]>([
+    ['everything: a renamed pair stops once, one-sided folders whole', ['different', 'leftOnly', 'rightOnly', 'same'], ['docs/draft.md', 'old', 'src', 'x', 'changed.txt', 'img.bin']],
+    ['different only: renamed, folder against file, binary', ['different'], ['docs/draft.md', 'x', 'changed.txt', 'img.bin']],
+    ['one-sided only', ['leftOnly', 'rightOnly'], ['old', 'src']],
+    ['same only: nothing to step to', ['same'], []],
+  ])('%s', async (_name, shown, stops) => {
+    const { root } = await scanned(left, right);
+    expect(differenceStops(root, new Set(shown)).map((node) => node.path)).toEqual(stops);
   });
 });

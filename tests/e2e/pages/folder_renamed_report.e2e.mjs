@@ -1,11 +1,13 @@
 // Renamed and moved files and the folder report in the real window: a file renamed in its
-// folder and one moved to another folder are paired and shown as renamed, one of them opens
-// against its other name with no change, and the report is saved as HTML and as CSV.
+// folder and one moved to another folder are paired and shown as renamed, stepping stops
+// once at a pair, one of them opens against its other name with no change, and the report
+// is saved as HTML and as CSV.
 import assert from 'node:assert/strict';
 import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { runE2e } from '../harness.mjs';
-import { click, fixtureFolder, screenshot, textOf, waitForBanner, waitInPage, webFolder } from './page_helpers.mjs';
+import { Key } from 'selenium-webdriver';
+import { click, fixtureFolder, pressKeys, screenshot, textOf, waitForBanner, waitInPage, webFolder } from './page_helpers.mjs';
 
 const folder = fixtureFolder('zentrel-renamed-e2e-');
 const left = path.join(folder, 'left');
@@ -39,6 +41,12 @@ await runE2e(
     assert.equal(await driver.executeScript((s) => document.querySelector(s)?.dataset.status, row('gone.txt')), 'leftOnly');
     assert.match(await textOf(driver, '.status-bar [data-segment="counts"]'), /4 differing files .* 2 renamed/);
     await screenshot(driver, 'folder-renamed');
+
+    // F7 stops once at a renamed pair: from the renamed file straight on to the next difference.
+    await pressKeys(driver, Key.F7);
+    await waitInPage(driver, () => /Difference 1 of 5: docs\/draft\.md/.test(document.querySelector('.status-bar [data-segment="current"]')?.textContent ?? ''), 'the first stop');
+    await pressKeys(driver, Key.F7);
+    await waitInPage(driver, () => /Difference 2 of 5: old$/.test(document.querySelector('.status-bar [data-segment="current"]')?.textContent ?? ''), 'the stop after the pair');
 
     // The renamed pair opens against its other name: the same text, no change.
     await click(driver, row('docs/plan.md'));

@@ -300,6 +300,31 @@ export function shownKindOf(status: EntryStatus): ShownKind | null {
 }
 
 /**
+ * Where stepping stops, in tree order: every differing file and every one-sided folder (or
+ * folder against a file, taken whole) that the "Show" choices list; a renamed pair stops
+ * once, at its first half. Example: left "a.txt" renamed to right "b.txt" and a left-only
+ * folder "old" give the stops a.txt, old.
+ */
+export function differenceStops(root: FolderNode, shown: ReadonlySet<ShownKind>): FolderNode[] {
+  const stops: FolderNode[] = [];
+  const stopped = new Set<FolderNode>();
+  const isShown = (node: FolderNode) => shown.has(shownKindOf(node.status) ?? 'different');
+  const visit = (node: FolderNode) =>
+    node.children.forEach((child) => {
+      if (child.dir && (child.status === 'leftOnly' || child.status === 'rightOnly' || child.note)) {
+        if (isShown(child)) stops.push(child);
+      } else if (child.dir) visit(child);
+      else if (child.status !== 'same' && child.status !== 'pending' && isShown(child) && !(child.partner && stopped.has(child.partner))) {
+        stops.push(child);
+        stopped.add(child);
+      }
+    });
+  visit(root);
+  return stops;
+}
+
+
+/**
  * The rows shown: children of open folders, in order. A file (or a folder against a file,
  * or a folder on one side only) is listed when its status is among `shown` and it is not
  * equal while hideSame; one still being compared always is. A folder on both sides is

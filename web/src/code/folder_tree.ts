@@ -8,7 +8,7 @@ import { statusLook } from '../shared/status';
 import { VirtualList } from '../shared/virtual_list';
 import type { CodePage } from './code_state';
 import { statusWords } from './folder_report';
-import { shownKindOf, type FolderNode } from './folder_model';
+import { differenceStops, type FolderNode } from './folder_model';
 
 export interface FolderTree {
   readonly element: HTMLElement;
@@ -108,20 +108,13 @@ export function createFolderTree(page: CodePage): FolderTree {
     page.redraw();
   }
 
-  /** Every differing file (and one-sided folder) the "Show" choices list, in tree order; opens the folders on the way. */
+  /** Steps through differenceStops in tree order, opening the folders on the way. */
   function stepDifference(delta: 1 | -1): void {
-    const all: FolderNode[] = [];
-    const shown = (node: FolderNode) => state.shown.has(shownKindOf(node.status) ?? 'different');
-    const visit = (node: FolderNode) =>
-      node.children.forEach((child) => {
-        if (child.dir && (child.status === 'leftOnly' || child.status === 'rightOnly' || child.note)) {
-          if (shown(child)) all.push(child);
-        } else if (child.dir) visit(child);
-        else if (child.status !== 'same' && child.status !== 'pending' && shown(child)) all.push(child);
-      });
-    visit(state.root);
+    const all = differenceStops(state.root, state.shown);
     if (all.length === 0) return;
-    const at = all.findIndex((node) => node.path === state.selectedPath);
+    // The half of a renamed pair that is no stop of its own stands for its partner.
+    const selected = page.selectedNode();
+    const at = all.findIndex((node) => node.path === state.selectedPath || (selected?.partner !== undefined && node === selected.partner));
     const target = all[at < 0 ? (delta > 0 ? 0 : all.length - 1) : (at + delta + all.length) % all.length];
     let opened = false;
     for (let parent = target.parent; parent && parent.parent; parent = parent.parent) {
