@@ -14,10 +14,8 @@
 #include "host/file_manager_verbs.h"
 #include "host/launch_options.h"
 #include "host/stdio_driver.h"
+#include "host/window_library.h"
 #include "platform/process_start.h"
-#ifdef ZT_DESKTOP_WINDOW
-#include "host/desktop_app.h"
-#endif
 
 namespace {
 
@@ -88,14 +86,14 @@ int main(int argc, char** argv) {
     std::ios::sync_with_stdio(false);
     return zt::app::runStdioDriver(std::cin, std::cout, options);
   }
-#ifdef ZT_DESKTOP_WINDOW
-  int exitCode = zt::app::runDesktopApp(argc, argv, options);
+  std::string windowError;
+  int exitCode = zt::app::runWindowSession(argc, argv, options, windowError);
+  if (!windowError.empty()) {
+    std::cerr << "zentrel: " << windowError << "\n";
+    return exitCode;
+  }
   // Each selection serves one comparison: a normal window session removes it (a failed
   // start leaves it for the next try).
   if (exitCode == 0) zt::app::cleanUpMenuAtExit();
   return exitCode;
-#else
-  std::cerr << "zentrel: the desktop window is not available in this build; use --stdio\n";
-  return 1;
-#endif
 }

@@ -14,8 +14,9 @@ struct ProgramRun {
   std::string output;
 };
 
-ProgramRun runExecutable(const std::string& arguments) {
-  std::string command = std::string("env -u DISPLAY -u WAYLAND_DISPLAY ") + ZT_EXECUTABLE + " " + arguments + " 2>&1 </dev/null";
+// `environment` holds extra NAME=VALUE words for env.
+ProgramRun runExecutable(const std::string& arguments, const std::string& environment = "") {
+  std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY " + environment + " " + ZT_EXECUTABLE + " " + arguments + " 2>&1 </dev/null";
   FILE* pipe = popen(command.c_str(), "r");
   if (pipe == nullptr) return {-1, {}};
   std::string output;
@@ -42,6 +43,26 @@ TEST(Executable, CommandLineAnswers) {
     ProgramRun run = runExecutable(testCase.arguments);
     EXPECT_EQ(run.status, testCase.status) << testCase.arguments << ": " << run.output;
     EXPECT_NE(run.output.find(testCase.expectedText), std::string::npos) << testCase.arguments << ": " << run.output;
+  }
+}
+
+// Starting WebKit and GTK costs a terminal command a good part of its time, so only a
+// window maps them; the loader's own trace shows what was mapped.
+TEST(Executable, MapsTheWindowLibrariesOnlyForAWindow) {
+  struct Case {
+    std::string arguments;
+    bool window;
+  };
+  const std::vector<Case> cases = {
+      {"--version", false},
+      {"--stdio", false},
+      {"diff /nonexistent/left.json /nonexistent/right.json", false},
+      {"--left /tmp/a.db", ZT_WINDOW_BUILT != 0},
+  };
+  for (const auto& testCase : cases) {
+    std::string output = runExecutable(testCase.arguments, "LD_DEBUG=files").output;
+    EXPECT_EQ(output.find("libzentrel-window.so") != std::string::npos, testCase.window) << testCase.arguments;
+    EXPECT_EQ(output.find("libwebkit2gtk") != std::string::npos, testCase.window) << testCase.arguments;
   }
 }
 

@@ -37,6 +37,7 @@ await runTest('package contents', async () => {
   const expected = [
     'usr/bin/zentrel',
     'usr/lib/zentrel/libduckdb.so',
+    'usr/lib/zentrel/libzentrel-window.so',
     'usr/lib/zentrel/web/index.html',
     'usr/share/applications/Zentrel.desktop',
     'usr/share/metainfo/io.zentrel.Zentrel.metainfo.xml',

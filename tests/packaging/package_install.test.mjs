@@ -1,6 +1,6 @@
 // Installs the built package on this machine with apt-get, uses the installed program
 // (version, a ping and a DuckDB-backed db.open through --stdio, the runtime loaded from
-// /usr/lib/zentrel), checks that the desktop registered the entry, the MIME types and the
+// /usr/lib/zentrel, the window library loaded only for a window), checks that the desktop registered the entry, the MIME types and the
 // icons, then purges the package and checks that nothing of it is left. Changes the
 // machine, so it runs only as root and only where no zentrel is installed already; CTest
 // runs it under a lock so two runs on one machine take turns.
@@ -72,6 +72,14 @@ await runTest('package install', async () => {
     assert.equal(replies[2].type, 'tableCompared', JSON.stringify(replies[2]));
     assert.deepEqual(replies[2].summary.counts, { same: 1, changed: 1, leftOnly: 0, rightOnly: 1 });
     assert.match(stderr, /file=\/usr\/lib\/zentrel\/libduckdb\.so \[0\];\s+dynamically loaded by/, 'libduckdb.so came from elsewhere');
+    assert.doesNotMatch(stderr, /libwebkit2gtk/, 'the stdio driver mapped WebKit');
+
+    // A window start loads the window library from the package; without a display it
+    // then says so and fails.
+    const windowStart = run('zentrel', ['--left', left], { env: { ...userEnvironment, LD_DEBUG: 'files' }, cwd });
+    assert.equal(windowStart.status, 1, windowStart.stderr.slice(-2000));
+    assert.match(windowStart.stderr, /file=\/usr\/lib\/zentrel\/libzentrel-window\.so \[0\];\s+dynamically loaded by/);
+    assert.match(windowStart.stderr, /cannot open a display/);
 
     mustRun('desktop-file-validate', ['/usr/share/applications/Zentrel.desktop']);
     mustRun('appstreamcli', ['validate', '--no-net', '/usr/share/metainfo/io.zentrel.Zentrel.metainfo.xml']);
