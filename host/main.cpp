@@ -1,9 +1,6 @@
 // Entry point of the zentrel executable: reads the command line, runs a one-shot
 // file-manager action, the stdio driver, or a window session.
-#include <unistd.h>
-
 #include <algorithm>
-#include <cstdlib>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -16,6 +13,7 @@
 #include "host/stdio_driver.h"
 #include "host/window_library.h"
 #include "platform/process_start.h"
+#include "platform/terminal.h"
 
 namespace {
 
@@ -59,10 +57,9 @@ int main(int argc, char** argv) {
       return 0;
     }
     zt::app::DiffTerminal terminal;
-    terminal.outputIsTerminal = isatty(STDOUT_FILENO) == 1;
-    terminal.errorIsTerminal = isatty(STDERR_FILENO) == 1;
-    const char* noColor = std::getenv("NO_COLOR");
-    terminal.noColorSet = noColor != nullptr && noColor[0] != '\0';
+    terminal.outputIsTerminal = zt::platform::isTerminal(zt::platform::StandardStream::output);
+    terminal.errorIsTerminal = zt::platform::isTerminal(zt::platform::StandardStream::error);
+    terminal.noColorSet = !zt::platform::environmentValue("NO_COLOR").value_or("").empty();
     return zt::app::runDiffCommand(diffArguments, std::cout, std::cerr, terminal);
   }
   zt::app::LaunchOptions options = zt::app::readLaunchOptions(arguments, zt::app::fileManagerMenuActions(), zt::app::searchFolders());
