@@ -85,10 +85,13 @@ core::HandlerResult RequestRoad::setCompareRoots(core::CommandCall& call) {
   std::optional<CompareRoots> roots = compareRootsOf(call.parameters);
   if (!roots) return {};
   const Json& id = call.request.id;
-  // The two roots in force, the other way round, are a swap: nothing new becomes readable.
-  bool swapped = !roots->left.empty() && roots->left == rootsInForce.right && roots->right == rootsInForce.left;
-  if (!swapped && (!dialogChoices.wasPicked(roots->left) || !dialogChoices.wasPicked(roots->right)))
-    return core::ReplyText{toReplyText(compareRootsRefusedReply(id))};
+  // A root in force may stay, on either side (a swap, or one side replaced by a dropped or
+  // picked file): nothing becomes readable that the user did not choose.
+  auto allowed = [this](const std::string& path) {
+    bool inForce = !path.empty() && (path == rootsInForce.left || path == rootsInForce.right);
+    return inForce || dialogChoices.wasPicked(path);
+  };
+  if (!allowed(roots->left) || !allowed(roots->right)) return core::ReplyText{toReplyText(compareRootsRefusedReply(id))};
   rootsInForce = *roots;
   // The bridge belongs to the worker: the change runs there, after every request queued
   // before it and before every one queued after, and its reply follows the same road.

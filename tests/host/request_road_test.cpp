@@ -234,18 +234,21 @@ TEST(RequestRoad, DroppedFilesAreTakenOnceAndMayBecomeTheRoots) {
   EXPECT_EQ(posted.withId(4)[0]["code"], "ROOTS_REFUSED");
 }
 
-TEST(RequestRoad, TheRootsInForceMaySwapButNotChangeWithoutADialog) {
+// A root in force may stay on either side, so a page can swap its sides or replace one
+// of them by a dropped file; a path nobody chose never becomes one.
+TEST(RequestRoad, TheRootsInForceMayStayOrSwapButNothingUnchosenJoinsThem) {
   TempFolder temp;
-  std::filesystem::create_directories(temp.path() / "left");
-  std::filesystem::create_directories(temp.path() / "right");
-  std::filesystem::create_directories(temp.path() / "other");
+  for (const char* folder : {"left", "right", "other", "dropped"}) std::filesystem::create_directories(temp.path() / folder);
   std::ofstream(temp.path() / "left/only-left.txt") << "L";
   const std::string left = (temp.path() / "left").string();
   const std::string right = (temp.path() / "right").string();
   const std::string other = (temp.path() / "other").string();
+  const std::string dropped = (temp.path() / "dropped").string();
   LaunchOptions launch;
   launch.left = left;
   launch.right = right;
+  WindowActions window;
+  window.takeDroppedPaths = [&] { return std::vector<std::string>{dropped}; };
   auto roots = [](int id, const std::string& newLeft, const std::string& newRight) {
     return Json{{"type", "setCompareRoots"}, {"id", id}, {"left", newLeft}, {"right", newRight}}.dump();
   };
@@ -253,12 +256,14 @@ TEST(RequestRoad, TheRootsInForceMaySwapButNotChangeWithoutADialog) {
   run(posted,
       {roots(1, right, left), R"({"type":"fs.read","id":2,"side":"right","path":"only-left.txt"})",
        roots(3, left, right),  // swapped back
-       roots(4, left, other), roots(5, other, left), roots(6, right, right), roots(7, left, right)},
-      launch);
+       roots(4, left, other), roots(5, other, left), roots(6, left, left), roots(7, left, right),
+       R"({"type":"takeDroppedFiles","id":8})", roots(9, left, dropped), roots(10, dropped, other)},
+      launch, window);
   EXPECT_EQ(posted.withId(1)[0]["type"], "compareRootsSet");
   EXPECT_EQ(posted.withId(2)[0]["dataBase64"], "TA==");  // the left folder now on the right
-  EXPECT_EQ(posted.withId(3)[0]["type"], "compareRootsSet");
-  for (int id : {4, 5, 6, 7}) EXPECT_EQ(posted.withId(id)[0]["code"], "ROOTS_REFUSED") << id;
+  for (int id : {3, 6, 9}) EXPECT_EQ(posted.withId(id)[0]["type"], "compareRootsSet") << id;
+  // "other" was never chosen, and "right" stopped being a root with 6.
+  for (int id : {4, 5, 7, 10}) EXPECT_EQ(posted.withId(id)[0]["code"], "ROOTS_REFUSED") << id;
 }
 
 }  // namespace

@@ -175,8 +175,9 @@ runE2e(
       type: 'error', id: 12, code: 'DIALOG_ERROR', message: 'Could not get save file path.',
     });
 
-    // Picked paths, and only those, can become the file-system roots.
-    for (const [id, left, right] of [[14, files.leftDb, files.rightDb], [15, files.saved, files.leftDb]]) {
+    // Picked paths and the roots in force, and only those, can become the file-system roots
+    // (a saved-to path was not picked: it was named by a save dialog).
+    for (const [id, left, right] of [[14, files.leftDb, files.saved], [15, files.saved, files.rightDb]]) {
       assert.equal((await reply(driver, { type: 'setCompareRoots', id, left, right })).reply.code, 'ROOTS_REFUSED');
     }
     assert.equal((await reply(driver, { type: 'setCompareRoots', id: 16, left: files.leftDb })).reply.code, 'INVALID_PARAMS');

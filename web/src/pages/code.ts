@@ -13,6 +13,7 @@ import { badge, buildFrame } from '../shared/page_frame';
 import { openPageSession, swapSessionSides } from '../shared/page_session';
 import { rememberRecent } from '../shared/recent';
 import { UnsavedGuard } from '../shared/unsaved_guard';
+import { acceptSideDrops } from '../shared/side_drop';
 import { showDiff, type DiffTarget } from '../text/diff_view';
 import { noIgnoring } from '../text/line_diff';
 import { createCodeState, fullPath, type CodePage } from '../code/code_state';
@@ -53,6 +54,8 @@ const guard = new UnsavedGuard(frame.bridge, {
   unsavedSides: () => state.diffView?.unsavedSides() ?? [],
   save: (side) => state.diffView?.save(side) ?? Promise.resolve(true),
 });
+
+acceptSideDrops(frame, 'code.html', guard);
 
 // ---- folder tools ---------------------------------------------------------------------
 

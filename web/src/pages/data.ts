@@ -18,6 +18,7 @@ import { buildFrame, fillEmptyState, legend } from '../shared/page_frame';
 import { rememberRecent } from '../shared/recent';
 import { createSplitter } from '../shared/splitter';
 import { UnsavedGuard } from '../shared/unsaved_guard';
+import { acceptSideDrops } from '../shared/side_drop';
 import { createDataState, kPageSize, type DataPage } from '../data/data_state';
 import { createDetailPanel } from '../data/detail_panel';
 import { createEditTools } from '../data/edit_tools';
@@ -274,7 +275,7 @@ shortcuts.add(['Ctrl+Y', 'Ctrl+Shift+Z'], () => void edits.redo(state.lastEdited
 shortcuts.add(['Ctrl+S'], () => void edits.save(edits.sideToSave()), true);
 shortcuts.add(['Ctrl+F'], () => outline.focusSearch(), true);
 
-new UnsavedGuard(bridge, { unsavedSides: () => edits.unsavedSides(), save: (side) => edits.write(side) });
+acceptSideDrops(frame, 'data.html', new UnsavedGuard(bridge, { unsavedSides: () => edits.unsavedSides(), save: (side) => edits.write(side) }));
 
 updateButtons();
 detail.render();

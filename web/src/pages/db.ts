@@ -12,6 +12,7 @@ import { openLaunchPaths } from '../shared/page_session';
 import { badge, buildFrame, fillEmptyState, legend } from '../shared/page_frame';
 import { rememberRecent } from '../shared/recent';
 import { createCompareOptionsPanel } from '../db/compare_options_panel';
+import { acceptSideDrops } from '../shared/side_drop';
 import { canCompareRows, createDbState, type DbPage, type Tab } from '../db/db_state';
 import { createMigrationPanel } from '../db/migration_panel';
 import { createOverviewPanel } from '../db/overview_panel';
@@ -26,6 +27,7 @@ const frame = buildFrame({
     ({ 'db.open': 'Opening databases…', 'table.compare': 'Comparing rows…', 'db.applySync': 'Applying sync…', 'db.exportReport': 'Writing report…', 'db.migrationSql': 'Building script…' })[command] ??
     'Working…',
 });
+acceptSideDrops(frame, 'db.html');
 const { api, bridge, banners, progress, content, statusBar, topBar } = frame;
 const state = createDbState();
 

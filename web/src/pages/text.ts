@@ -7,6 +7,7 @@ import { FileSides, type FsSession } from '../shared/file_sides';
 import { openPageSession, swapSessionSides } from '../shared/page_session';
 import { rememberRecent } from '../shared/recent';
 import { UnsavedGuard } from '../shared/unsaved_guard';
+import { acceptSideDrops } from '../shared/side_drop';
 import { showDiff, type DiffViewHandle } from '../text/diff_view';
 import { noIgnoring } from '../text/line_diff';
 import '../text/diff_view.css';
@@ -50,5 +51,7 @@ async function start(): Promise<void> {
 }
 
 const guard = new UnsavedGuard(frame.bridge, { unsavedSides: () => view?.unsavedSides() ?? [], save: (side) => view?.save(side) ?? Promise.resolve(true) });
+
+acceptSideDrops(frame, 'text.html', guard);
 
 void start();

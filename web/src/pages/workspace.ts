@@ -10,6 +10,7 @@ import { VirtualList } from '../shared/virtual_list';
 import { FileSides } from '../shared/file_sides';
 import { openPageSession } from '../shared/page_session';
 import { rememberRecent } from '../shared/recent';
+import { acceptSideDrops } from '../shared/side_drop';
 import { columnName, type RowPair, type SheetComparison, type SheetData } from '../sheet/sheet_diff';
 import { compareWorkbooksOffThread, readWorkbookOffThread } from '../sheet/read_in_worker';
 import { WorkbookError } from '../sheet/workbook_read';
@@ -23,6 +24,7 @@ const frame = buildFrame({
   statusSegments: ['counts', 'current', 'elapsed'],
   describeCommand: (command) => ({ 'fs.read': 'Reading…', 'fs.session': 'Starting…' })[command] ?? 'Working…',
 });
+acceptSideDrops(frame, 'workspace.html');
 const { banners, content, statusBar, toolRow, bridge, progress } = frame;
 statusBar.setLegend(legend(['same', 'changed', 'leftOnly', 'rightOnly']));
 content.classList.add('sheet-content');

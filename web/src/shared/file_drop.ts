@@ -7,7 +7,8 @@ import type { DroppedFile } from '../api';
 export interface FileDropOptions {
   /** Asks the host for the files of the drop that just happened. */
   take: () => Promise<DroppedFile[]>;
-  onFiles: (files: DroppedFile[]) => void;
+  /** `drop` is the event the files came with (where they were let go). */
+  onFiles: (files: DroppedFile[], drop: DragEvent) => void;
   onError: (error: unknown) => void;
 }
 
@@ -31,7 +32,7 @@ export function acceptFileDrops(target: HTMLElement, options: FileDropOptions): 
     event.preventDefault();
     event.stopPropagation();  // an inner target (one side) wins over the page around it
     options.take().then((files) => {
-      if (files.length > 0) options.onFiles(files);
+      if (files.length > 0) options.onFiles(files, event);
     }, options.onError);
   });
 }
