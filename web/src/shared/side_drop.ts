@@ -53,6 +53,11 @@ async function currentPair(frame: PageFrame): Promise<SidePair | null> {
 
 /** Lets the whole of a compare page (`page`, for example "text.html") take dropped files as its sides. */
 export function acceptSideDrops(frame: PageFrame, page: string, guard?: UnsavedGuard): void {
+  // While files hover, the half under the pointer shows which side one file would replace
+  // (theme.css draws it from the attribute).
+  document.body.addEventListener('dragover', (event) => {
+    document.body.dataset.dropSide = event.clientX < window.innerWidth / 2 ? 'left' : 'right';
+  });
   acceptFileDrops(document.body, {
     take: () => frame.api.takeDroppedFiles(),
     onFiles: (files, drop) => {
