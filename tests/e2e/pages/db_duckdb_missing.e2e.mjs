@@ -1,5 +1,6 @@
 // Columnar files while the DuckDB runtime cannot be found: a program copied to a folder
-// without libduckdb.so shows DUCKDB_MISSING with where to place the library.
+// without libduckdb.so (its window library beside it) shows DUCKDB_MISSING with where to
+// place the library.
 import assert from 'node:assert/strict';
 import { copyFileSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
@@ -10,6 +11,7 @@ const folder = fixtureFolder('zentrel-duckdb-missing-e2e-');
 const pages = webFolder();
 const lonely = path.join(folder, 'zentrel');
 copyFileSync(zentrelBinary(), lonely);
+copyFileSync(path.join(path.dirname(zentrelBinary()), 'libzentrel-window.so'), path.join(folder, 'libzentrel-window.so'));
 process.env.ZENTREL_BINARY = lonely;
 const left = path.join(folder, 'left.csv');
 const right = path.join(folder, 'right.csv');
