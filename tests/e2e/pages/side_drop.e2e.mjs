@@ -7,7 +7,7 @@ import { writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { runE2e } from '../harness.mjs';
 import { dragFiles } from './file_manager_drag.mjs';
-import { fixtureFolder, waitInPage, webFolder } from './page_helpers.mjs';
+import { fixtureFolder, screenshot, waitInPage, webFolder } from './page_helpers.mjs';
 
 const folder = fixtureFolder('zentrel-side-drop-e2e-');
 const file = (name, text) => {
@@ -32,6 +32,7 @@ await runE2e('compare pages take files dropped from a file manager as their side
   await dragFiles(display, [dropped], overRightHalf, async () => {
     const hover = await driver.executeScript(() => ({ target: document.body.classList.contains('drop-target'), side: document.body.dataset.dropSide }));
     assert.deepEqual(hover, { target: true, side: 'right' });
+    await screenshot(driver, 'side-drop-hover');
   });
   await waitInPage(driver, (expected) => document.querySelector('.diff-area') && [...document.querySelectorAll('.cm-merge-b .cm-line')].map((line) => line.textContent).join('|') === expected, 'the dropped file on the right', undefined, 'alpha|beta|gamma|');
   assert.deepEqual(await driver.executeScript(sides), { left, right: dropped });
