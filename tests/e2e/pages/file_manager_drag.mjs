@@ -87,6 +87,9 @@ export async function dragFiles(display, files, to, whileOver = async () => {}) 
     await sleep(300);
     await whileOver();
     pointer('mouseup', '1');
+    // The window fetches the files after they were let go: the source must stay until the
+    // drop ended, when it quits by itself.
+    await Promise.race([new Promise((resolve) => source.once('exit', resolve)), sleep(10000)]);
   } finally {
     await stopProcess(source);
   }
