@@ -259,34 +259,50 @@ std::uint64_t combinedValueHash(const JsonNode& node) {
 }
 
 // Whether the scalar values at these member nodes are pairwise different; kNoIndex (a
-// missing member) makes the answer false. combined: combinedValueHash of each member, or
-// empty to have them read from the nodes. seen is the table used (reset here), so that the
-// tests of several keys share its memory.
-bool uniqueMemberValues(const JsonDocument& document, const std::vector<std::uint32_t>& values,
-                        const std::vector<std::uint64_t>& combined, HashPositions& seen) {
-  seen.reset(values.size());  // combined hash -> position in values
-  const auto combinedAt = [&](std::size_t position) {
-    return combined.empty() ? combinedValueHash(document.nodes[values[position]]) : combined[position];
-  };
-  bool hashCollision = false;
-  for (std::uint32_t position = 0; position < values.size(); ++position) {
-    const std::uint32_t member = values[position];
-    if (member == kNoIndex) return false;
-    if (hashCollision) continue;
-    if (!combined.empty() && position + kPrefetchDistance < values.size()) {
-      seen.prefetch(combined[position + kPrefetchDistance]);
-    }
-    const std::uint64_t hash = combinedAt(position);
-    bool duplicate = false;
-    seen.find(hash, [&](std::uint32_t other) {
-      duplicate = scalarEqual(document, values[other], document, member);
-      hashCollision = hashCollision || !duplicate;
-      return duplicate;
+// missing member) makes the answer false. seen is the table used (reset here), so that the
+// tests of several keys share its memory. The answer is the one of testing the values in
+// order, stopping at the first equal pair or at the first two different values of one hash
+// (then the canonical texts decide), but the values go in a table region at a time. That
+// order keeps the values of one hash in position order, so the first such event of each
+// kind is found at the same position.
+bool uniqueMemberValues(const JsonDocument& document, const std::vector<std::uint32_t>& values, HashPositions& seen) {
+  if (std::find(values.begin(), values.end(), kNoIndex) != values.end()) return false;
+  std::uint32_t firstEqual = HashPositions::kNone;      // position of the first equal pair's later value
+  std::uint32_t firstCollision = HashPositions::kNone;  // and of the first two different values of one hash
+  const auto test = [&](HashPositions& table, std::uint64_t hash, std::uint32_t position) {
+    bool equal = false;
+    table.find(hash, [&](std::uint32_t other) {
+      equal = scalarEqual(document, values[other], document, values[position]);
+      if (!equal) firstCollision = std::min(firstCollision, position);
+      return equal;
     });
-    if (duplicate) return false;
-    seen.insert(hash, position);
+    if (equal) {
+      firstEqual = std::min(firstEqual, position);
+    } else {
+      table.insert(hash, position);
+    }
+  };
+  const auto noEvent = [&] { return firstEqual == HashPositions::kNone && firstCollision == HashPositions::kNone; };
+  // Keys that repeat mostly do so within their first values (flags, categories, scores):
+  // those are tested alone before a table for all the values is filled.
+  constexpr std::uint32_t kHeadValues = 4096;
+  const std::uint32_t count = static_cast<std::uint32_t>(values.size());
+  const std::uint32_t head = std::min(count, kHeadValues);
+  HashPositions headTable(head);
+  for (std::uint32_t position = 0; position < head && noEvent(); ++position) {
+    test(headTable, combinedValueHash(document.nodes[values[position]]), position);
   }
-  if (!hashCollision) return true;
+  if (noEvent() && head < count) {
+    seen.reset(count);  // combined hash -> position in values
+    std::vector<std::uint64_t> hashes(count);
+    for (std::uint32_t position = 0; position < count; ++position) {
+      if (position + kPrefetchDistance < count) prefetchNode(document, values[position + kPrefetchDistance]);
+      hashes[position] = combinedValueHash(document.nodes[values[position]]);
+    }
+    seen.addByRegion(hashes, [&](std::uint64_t hash, std::uint32_t position) { test(seen, hash, position); });
+  }
+  if (firstEqual != HashPositions::kNone && firstEqual <= firstCollision) return false;
+  if (firstCollision == HashPositions::kNone) return true;
   // Two different values share a hash: decide on their canonical texts instead.
   std::unordered_set<std::string> texts;
   texts.reserve(values.size());
@@ -296,29 +312,20 @@ bool uniqueMemberValues(const JsonDocument& document, const std::vector<std::uin
   return true;
 }
 
-// For every element and key, the element's first scalar member with that key (kNoIndex
-// when none) and that member's combinedValueHash, element by element: one pass over the
-// members however many keys there are, and the members are not read again afterwards.
-struct MemberTable {
-  std::vector<std::uint32_t> members;  // element-major: members[e * width + k]
-  std::vector<std::uint64_t> combined;
-};
-
-MemberTable memberTable(const JsonDocument& document, const ElementList& elements,
+// For every key and element, the element's first scalar member with that key (kNoIndex
+// when none): one pass over the members however many keys there are. A column per key,
+// members[k][e], handed on whole to the tests of that key.
+std::vector<std::vector<std::uint32_t>> memberTable(const JsonDocument& document, const ElementList& elements,
                         const std::vector<std::string>& keys) {
   const std::size_t width = keys.size();
-  MemberTable table;
-  table.members.assign(elements.size() * width, kNoIndex);
-  table.combined.assign(elements.size() * width, 0);
+  std::vector<std::vector<std::uint32_t>> members(width, std::vector<std::uint32_t>(elements.size(), kNoIndex));
   std::unordered_map<std::string_view, std::size_t> keyIndex;
   for (std::size_t k = 0; k < width; ++k) keyIndex.emplace(keys[k], k);
-  // Rows of the table are independent: ranges of elements are filled at once. The store is
-  // only read here: the elements of an array in the store always have their members there.
+  // Elements are independent: ranges of them are filled at once. The store is only read
+  // here: the elements of an array in the store always have their members there.
   forEachChunk(elements.size(), [&](std::size_t begin, std::size_t end) {
     for (std::size_t e = begin; e < end; ++e) {
       if (e + kPrefetchDistance < end) prefetchNode(document, elements[e + kPrefetchDistance]);
-      std::uint32_t* row = table.members.data() + e * width;
-      std::uint64_t* hashes = table.combined.data() + e * width;
       for (const std::uint32_t member : document.children(elements[e])) {
         const JsonNode& node = document.nodes[member];
         if (node.isContainer()) continue;
@@ -334,23 +341,11 @@ MemberTable memberTable(const JsonDocument& document, const ElementList& element
         } else if (auto found = keyIndex.find(key); found != keyIndex.end()) {
           k = found->second;
         }
-        if (k < width && row[k] == kNoIndex) {
-          row[k] = member;
-          hashes[k] = combinedValueHash(node);
-        }
+        if (k < width && members[k][e] == kNoIndex) members[k][e] = member;
       }
     }
   });
-  return table;
-}
-
-// The key's column of a member table.
-template <typename Value>
-std::vector<Value> tableColumn(const std::vector<Value>& table, std::size_t width, std::size_t k) {
-  std::vector<Value> column;
-  column.reserve(width == 0 ? 0 : table.size() / width);
-  for (std::size_t at = k; at < table.size(); at += width) column.push_back(table[at]);
-  return column;
+  return members;
 }
 
 }  // namespace
@@ -378,8 +373,8 @@ std::vector<std::string> keyCandidates(const JsonDocument& leftDocument, const E
   });
   keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
 
-  // Keys are tested a group at a time so that the member tables (12 bytes a cell) stay
-  // within about 200 MB a side however many keys and elements there are; records with a
+  // Keys are tested a group at a time so that the member tables (4 bytes a cell) stay
+  // within about 64 MB a side however many keys and elements there are; records with a
   // handful of keys are tested in one pass over their members.
   constexpr std::size_t kTableEntries = 16'000'000;
   const std::size_t longest = std::max<std::size_t>(1, std::max(left.size(), right.size()));
@@ -395,13 +390,12 @@ std::vector<std::string> keyCandidates(const JsonDocument& leftDocument, const E
       std::vector<bool> unique;
     };
     const auto testSide = [&](const JsonDocument& document, const ElementList& elements, SideColumns& side) {
-      const MemberTable table = memberTable(document, elements, group);
+      std::vector<std::vector<std::uint32_t>> table = memberTable(document, elements, group);
       HashPositions seen;
       for (std::size_t k = 0; k < group.size(); ++k) {
-        side.members.push_back(tableColumn(table.members, group.size(), k));
-        side.unique.push_back(
-            uniqueMemberValues(document, side.members.back(), tableColumn(table.combined, group.size(), k), seen));
-        if (!side.unique.back()) std::vector<std::uint32_t>().swap(side.members.back());
+        side.unique.push_back(uniqueMemberValues(document, table[k], seen));
+        side.members.push_back(side.unique.back() ? std::move(table[k]) : std::vector<std::uint32_t>());
+        std::vector<std::uint32_t>().swap(table[k]);
       }
     };
     SideColumns leftSide;

@@ -2,6 +2,8 @@
 // array matching and the session's row ids (millions of entries, no allocation per entry,
 // the hash kept beside each position so that growing never hashes again). Entries with
 // equal hashes are all kept; telling them apart is the caller's. Hashes must not be 0.
+// Runs of millions of entries go in a table region at a time (addByRegion): one at a time
+// at random slots of a table far larger than the caches, each costs a trip to memory.
 #pragma once
 
 #include <algorithm>
@@ -40,6 +42,50 @@ class HashPositions {
     ++used;
   }
 
+  // Inserts unless an entry with this hash for which same(position) holds is there, which
+  // then keeps the smaller of the two positions. Returns whether it inserted.
+  template <typename Same>
+  bool insertOrLower(std::uint64_t hash, std::uint32_t position, Same&& same) {
+    if ((used + 1) * 2 > slots.size()) rehash(slots.size() * 2);
+    std::size_t at = static_cast<std::size_t>(hash) & mask;
+    for (; slots[at].hash != 0; at = (at + 1) & mask) {
+      if (slots[at].hash == hash && same(slots[at].position)) {
+        slots[at].position = std::min(slots[at].position, position);
+        return false;
+      }
+    }
+    slots[at] = {hash, position};
+    ++used;
+    return true;
+  }
+
+  // Makes room for hashes.size() more entries, then calls add(hashes[i], i) for every i (add
+  // inserts it, with insert or insertOrLower), ordered by the table region of the hash's
+  // first slot, so that the table is written one region after the other. The calls of one
+  // region keep the order of i, so entries of equal hash are found in the order of i.
+  template <typename Add>
+  void addByRegion(const std::vector<std::uint64_t>& hashes, Add&& add) {
+    reserve(used + hashes.size());
+    const std::size_t regions = std::min(slots.size() / kSlotsPerRegion, hashes.size() / kEntriesPerRegion);
+    if (regions < 2) {
+      for (std::size_t i = 0; i < hashes.size(); ++i) add(hashes[i], static_cast<std::uint32_t>(i));
+      return;
+    }
+    // A power of two no larger than the slot count: the region is the top bits of the slot.
+    const int regionBits = std::bit_width(regions) - 1;
+    const int shift = std::countr_zero(slots.size()) - regionBits;
+    const auto regionOf = [&](std::uint64_t hash) { return (static_cast<std::size_t>(hash) & mask) >> shift; };
+    std::vector<std::uint32_t> starts((std::size_t{1} << regionBits) + 1, 0);
+    for (const std::uint64_t hash : hashes) ++starts[regionOf(hash) + 1];
+    for (std::size_t r = 1; r < starts.size(); ++r) starts[r] += starts[r - 1];
+    std::vector<std::uint32_t> order(hashes.size());
+    for (std::uint32_t i = 0; i < hashes.size(); ++i) order[starts[regionOf(hashes[i])]++] = i;
+    for (std::size_t k = 0; k < order.size(); ++k) {
+      if (k + kAhead < order.size()) __builtin_prefetch(&hashes[order[k + kAhead]]);
+      add(hashes[order[k]], order[k]);
+    }
+  }
+
   // Calls matches(position) for each entry with this hash until one returns true; returns
   // that position, or kNone.
   template <typename Matches>
@@ -59,6 +105,11 @@ class HashPositions {
   static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
 
  private:
+  // A region of 4096 slots (64 KB) stays in the caches while its entries go in; regions
+  // are only worth it with a few entries each.
+  static constexpr std::size_t kSlotsPerRegion = 4096;
+  static constexpr std::size_t kEntriesPerRegion = 8;
+  static constexpr std::size_t kAhead = 16;  // hashes read ahead of use, out of order
   struct Slot {
     std::uint64_t hash = 0;  // 0: empty
     std::uint32_t position = 0;

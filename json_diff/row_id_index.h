@@ -16,22 +16,23 @@ namespace zt::json {
 
 class RowIdIndex {
  public:
-  // Makes room for `count` ids in all without growing on the way.
-  void reserve(std::size_t count) { positions.reserve(count); }
-  // Registers rows[row] under its id unless an earlier row has that id; returns whether it
-  // was registered.
+  // Registers rows[row] under its id unless a row of a smaller index has that id; a row of
+  // a greater index that had it gives it up. Returns whether the id was new.
   bool insert(const std::vector<DiffRow>& rows, std::uint32_t row) {
     const std::string_view id = rows[row].id;
-    const std::uint64_t hash = idHash(id);
-    if (positions.find(hash, [&](std::uint32_t other) { return rows[other].id == id; }) != HashPositions::kNone) {
-      return false;
-    }
-    positions.insert(hash, row);
-    return true;
+    return positions.insertOrLower(idHash(id), row, [&](std::uint32_t other) { return rows[other].id == id; });
   }
-  // Starts loading the slot where the id will be looked for or stored: runs of children
-  // know their ids ahead, and the table is far larger than the caches.
-  void prefetch(std::string_view id) const { positions.prefetch(idHash(id)); }
+  // insert for each of these rows, in any order: the first row with an id keeps it however
+  // the runs of children are registered. A big run goes in a table region at a time.
+  void insertAll(const std::vector<DiffRow>& rows, const std::vector<std::uint32_t>& added) {
+    std::vector<std::uint64_t> hashes;
+    hashes.reserve(added.size());
+    for (const std::uint32_t row : added) hashes.push_back(idHash(rows[row].id));
+    positions.addByRegion(hashes, [&](std::uint64_t hash, std::uint32_t i) {
+      const std::string_view id = rows[added[i]].id;
+      positions.insertOrLower(hash, added[i], [&](std::uint32_t other) { return rows[other].id == id; });
+    });
+  }
   // The first row with this id, or kNoIndex.
   std::uint32_t find(const std::vector<DiffRow>& rows, std::string_view id) const {
     const std::uint32_t found = positions.find(

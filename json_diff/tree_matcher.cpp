@@ -19,13 +19,27 @@ namespace {
 constexpr std::size_t kMinReserve = 256;
 constexpr std::size_t kMaxReserve = 8'000'000;
 
-// A child row to create: its two nodes, id and label.
+// A child row to create: its two nodes and its id, which holds its label: a big array's
+// plans are held all at once, so the label is not held twice.
 struct ChildPlan {
   std::uint32_t leftNode;
   std::uint32_t rightNode;
-  std::string id;
-  std::string label;
+  std::string id;  // the parent's id, a separator, the label, and "]" in key mode
+  std::uint32_t labelStart;
+  std::uint32_t labelEnd;
+
+  std::string label() const { return id.substr(labelStart, labelEnd - labelStart); }
 };
+
+// The plan of a child whose id is the parent's id, the separator, the label and the closing.
+ChildPlan childPlan(std::uint32_t leftNode, std::uint32_t rightNode, const std::string& parentId,
+                    std::string_view separator, std::string_view label, std::string_view closing = {}) {
+  std::string id;
+  id.reserve(parentId.size() + separator.size() + label.size() + closing.size());
+  id.append(parentId).append(separator).append(label).append(closing);
+  const auto labelStart = static_cast<std::uint32_t>(parentId.size() + separator.size());
+  return {leftNode, rightNode, std::move(id), labelStart, labelStart + static_cast<std::uint32_t>(label.size())};
+}
 
 std::string indexLabel(std::size_t position) { return "[" + std::to_string(position) + "]"; }
 
@@ -61,7 +75,6 @@ class TreeMatcher {
     session.rows.emplace_back();
     DiffRow& row = session.rows.back();
     row.id = std::move(id);
-    session.rowById.insert(session.rows, index);
     row.label = std::move(label);
     row.parentRow = parent;
     row.leftNode = leftNode;
@@ -122,19 +135,20 @@ class TreeMatcher {
 
     std::vector<std::uint32_t> children;
     children.reserve(plans.size());
-    // One growth of the id table for a big run of children instead of a rehash at every
-    // doubling (each one a pass of random writes over the whole table).
-    session.rowById.reserve(session.rows.size() + plans.size());
     for (std::size_t p = 0; p < plans.size(); ++p) {
       if (p + kPrefetchDistance < plans.size()) {
-        // The row compares the two nodes' hashes and registers its id: ask for all ahead.
+        // The row compares the two nodes' hashes: ask for both ahead.
         prefetchNode(session.left, plans[p + kPrefetchDistance].leftNode);
         prefetchNode(session.right, plans[p + kPrefetchDistance].rightNode);
-        session.rowById.prefetch(plans[p + kPrefetchDistance].id);
       }
       ChildPlan& plan = plans[p];
-      children.push_back(makeRow(plan.leftNode, plan.rightNode, std::move(plan.id), std::move(plan.label), rowIndex));
+      std::string label = plan.label();
+      children.push_back(makeRow(plan.leftNode, plan.rightNode, std::move(plan.id), std::move(label), rowIndex));
     }
+    std::vector<ChildPlan>().swap(plans);
+    // The ids of a run go in together, once its rows exist (rows opened on the way, below
+    // some children, went in already: the table keeps the first row of an id either way).
+    session.rowById.insertAll(session.rows, children);
     DiffRow& row = session.rows[rowIndex];
     row.arrayMatch = arrayMatch;
     row.childRowCount = static_cast<std::uint32_t>(children.size());
@@ -171,10 +185,9 @@ class TreeMatcher {
     plans.reserve(children.size());
     for (std::uint32_t i = 0; i < children.size(); ++i) {
       const std::uint32_t child = children[i];
-      std::string label = container.kind == NodeKind::Array ? indexLabel(i)
-                                                             : std::string(document.keyText(document.nodes[child]));
-      std::string id = container.kind == NodeKind::Array ? row.id + label : row.id + "." + label;
-      plans.push_back({isLeft ? child : kNoIndex, isLeft ? kNoIndex : child, std::move(id), std::move(label)});
+      const bool array = container.kind == NodeKind::Array;
+      const std::string label = array ? indexLabel(i) : std::string(document.keyText(document.nodes[child]));
+      plans.push_back(childPlan(isLeft ? child : kNoIndex, isLeft ? kNoIndex : child, row.id, array ? "" : ".", label));
     }
   }
 
@@ -195,13 +208,12 @@ class TreeMatcher {
       const std::string_view key = left.keyText(left.nodes[member]);
       leftKeys.emplace(key, true);
       auto found = rightByKey.find(key);
-      plans.push_back({member, found == rightByKey.end() ? kNoIndex : found->second, row.id + "." + std::string(key),
-                       std::string(key)});
+      plans.push_back(childPlan(member, found == rightByKey.end() ? kNoIndex : found->second, row.id, ".", key));
     }
     for (const std::uint32_t member : rightMembers) {
       const std::string_view key = right.keyText(right.nodes[member]);
       if (leftKeys.count(key) != 0) continue;
-      plans.push_back({kNoIndex, member, row.id + "." + std::string(key), std::string(key)});
+      plans.push_back(childPlan(kNoIndex, member, row.id, ".", key));
     }
   }
 
@@ -254,9 +266,8 @@ class TreeMatcher {
         break;
       case ArrayMode::Position:
         for (std::size_t i = 0; i < std::max(left.size(), right.size()); ++i) {
-          std::string label = indexLabel(i);
-          plans.push_back({i < left.size() ? left[i] : kNoIndex, i < right.size() ? right[i] : kNoIndex,
-                           row.id + label, label});
+          plans.push_back(childPlan(i < left.size() ? left[i] : kNoIndex, i < right.size() ? right[i] : kNoIndex,
+                                    row.id, "", indexLabel(i)));
         }
         break;
     }
@@ -265,9 +276,9 @@ class TreeMatcher {
   }
 
   // Returns whether the matched elements appear in another order on the right. known: the
-  // key members found while choosing the candidates.
+  // key members found while choosing the candidates, released once read.
   bool keyModeChildren(const DiffRow& row, const ElementList& left, const ElementList& right,
-                       const std::string& field, const std::vector<KeyMembers>& known,
+                       const std::string& field, std::vector<KeyMembers>& known,
                        std::vector<ChildPlan>& plans) {
     const JsonDocument& leftDocument = session.left;
     const JsonDocument& rightDocument = session.right;
@@ -305,14 +316,17 @@ class TreeMatcher {
         std::max(left.size(), right.size()),
         [&] {
           leftValues = keyValues(leftDocument, left, haveMembers ? &knownMembers->left : nullptr);
-          for (std::size_t i = 0; i < leftValues.size(); ++i) {
-            leftIndex.insert(textHash(leftValues[i]), static_cast<std::uint32_t>(i));
-          }
+          std::vector<std::uint64_t> hashes(leftValues.size());
+          for (std::size_t i = 0; i < leftValues.size(); ++i) hashes[i] = textHash(leftValues[i]);
+          leftIndex.addByRegion(hashes, [&](std::uint64_t hash, std::uint32_t i) { leftIndex.insert(hash, i); });
         },
         [&] {
           rightValues = keyValues(rightDocument, right, haveMembers ? &knownMembers->right : nullptr);
           for (std::size_t j = 0; j < rightValues.size(); ++j) rightHashes[j] = textHash(rightValues[j]);
         });
+    // What is only needed on the way goes as soon as it is used: the rows of a big array are
+    // made while the key values are still held, at the peak of the open's memory.
+    std::vector<KeyMembers>().swap(known);
     // Key values are unique on each side, so the first equal text is the one, and one lookup
     // per right element pairs both ways.
     const auto leftPositionOf = [&](std::size_t j) -> std::size_t {
@@ -320,7 +334,7 @@ class TreeMatcher {
           leftIndex.find(rightHashes[j], [&](std::uint32_t i) { return leftValues[i] == rightValues[j]; });
       return found == HashPositions::kNone ? SIZE_MAX : found;
     };
-    std::vector<std::size_t> rightOfLeft(left.size(), SIZE_MAX);
+    std::vector<std::uint32_t> rightOfLeft(left.size(), kNoIndex);
     std::vector<std::size_t> leading;
     // (left position, right position) of each right-only element that follows a matched one;
     // sorted by left position, right order kept within each.
@@ -330,7 +344,7 @@ class TreeMatcher {
       if (j + kPrefetchDistance < right.size()) leftIndex.prefetch(rightHashes[j + kPrefetchDistance]);
       const std::size_t found = leftPositionOf(j);
       if (found != SIZE_MAX) {
-        rightOfLeft[found] = j;
+        rightOfLeft[found] = static_cast<std::uint32_t>(j);
         lastLeft = found;
       } else if (lastLeft == SIZE_MAX) {
         leading.push_back(j);
@@ -338,11 +352,13 @@ class TreeMatcher {
         attached.emplace_back(lastLeft, j);
       }
     }
+    std::string label;
     auto rowFor = [&](std::uint32_t leftNode, std::uint32_t rightNode, const std::string& value) {
-      std::string label = field + "=" + value;
-      std::string id = row.id + "[" + label + "]";
-      plans.push_back({leftNode, rightNode, std::move(id), std::move(label)});
+      label.assign(field).append("=").append(value);
+      plans.push_back(childPlan(leftNode, rightNode, row.id, "[", label, "]"));
     };
+    leftIndex.release();
+    std::vector<std::uint64_t>().swap(rightHashes);
     std::stable_sort(attached.begin(), attached.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
     std::size_t nextAttached = 0;
@@ -351,9 +367,9 @@ class TreeMatcher {
     bool orderDiffers = false;
     std::size_t previousMatched = SIZE_MAX;
     for (std::size_t i = 0; i < left.size(); ++i) {
-      const std::size_t found = rightOfLeft[i];
-      const std::uint32_t rightNode = found == SIZE_MAX ? kNoIndex : right[found];
-      if (found != SIZE_MAX) {
+      const std::uint32_t found = rightOfLeft[i];
+      const std::uint32_t rightNode = found == kNoIndex ? kNoIndex : right[found];
+      if (found != kNoIndex) {
         if (previousMatched != SIZE_MAX && found < previousMatched) orderDiffers = true;
         previousMatched = found;
       }
@@ -373,8 +389,7 @@ class TreeMatcher {
     if (left.size() == right.size() && leftArray.hash == rightArray.hash) {
       plans.reserve(left.size());
       for (std::size_t i = 0; i < left.size(); ++i) {
-        std::string label = indexLabel(i);
-        plans.push_back({left[i], right[i], row.id + label, label});
+        plans.push_back(childPlan(left[i], right[i], row.id, "", indexLabel(i)));
       }
       return;
     }
@@ -389,7 +404,8 @@ class TreeMatcher {
       } else {
         label = "[" + std::to_string(i) + "\u2192" + std::to_string(j) + "]";
       }
-      plans.push_back({i == kNoIndex ? kNoIndex : left[i], j == kNoIndex ? kNoIndex : right[j], row.id + label, label});
+      plans.push_back(
+          childPlan(i == kNoIndex ? kNoIndex : left[i], j == kNoIndex ? kNoIndex : right[j], row.id, "", label));
     }
   }
 
@@ -414,6 +430,7 @@ void computeMatchOnThisStack(JsonSession& session) {
   if (!session.left.hasRoot() && !session.right.hasRoot()) return;
   session.rootRow = TreeMatcher(session).makeRow(session.left.root, session.right.root, std::string("$"),
                                                  std::string("$"), kNoIndex);
+  session.rowById.insert(session.rows, session.rootRow);
 }
 
 }  // namespace

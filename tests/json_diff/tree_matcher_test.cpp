@@ -223,6 +223,27 @@ TEST(TreeMatcher, LongKeyedArraysMatchAsShortOnesDo) {
   EXPECT_EQ(session.rows[session.childRows[root.firstChildRow]].label, "id=-1");
 }
 
+// A key is a candidate only when no value repeats on either side, however far in the
+// repeat lies: past the first values a key is tested on alone, and in the last element.
+TEST(TreeMatcher, KeysRepeatingLateAreNoCandidates) {
+  for (const int repeatAt : {4095, 4096, 9000, 9999}) {
+    SCOPED_TRACE(repeatAt);
+    std::string side = "[";
+    for (int i = 0; i < 10000; ++i) {
+      const int late = i == repeatAt ? 17 : i;
+      side += std::string(i == 0 ? "" : ",") + R"({"id":)" + std::to_string(i) + R"(,"late":)" + std::to_string(late) +
+              R"(,"last":)" + (i == 9999 ? std::string("0.0") : std::to_string(i)) + "}";
+    }
+    side += "]";
+    JsonSession session;
+    loadSession(session, side, side);
+    const std::uint32_t array = session.left.root;
+    const std::span<const std::uint32_t> elements = session.left.children(array);
+    const ElementList list(elements.begin(), elements.end());
+    EXPECT_EQ(keyCandidates(session.left, list, session.left, list), (std::vector<std::string>{"id"}));
+  }
+}
+
 TEST(TreeMatcher, CountsAndStatusRollUp) {
   JsonSession session;
   loadSession(session, R"({"x":{"a":1,"b":[1,2],"gone":{"deep":[1,2,3]}},"y":"s"})",
