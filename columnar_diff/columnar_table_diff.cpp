@@ -248,6 +248,36 @@ bool provenUnique(const ColumnarSession& session, const std::string& leftName, c
          found->second["columns"] == Json(keyColumns);
 }
 
+// After the rows were paired by a key found unique on the other side: false, with `error`
+// naming a duplicated value, when it is not unique on `side`. There a row of a key both
+// sides hold is in one pair, so a repeated one shows as more pairs with a row of the other
+// side than it has rows; a key on this side only is checked among its unpaired rows alone.
+// This replaces grouping every row of the side by the key.
+bool pairedKeysUnique(const ColumnarSession& session, const ColumnarDiffState& diff, ColumnarSide side,
+                      std::string& error) {
+  const bool left = side == ColumnarSide::Left;
+  const ColumnarRowSource& rows = left ? diff.leftRows : diff.rightRows;
+  const ColumnarRowSource& otherRows = left ? diff.rightRows : diff.leftRows;
+  const char* sideName = left ? "left" : "right";
+  DuckDbResult result(session.binding);
+  if (!session.run(std::string("SELECT CAST((SELECT COUNT(*) FROM ") + otherRows.rows + ") = COUNT(" +
+                       (left ? "r_rn" : "l_rn") + ") AS INTEGER) FROM __zt_diff",
+                   &result, error) ||
+      result.rowCount() == 0)
+    return false;
+  if (session.binding.cellInteger(result, 0, 0) != 1) {
+    // The full check finds the value to name.
+    if (!checkKeyUnique(session, rows.rows, sideName, diff.keyColumns, error)) return false;
+    error = std::string("The key is not unique on the ") + sideName + " side.";
+    return false;
+  }
+  if ((left ? diff.leftOnly : diff.rightOnly) == 0) return true;
+  const std::string unpaired = "(SELECT * FROM " + rows.rows + " WHERE " + rows.positionColumn + " IN (SELECT " +
+                               (left ? "l_rn" : "r_rn") + " FROM __zt_by_status WHERE status = '" +
+                               (left ? "leftOnly" : "rightOnly") + "'))";
+  return checkKeyUnique(session, unpaired, sideName, diff.keyColumns, error);
+}
+
 }  // namespace
 
 Json compareTables(ColumnarSession& session, const std::string& leftName, const std::string& rightName,
@@ -311,12 +341,20 @@ Json compareTables(ColumnarSession& session, const std::string& leftName, const 
   // Without a key, every row position once, in position order.
   std::string order = "COALESCE(l.__rn, r.__rn)";
   std::string joinCondition = "l.__rn = r.__rn";
-  if (keyed) {
-    // A duplicated key would pair one row with several: refused before anything is paired.
-    if (!provenUnique(session, leftName, rightName, diff.keyColumns) &&
-        (!checkKeyUnique(session, diff.leftRows.rows, "left", diff.keyColumns, error) ||
-         !checkKeyUnique(session, diff.rightRows.rows, "right", diff.keyColumns, error)))
+  // A key repeated on both sides would multiply its rows into every combination and one
+  // repeated on a side would pair a row twice: the key must be unique on both, checked in
+  // full on the side with fewer rows, which bounds the pairs by the rows of both, and
+  // through the pairs on the other. The proposal's check covers both.
+  const bool proven = keyed && provenUnique(session, leftName, rightName, diff.keyColumns);
+  const ColumnarSide checkedFirst = left->rowCount <= right->rowCount ? ColumnarSide::Left : ColumnarSide::Right;
+  const ColumnarSide checkedAfter = checkedFirst == ColumnarSide::Left ? ColumnarSide::Right : ColumnarSide::Left;
+  if (keyed && !proven) {
+    const bool leftFirst = checkedFirst == ColumnarSide::Left;
+    if (!checkKeyUnique(session, leftFirst ? diff.leftRows.rows : diff.rightRows.rows, leftFirst ? "left" : "right",
+                        diff.keyColumns, error))
       return fail(error);
+  }
+  if (keyed) {
     // Rows pair by equal keys (NULL never equals, so NULL keys stay one-sided); positions
     // follow the key, NULL keys last in row order.
     joinCondition.clear();
@@ -373,6 +411,7 @@ Json compareTables(ColumnarSession& session, const std::string& leftName, const 
     }
     diff.same -= diff.changed + diff.leftOnly + diff.rightOnly;
   }
+  if (keyed && !proven && !pairedKeysUnique(session, diff, checkedAfter, error)) return fail(error);
   diff.diffActive = true;
   const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
 

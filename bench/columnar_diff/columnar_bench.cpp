@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 #include <iostream>
+#include <map>
 #include <string>
 #include <utility>
 #include <variant>
@@ -114,8 +115,8 @@ void runKeyed(const DuckDbBinding& binding, const Options& options, const Format
             "UNION ALL SELECT id, category, CASE WHEN id % 100 = 37 THEN amount + 1 ELSE amount END AS amount, day, note "
             "FROM (" + select + ") WHERE id % 1000 <> 3");
 
-  std::vector<double> openTimes, compareTimes, checkedCompareTimes, baselineTimes, proposalTimes, pageTimes;
-  std::string slowestPage;
+  std::vector<double> openTimes, compareTimes, checkedCompareTimes, baselineTimes, proposalTimes;
+  std::map<std::string, std::vector<double>> pageTimes;  // by filter and offset
   Json summary;
   Json proposal;
   for (int attempt = 0; attempt < options.repeat; ++attempt) {
@@ -154,10 +155,9 @@ void runKeyed(const DuckDbBinding& binding, const Options& options, const Format
              {0, "all"}, {total / 2, "all"}, {total - 200, "all"}, {differences / 2, "diffOnly"},
              {differences - 200, "diffOnly"}, {changed - 200, "changed"}, {same / 2, "same"}, {same - 200, "same"}}) {
       Json page;
-      pageTimes.push_back(millisecondsOf([&] { page = engine.page(offset, 200, filter); }));
+      pageTimes[filter + " at " + std::to_string(offset)].push_back(
+          millisecondsOf([&] { page = engine.page(offset, 200, filter); }));
       if (page.contains("error") || page["rows"].size() != 200) fail(page.dump().substr(0, 400));
-      if (pageTimes.back() >= *std::max_element(pageTimes.begin(), pageTimes.end()))
-        slowestPage = filter + " at " + std::to_string(offset);
     }
 
     // A key named without asking for the proposal first (as the command line does) is
@@ -172,12 +172,19 @@ void runKeyed(const DuckDbBinding& binding, const Options& options, const Format
   const double baseline = median(baselineTimes);
   const double compare = median(compareTimes);
   const double checkedCompare = median(checkedCompareTimes);
+  std::string slowestPage;
+  double slowestPageTime = 0;
+  for (const auto& [name, times] : pageTimes)
+    if (median(times) >= slowestPageTime) {
+      slowestPageTime = median(times);
+      slowestPage = name;
+    }
   std::printf("%-8s by key: baseline join %8.0f ms | db.open %8.0f ms | table.compare %8.0f ms (%.2fx, target <= 1.5x)"
               " | without the proposal first %8.0f ms (%.2fx)\n",
               format.name.c_str(), baseline, median(openTimes), compare, compare / baseline, checkedCompare,
               checkedCompare / baseline);
-  std::printf("%-8s by key: slowest page %.1f ms, %s (target < 100 ms) | key proposal %.0f ms (target < 2000 ms): %s\n",
-              format.name.c_str(), *std::max_element(pageTimes.begin(), pageTimes.end()), slowestPage.c_str(),
+  std::printf("%-8s by key: slowest page %.1f ms (median), %s (target < 100 ms) | key proposal %.0f ms (target < 2000 ms): %s\n",
+              format.name.c_str(), slowestPageTime, slowestPage.c_str(),
               median(proposalTimes), proposal.dump().c_str());
   std::printf("%-8s by key: counts %s\n", format.name.c_str(), summary["counts"].dump().c_str());
 }
