@@ -1,6 +1,7 @@
 // One columnar comparison: a private in-memory DuckDB database in which both sides are
-// readable in place (a DuckDB file attached read-only, a Parquet or CSV file through its
-// reader), the tables found on each side and the state of the last table diff.
+// readable (a DuckDB file attached read-only, a Parquet file in place through its reader, a
+// CSV file parsed once into a temporary table), the tables found on each side and the
+// state of the last table diff.
 // Owned by the columnar engine; used only on the request worker thread. Failures of open
 // come back as a "kind" "error" result object; a failed open leaves the session closed.
 #pragma once
