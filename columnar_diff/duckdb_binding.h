@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "columnar_diff/duckdb_api.h"
+#include "platform/platform_info.h"
 #include "protocol/protocol.h"
 
 namespace zt::columnar {
@@ -27,10 +28,11 @@ struct DuckDbLibrarySearch {
   static DuckDbLibrarySearch forThisProcess();
 };
 
-inline constexpr const char* kDuckDbLibraryName = "libduckdb.so";
-inline constexpr const char* kDuckDbNotFoundMessage =
-    "libduckdb.so not found. Place libduckdb.so next to zentrel to compare DuckDB/Parquet/CSV files.";
-inline constexpr const char* kDuckDbSymbolsMessage = "libduckdb.so is missing required C API symbols.";
+inline const std::string kDuckDbLibraryName = platform::kDuckDbLibraryName;
+inline const std::string kDuckDbNotFoundMessage = kDuckDbLibraryName + " not found. Place " + kDuckDbLibraryName +
+                                                  " next to " + platform::kExecutableName +
+                                                  " to compare DuckDB/Parquet/CSV files.";
+inline const std::string kDuckDbSymbolsMessage = kDuckDbLibraryName + " is missing required C API symbols.";
 inline constexpr const char* kDuckDbQueryFailed = "DuckDB query failed";
 
 class DuckDbBinding;

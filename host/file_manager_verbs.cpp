@@ -263,27 +263,8 @@ struct MenuEnvironment {
 
 }  // namespace
 
-MenuActions fileManagerMenuActions() {
-  return MenuActions{
-      [] {
-        MenuEnvironment environment;
-        return installMenu(environment.context());
-      },
-      [] {
-        MenuEnvironment environment;
-        return uninstallMenu(environment.context());
-      },
-      [](const std::string& path) {
-        MenuEnvironment environment;
-        return selectLeft(environment.context(), path);
-      },
-      [] { return readLeftSelection(leftSelectionFile(userDataFolder())); },
-  };
-}
+MenuActions fileManagerMenuActions() { return menuActionsOver<MenuEnvironment>(); }
 
-void cleanUpMenuAtExit() {
-  MenuEnvironment environment;
-  cleanUpAtExit(environment.context());
-}
+void cleanUpMenuAtExit() { cleanUpOver<MenuEnvironment>(); }
 
 }  // namespace zt::app

@@ -12,6 +12,7 @@
 #include "host/launch_options.h"
 #include "host/stdio_driver.h"
 #include "host/window_library.h"
+#include "platform/command_line.h"
 #include "platform/process_start.h"
 #include "platform/terminal.h"
 
@@ -49,7 +50,8 @@ constexpr const char* kUsage =
 
 int main(int argc, char** argv) {
   zt::platform::prepareProcess();
-  std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+  zt::platform::useBinaryStandardStreams();
+  std::vector<std::string> arguments = zt::platform::commandLineArguments(argc, argv);
   if (!arguments.empty() && arguments[0] == "diff") {
     std::vector<std::string> diffArguments(arguments.begin() + 1, arguments.end());
     if (std::find(diffArguments.begin(), diffArguments.end(), "--help") != diffArguments.end()) {

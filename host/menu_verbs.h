@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <string>
 
+#include "host/launch_options.h"
+
 namespace zt::app {
 
 // What a verb runs: the executable with one option and the clicked path as its own
@@ -55,6 +57,34 @@ bool selectLeft(const MenuContext& context, const std::string& path);
 std::string readLeftSelection(const std::filesystem::path& selectionFile);
 // After a normal window session: removes the compare verbs and the selection.
 void cleanUpAtExit(const MenuContext& context);
+
+// The command line's actions and the clean-up, each over a fresh `Environment`: an object
+// holding this user's verb store, selection file, program and language, whose context()
+// gives the MenuContext. Nothing is read before an action runs.
+template <typename Environment>
+MenuActions menuActionsOver() {
+  return MenuActions{
+      [] {
+        Environment environment;
+        return installMenu(environment.context());
+      },
+      [] {
+        Environment environment;
+        return uninstallMenu(environment.context());
+      },
+      [](const std::string& path) {
+        Environment environment;
+        return selectLeft(environment.context(), path);
+      },
+      [] { return readLeftSelection(Environment().context().selectionFile); },
+  };
+}
+
+template <typename Environment>
+void cleanUpOver() {
+  Environment environment;
+  cleanUpAtExit(environment.context());
+}
 
 // The selection's name in a label: its last component (the whole path when that is empty),
 // shortened to 20 + "…" + 19 characters when longer than 40, every "&" doubled.

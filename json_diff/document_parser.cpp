@@ -444,9 +444,10 @@ class NodeBuilder {
     node.kind = NodeKind::Number;
     node.valueEnd = scalarEnd(node.valueStart, tokenLength);
     const std::string_view numberText(text + node.valueStart, node.valueEnd - node.valueStart);
-    // The library refuses valid numbers beyond 64-bit integers and doubles, and converts
-    // significands of more than 19 digits wrongly; both are read here from the text.
-    if (error == simdjson::NUMBER_ERROR) return buildNumberFromText(numberText, node);
+    // The library refuses valid numbers beyond 64-bit integers (BIGINT_ERROR) and doubles
+    // (NUMBER_ERROR), and converts significands of more than 19 digits wrongly; all are read
+    // here from the text.
+    if (error == simdjson::NUMBER_ERROR || error == simdjson::BIGINT_ERROR) return buildNumberFromText(numberText, node);
     if (error) return fail(error);
     double asDouble = 0;
     bool bigInteger = false;

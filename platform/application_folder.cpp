@@ -4,12 +4,7 @@
 
 namespace zt::platform {
 
-std::filesystem::path applicationFolder() {
-  std::error_code error;
-  std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (error) return {};
-  return executable.parent_path();
-}
+std::filesystem::path applicationFolder() { return applicationFile().parent_path(); }
 
 std::filesystem::path workingFolder() {
   std::error_code error;

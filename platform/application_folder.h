@@ -6,7 +6,10 @@
 
 namespace zt::platform {
 
-// The folder holding the running executable (/proc/self/exe without its last component).
+// The running executable's full path (/proc/self/exe, GetModuleFileNameW).
+std::filesystem::path applicationFile();
+
+// The folder holding the running executable.
 std::filesystem::path applicationFolder();
 
 // The process's current working folder.

@@ -1,22 +1,11 @@
 #include "platform/available_memory.h"
 
-#include <algorithm>
 #include <charconv>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 namespace zt::platform {
 
 namespace {
-
-std::optional<std::string> readText(const char* path) {
-  std::ifstream in(path);
-  if (!in) return std::nullopt;
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 std::optional<std::uint64_t> leadingNumber(std::string_view text) {
   const std::size_t first = text.find_first_not_of(" \t");
@@ -51,19 +40,6 @@ std::optional<std::uint64_t> cgroupRoomOf(std::string_view memoryMax, std::strin
   const auto used = leadingNumber(memoryCurrent);
   if (!limit || !used) return std::nullopt;
   return *limit > *used ? *limit - *used : 0;
-}
-
-std::optional<std::uint64_t> availableMemoryBytes() {
-  std::optional<std::uint64_t> available;
-  if (const auto meminfo = readText("/proc/meminfo")) available = memAvailableOf(*meminfo);
-  const auto memoryMax = readText("/sys/fs/cgroup/memory.max");
-  const auto memoryCurrent = readText("/sys/fs/cgroup/memory.current");
-  if (memoryMax && memoryCurrent) {
-    if (const auto room = cgroupRoomOf(*memoryMax, *memoryCurrent)) {
-      available = available ? std::min(*available, *room) : *room;
-    }
-  }
-  return available;
 }
 
 }  // namespace zt::platform

@@ -1,5 +1,6 @@
 // How much memory this process can still take before the system runs short: the kernel's
-// estimate of available memory, lowered to what the process's control group still allows.
+// estimate of available memory, lowered to what the process's control group still allows
+// (on Windows, the physical memory that can be reused at once).
 // For refusing work that could not fit before it starts allocating; nothing is reserved.
 #pragma once
 

@@ -1,9 +1,14 @@
-// Facts about the platform this build runs on.
+// Facts about the platform this build runs on. Each platform's own platform_info.cpp
+// defines them; they are constants, safe to read from any thread at any time.
 #pragma once
 
 namespace zt::platform {
 
-// The "platform" member of getAppInfo.
-inline constexpr const char* kPlatformName = "linux-x64";
+// The "platform" member of getAppInfo ("linux-x64", "win-x64").
+extern const char* const kPlatformName;
+// The file name of the DuckDB runtime library ("libduckdb.so", "duckdb.dll").
+extern const char* const kDuckDbLibraryName;
+// This program's file as messages to the user name it ("zentrel", "Zentrel.exe").
+extern const char* const kExecutableName;
 
 }  // namespace zt::platform

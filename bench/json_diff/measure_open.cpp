@@ -154,7 +154,7 @@ simdjson::error_code walk(ondemand::value value, std::size_t& values) {
         ondemand::field member;
         if (auto error = std::move(field).get(member)) return error;
         std::string_view key;
-        if (auto error = member.unescaped_key().get(key)) return error;
+        if (auto error = member.unescaped_key(false).get(key)) return error;
         if (auto error = walk(member.value(), values)) return error;
       }
       return simdjson::SUCCESS;

@@ -10,13 +10,14 @@
 #include "columnar_diff/duckdb_database.h"
 #include "text/sql_quoting.h"
 #include "columnar_fixture.h"
+#include "tests/support/test_system.h"
 
 namespace zt::columnar {
 namespace {
 
 using testing::TempFolder;
 
-const std::string kRuntime = std::string(ZT_DUCKDB_RUNTIME_FOLDER) + "/libduckdb.so";
+const std::filesystem::path kRuntime = std::filesystem::path(ZT_DUCKDB_RUNTIME_FOLDER) / kDuckDbLibraryName;
 
 // A folder layout for one search: where the application and the working folder are, and
 // what sits at each candidate place.
@@ -34,11 +35,11 @@ struct SearchCase {
 void place(const std::filesystem::path& folder, const std::string& what) {
   if (what.empty()) return;
   std::filesystem::create_directories(folder);
-  const std::filesystem::path target = folder / "libduckdb.so";
+  const std::filesystem::path target = folder / kDuckDbLibraryName;
   if (what == "folder") std::filesystem::create_directories(target);
-  if (what == "real") std::filesystem::create_symlink(kRuntime, target);
-  if (what == "complete") std::filesystem::create_symlink(ZT_FAKE_DUCKDB_COMPLETE, target);
-  if (what == "incomplete") std::filesystem::create_symlink(ZT_FAKE_DUCKDB_INCOMPLETE, target);
+  if (what == "real") zt::testing::linkOrCopy(kRuntime, target);
+  if (what == "complete") zt::testing::linkOrCopy(ZT_FAKE_DUCKDB_COMPLETE, target);
+  if (what == "incomplete") zt::testing::linkOrCopy(ZT_FAKE_DUCKDB_INCOMPLETE, target);
 }
 
 TEST(DuckDbBinding, SearchesApplicationThenInstalledThenThirdPartyThenWorkingFolder) {
@@ -77,12 +78,12 @@ TEST(DuckDbBinding, SearchesApplicationThenInstalledThenThirdPartyThenWorkingFol
       EXPECT_EQ(binding.loadedFrom(), "");
       continue;
     }
-    const std::filesystem::path expected = c.expectedFrom == "application" ? application / "libduckdb.so"
+    const std::filesystem::path expected = c.expectedFrom == "application" ? application / kDuckDbLibraryName
                                            : c.expectedFrom == "installed"
-                                               ? root.path / "a" / "b" / "lib" / "zentrel" / "libduckdb.so"
+                                               ? root.path / "a" / "b" / "lib" / "zentrel" / kDuckDbLibraryName
                                            : c.expectedFrom == "thirdParty"
-                                               ? application / ".." / ".." / ".." / "third_party" / "duckdb" / "libduckdb.so"
-                                               : working / "libduckdb.so";
+                                               ? application / ".." / ".." / ".." / "third_party" / "duckdb" / kDuckDbLibraryName
+                                               : working / kDuckDbLibraryName;
     EXPECT_EQ(binding.loadedFrom(), expected.string());
   }
 }
@@ -97,11 +98,11 @@ TEST(DuckDbBinding, AFailedLoadSearchesAgainNextTimeAndALoadedOneStays) {
   EXPECT_FALSE(binding.ensureLoaded());
   EXPECT_EQ(binding.lastError(), kDuckDbSymbolsMessage);
 
-  std::filesystem::remove(root.path / "libduckdb.so");
+  std::filesystem::remove(root.path / kDuckDbLibraryName);
   place(root.path, "real");
   EXPECT_TRUE(binding.ensureLoaded());
   // Once loaded, the library is not looked for again.
-  std::filesystem::remove(root.path / "libduckdb.so");
+  std::filesystem::remove(root.path / kDuckDbLibraryName);
   EXPECT_TRUE(binding.ensureLoaded());
   EXPECT_TRUE(binding.loaded());
 }

@@ -8,6 +8,7 @@
 
 #include "columnar_diff/columnar_engine.h"
 #include "columnar_fixture.h"
+#include "tests/support/test_system.h"
 
 namespace zt::columnar {
 namespace {
@@ -217,7 +218,7 @@ TEST(ColumnarOpen, MissingRuntimeIsReportedAndFoundLaterWithoutRestart) {
   EXPECT_EQ(missing, (Json{{"kind", "error"}, {"code", "DUCKDB_MISSING"}, {"message", kDuckDbNotFoundMessage},
                            {"prompts", Json::array()}}));
 
-  std::filesystem::create_symlink(std::string(ZT_DUCKDB_RUNTIME_FOLDER) + "/libduckdb.so", application / "libduckdb.so");
+  zt::testing::linkOrCopy(std::filesystem::path(ZT_DUCKDB_RUNTIME_FOLDER) / kDuckDbLibraryName, application / kDuckDbLibraryName);
   EXPECT_EQ(openColumnar(session, path, path)["kind"], "ok");
 }
 

@@ -12,6 +12,7 @@
 
 #include "columnar_fixture.h"
 #include "protocol/protocol.h"
+#include "tests/support/test_system.h"
 
 namespace zt::columnar {
 namespace {
@@ -89,7 +90,7 @@ TEST(ColumnarStdio, MissingRuntimeLeavesTheRestWorkingAndIsFoundWithoutRestart) 
   EXPECT_EQ(page["code"], "TABLE_PAGE_FAILED");
   EXPECT_EQ(page["message"], "No active DuckDB table diff.");
 
-  std::filesystem::create_symlink(std::string(ZT_DUCKDB_RUNTIME_FOLDER) + "/libduckdb.so", application / "libduckdb.so");
+  zt::testing::linkOrCopy(std::filesystem::path(ZT_DUCKDB_RUNTIME_FOLDER) / kDuckDbLibraryName, application / kDuckDbLibraryName);
   const Json opened = driver.ask(openRequest(4, csv, csv));
   EXPECT_EQ(opened["result"]["kind"], "ok") << opened.dump();
 }

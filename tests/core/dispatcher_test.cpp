@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "protocol/app_version.h"
+#include "platform/platform_info.h"
 
 namespace zt::core {
 namespace {
@@ -100,7 +101,7 @@ TEST(Dispatcher, AppInfoListsEveryCommandOfTheTableInOrder) {
   Dispatcher dispatcher;
   Json reply = ask(dispatcher, R"({"type":"getAppInfo","id":1})");
   EXPECT_EQ(reply["type"], "appInfo");
-  EXPECT_EQ(reply["platform"], "linux-x64");
+  EXPECT_EQ(reply["platform"], platform::kPlatformName);
   EXPECT_EQ(reply["version"], kAppVersion);
   Json table = Json::array();
   for (const Command& command : commandTable()) table.push_back(command.name);

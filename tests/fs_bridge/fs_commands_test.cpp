@@ -1,8 +1,6 @@
 #include "fs_bridge/fs_commands.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
@@ -21,19 +19,12 @@ using zt::testing::writeText;
 
 // Sets a file's last-write time to `seconds` since 1970 (negative: before 1970).
 void setMtime(const std::filesystem::path& path, long seconds, long nanoseconds = 0) {
-  timespec times[2] = {{seconds, nanoseconds}, {seconds, nanoseconds}};
-  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+  ASSERT_TRUE(zt::testing::setLastWriteTime(path, seconds, nanoseconds)) << path;
 }
 
 // Last-write time in milliseconds; of a link itself when `ofLink` is set.
 std::int64_t mtimeOf(const std::filesystem::path& path, bool ofLink = false) {
-  struct stat status {};
-  if (ofLink) {
-    ::lstat(path.c_str(), &status);
-  } else {
-    ::stat(path.c_str(), &status);
-  }
-  return static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1000 + status.st_mtim.tv_nsec / 1000000;
+  return zt::testing::lastWriteMilliseconds(path, ofLink);
 }
 
 class FsCommands : public ::testing::Test, public BridgeFixture {};
@@ -77,7 +68,8 @@ TEST_F(FsCommands, ReadReplyTextIsTheCanonicalReplyText) {
 
 TEST_F(FsCommands, ReadRefusesWhatIsNotAReadableFile) {
   std::filesystem::create_directories(left / "folder");
-  ASSERT_EQ(::mkfifo((left / "pipe").c_str(), 0600), 0);  // would block a plain read forever
+  if (!zt::testing::makeNamedPipe(left / "pipe")) GTEST_SKIP() << "no named pipes in folders on this system";
+  // (a pipe would block a plain read forever)
   // A sparse file just above the bound: refused before anything is allocated.
   writeText(left / "huge.bin", "");
   std::filesystem::resize_file(left / "huge.bin", kMaxReadBytes + 1);
@@ -99,7 +91,9 @@ TEST_F(FsCommands, ReadRefusesWhatIsNotAReadableFile) {
 
 TEST_F(FsCommands, WriteDecodesCreatesParentsAndReplacesWhole) {
   writeText(left / "existing.txt", "a much longer old content that must vanish");
-  ::chmod((left / "existing.txt").c_str(), 0640);
+  std::filesystem::permissions(left / "existing.txt", std::filesystem::perms::owner_read |
+                                                         std::filesystem::perms::owner_write |
+                                                         std::filesystem::perms::group_read);
   struct Case {
     std::string path;
     std::optional<std::string> dataBase64;

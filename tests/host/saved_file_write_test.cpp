@@ -10,6 +10,7 @@
 
 #include "fs_bridge/base64.h"
 #include "tests/host/temp_folder.h"
+#include "tests/support/test_system.h"
 
 namespace zt::app {
 namespace {
@@ -118,7 +119,7 @@ TEST(SavedFileWrite, FailuresNameTheSystemsReason) {
     std::string reason;
   };
   const std::vector<Case> cases = {
-      {(temp.path() / "missing" / "out.diff").string(), "No such file or directory"},
+      {(temp.path() / "missing" / "out.diff").string(), zt::testing::missingFolderReason()},
       {(temp.path() / "folder").string(), "Not a regular file"},
   };
   for (const auto& testCase : cases) {

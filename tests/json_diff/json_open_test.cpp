@@ -1,12 +1,12 @@
 // json.open through the Dispatcher: failures as "kind" "error" results, progress events,
 // stream detection and the snapshot's file facts.
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include "core/dispatcher.h"
 #include "json_diff/mapped_text.h"
 #include "json_test_support.h"
+#include "tests/support/test_system.h"
 
 namespace zt::json {
 namespace {
@@ -232,7 +232,7 @@ TEST(JsonOpen, DocumentBeyondTheParserLimitFailsClearly) {
 }
 
 TEST(JsonOpen, UnreadableFileIsAnIoError) {
-  if (::geteuid() == 0) GTEST_SKIP() << "permissions do not stop root";
+  if (!zt::testing::filePermissionsApply()) GTEST_SKIP() << "permissions do not stop this process";
   ScratchFolder folder;
   writeBytes(folder.path / "l.json", "{}");
   writeBytes(folder.path / "r.json", "{}");

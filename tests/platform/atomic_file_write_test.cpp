@@ -1,14 +1,12 @@
 #include "platform/atomic_file_write.h"
 
-#include <sys/resource.h>
-#include <unistd.h>
-
-#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include <gtest/gtest.h>
+
+#include "tests/support/test_system.h"
 
 namespace zt::platform {
 namespace {
@@ -29,10 +27,8 @@ void writeFile(const fs::path& path, const std::string& bytes) {
 class AtomicFileWrite : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder = fs::temp_directory_path() / ("zt_atomic_" + std::to_string(::getpid()) + "_" +
-                                          ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(folder);
-    fs::create_directories(folder);
+    folder = zt::testing::createScratchFolder("zt_atomic_");
+    ASSERT_FALSE(folder.empty());
   }
   void TearDown() override { fs::remove_all(folder); }
   bool hasTemporary(const fs::path& target) const {
@@ -114,15 +110,12 @@ TEST_F(AtomicFileWrite, WriteFailureRemovesTheTemporary) {
   // A file size limit makes the write itself fail (EFBIG), as a full disk would.
   const fs::path target = folder / "data.json";
   writeFile(target, "old");
-  struct rlimit previous {};
-  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &previous), 0);
-  auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-  struct rlimit small = previous;
-  small.rlim_cur = 4096;
-  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-  const WriteOutcome outcome = replaceFileContents(target, std::string(10000, 'x'));
-  ::setrlimit(RLIMIT_FSIZE, &previous);
-  std::signal(SIGXFSZ, previousHandler);
+  WriteOutcome outcome;
+  {
+    zt::testing::FileSizeCap cap(4096);
+    if (!cap.active()) GTEST_SKIP() << "no file size limit on this system";
+    outcome = replaceFileContents(target, std::string(10000, 'x'));
+  }
   EXPECT_EQ(outcome.failure, WriteFailure::Write);
   EXPECT_EQ(readFile(target), "old");
   EXPECT_FALSE(hasTemporary(target));

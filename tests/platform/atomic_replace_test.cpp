@@ -1,10 +1,6 @@
 #include "platform/atomic_replace.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -89,10 +85,11 @@ TEST(ReplaceFileAtomically, FailuresLeaveTheOldFileAndNoTemporaryFile) {
 }
 
 TEST(ReplaceFileAtomically, AReadOnlyFileIsNotReplaced) {
-  if (::geteuid() == 0) GTEST_SKIP() << "a privileged process may write any file";
+  if (!zt::testing::filePermissionsApply()) GTEST_SKIP() << "permissions do not stop this process";
   ScratchFolder scratch;
   writeText(scratch / "read-only.txt", "protected");
-  ::chmod((scratch / "read-only.txt").c_str(), 0444);
+  using std::filesystem::perms;
+  std::filesystem::permissions(scratch / "read-only.txt", perms::owner_read | perms::group_read | perms::others_read);
   EXPECT_NE(replaceFileAtomically(scratch / "read-only.txt", "new"), std::nullopt);
   EXPECT_EQ(readText(scratch / "read-only.txt"), "protected");
 }
@@ -101,15 +98,12 @@ TEST(ReplaceFileAtomically, AReadOnlyFileIsNotReplaced) {
 TEST(ReplaceFileAtomically, AWriteThatFailsPartWayKeepsTheOldContent) {
   ScratchFolder scratch;
   writeText(scratch / "file.txt", "precious");
-  rlimit oldLimit {};
-  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &oldLimit), 0);
-  auto oldHandler = ::signal(SIGXFSZ, SIG_IGN);
-  rlimit small = oldLimit;
-  small.rlim_cur = 4096;
-  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-  std::optional<std::string> error = replaceFileAtomically(scratch / "file.txt", std::string(100000, 'x'));
-  ::setrlimit(RLIMIT_FSIZE, &oldLimit);
-  ::signal(SIGXFSZ, oldHandler);
+  std::optional<std::string> error;
+  {
+    zt::testing::FileSizeCap cap(4096);
+    if (!cap.active()) GTEST_SKIP() << "no file size limit on this system";
+    error = replaceFileAtomically(scratch / "file.txt", std::string(100000, 'x'));
+  }
   EXPECT_NE(error, std::nullopt);
   EXPECT_EQ(readText(scratch / "file.txt"), "precious");
   EXPECT_EQ(namesIn(scratch.path()), (std::vector<std::string>{"file.txt"}));

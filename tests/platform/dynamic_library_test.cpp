@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/application_folder.h"
+#include "tests/support/test_system.h"
 
 namespace zt::platform {
 namespace {
@@ -19,9 +20,10 @@ struct LoadCase {
 };
 
 TEST(DynamicLibrary, LoadsBySystemNameOrPathAndFindsSymbols) {
+  const std::string math = zt::testing::kSystemMathLibrary;
   const std::vector<LoadCase> cases = {
-      {"libm.so.6", true, "cos", true},
-      {"libm.so.6", true, "no_such_symbol_here", false},
+      {math, true, "cos", true},
+      {math, true, "no_such_symbol_here", false},
       {"/nonexistent/folder/libnothing.so", false, nullptr, false},
       {"/", false, nullptr, false},
       {"libzt_no_such_library.so", false, nullptr, false},
@@ -41,7 +43,7 @@ TEST(DynamicLibrary, LoadsBySystemNameOrPathAndFindsSymbols) {
 }
 
 TEST(DynamicLibrary, MovesItsHandle) {
-  DynamicLibrary first = DynamicLibrary::open("libm.so.6");
+  DynamicLibrary first = DynamicLibrary::open(zt::testing::kSystemMathLibrary);
   ASSERT_TRUE(first.isLoaded());
   DynamicLibrary second = std::move(first);
   EXPECT_TRUE(second.isLoaded());
@@ -56,7 +58,9 @@ TEST(DynamicLibrary, MovesItsHandle) {
 TEST(ApplicationFolder, HoldsTheRunningExecutable) {
   const std::filesystem::path folder = applicationFolder();
   ASSERT_FALSE(folder.empty());
-  EXPECT_TRUE(std::filesystem::exists(folder / "platform_dynamic_library_test"));
+  EXPECT_EQ(applicationFile().parent_path(), folder);
+  EXPECT_EQ(applicationFile().stem(), "platform_dynamic_library_test");
+  EXPECT_TRUE(std::filesystem::exists(applicationFile()));
   EXPECT_EQ(workingFolder(), std::filesystem::current_path());
 }
 

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "tests/support/test_system.h"
+
 namespace zt::platform {
 namespace {
 
@@ -18,8 +20,7 @@ TEST(PrivateTempDir, CreatedPrivateOnDemandAndRemovedWithOwner) {
     ASSERT_FALSE(made.empty()) << error;
     EXPECT_EQ(folder.ensure(error), made);  // the same folder on every later call
     EXPECT_EQ(made.filename().string().rfind("zt_", 0), 0u);
-    auto permissions = std::filesystem::status(made).permissions() & std::filesystem::perms::all;
-    EXPECT_EQ(permissions, std::filesystem::perms::owner_all);
+    EXPECT_TRUE(zt::testing::onlyThisUserMayEnter(made));
     std::filesystem::create_directory(made / "inner");
     std::ofstream(made / "inner" / "file.txt") << "x";
 

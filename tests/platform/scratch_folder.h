@@ -2,22 +2,20 @@
 // holds when the helper goes out of scope, plus small file helpers built on it.
 #pragma once
 
-#include <stdlib.h>
-
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <optional>
 #include <string>
 
+#include "tests/support/test_system.h"
+
 namespace zt::testing {
 
 class ScratchFolder {
  public:
-  ScratchFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "zt_test_XXXXXX").string();
-    if (::mkdtemp(pattern.data()) != nullptr) folder = pattern;
-  }
+  ScratchFolder() : folder(createScratchFolder("zt_test_")) {}
   ~ScratchFolder() {
     std::error_code ignored;
     std::filesystem::remove_all(folder, ignored);
@@ -49,16 +47,10 @@ inline std::optional<std::string> readText(const std::filesystem::path& path) {
 class ScopedEnvironment {
  public:
   ScopedEnvironment(const char* name, const std::string& value) : variableName(name) {
-    if (const char* old = ::getenv(name)) oldValue = old;
-    ::setenv(name, value.c_str(), 1);
+    if (const char* old = std::getenv(name)) oldValue = old;
+    setEnvironment(name, value);
   }
-  ~ScopedEnvironment() {
-    if (oldValue) {
-      ::setenv(variableName, oldValue->c_str(), 1);
-    } else {
-      ::unsetenv(variableName);
-    }
-  }
+  ~ScopedEnvironment() { setEnvironment(variableName, oldValue); }
   ScopedEnvironment(const ScopedEnvironment&) = delete;
   ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
 

@@ -1,8 +1,6 @@
 // Failures in the middle of a comparison must come back as failures: a source query that
 // stops with an error, or a diff store that cannot be written, never yields a summary.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
 
 #include "sqlite_diff/sqlite_engine.h"
 #include "tests/sqlite_diff/sqlite_fixture.h"
@@ -51,25 +49,7 @@ TEST(CompareFaults, SourceStepErrorFailsTheComparison) {
   }
 }
 
-// Caps the size of files this process may write, as a full disk would.
-class FileSizeCap {
- public:
-  explicit FileSizeCap(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &saved);
-    previousHandler = signal(SIGXFSZ, SIG_IGN);  // a failed write, not a killed process
-    rlimit capped = saved;
-    capped.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &capped);
-  }
-  ~FileSizeCap() {
-    setrlimit(RLIMIT_FSIZE, &saved);
-    signal(SIGXFSZ, previousHandler);
-  }
-
- private:
-  rlimit saved{};
-  sighandler_t previousHandler = SIG_DFL;
-};
+using zt::testing::FileSizeCap;
 
 TEST(CompareFaults, DiffStoreWriteErrorFailsTheComparison) {
   ScratchFolder folder;
@@ -80,6 +60,7 @@ TEST(CompareFaults, DiffStoreWriteErrorFailsTheComparison) {
   Json result;
   {
     FileSizeCap cap(48 * 1024);
+    if (!cap.active()) GTEST_SKIP() << "no file size limit on this system";
     result = engine.compareTable("t", "t", {});
   }
   ASSERT_TRUE(result.contains("error")) << result.dump();

@@ -89,7 +89,7 @@ class HtmlReportPage : public ::testing::Test {
 };
 
 TEST_F(HtmlReportPage, SumsUpInWords) {
-  EXPECT_EQ(result, Json::parse(R"({"ok":true,"tables":10,"different":7,"outputPath":")" + output + "\"}"));
+  EXPECT_EQ(result, (Json{{"ok", true}, {"tables", 10}, {"different", 7}, {"outputPath", output}}));
   const std::string text = visibleText(page);
   // Statuses are words, never the protocol's; the time is a date a person reads.
   for (const char* raw : {"leftOnly", "rightOnly", "different", "Total Tables/Views"})

@@ -4,45 +4,32 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "protocol/protocol.h"
 #include "sqlite_diff/sqlite_engine.h"
 #include "tests/sqlite_diff/sqlite_fixture.h"
+#include "tests/support/test_system.h"
 
 namespace zt::sqlite::testing {
 
-struct CommandResult {
-  int exitCode = -1;
-  std::string output;  // standard output and standard error together
-};
+using zt::testing::CommandResult;
+using zt::testing::runCommand;
 
 inline std::string shellQuote(const std::string& text) {
   std::string quoted = "'";
   for (char character : text) quoted += character == '\'' ? std::string("'\\''") : std::string(1, character);
   return quoted + "'";
-}
-
-inline CommandResult runCommand(const std::string& command) {
-  CommandResult result;
-  FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
-  if (!pipe) return result;
-  char buffer[4096];
-  std::size_t count = 0;
-  while ((count = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) result.output.append(buffer, count);
-  int status = ::pclose(pipe);
-  result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return result;
 }
 
 // What sqldiff would change to turn `target` into `source`; "" when they hold the same
@@ -172,28 +159,20 @@ inline void expectChecksPassLikeSource(const std::string& target, const std::str
   }
 }
 
-// Points the system temporary folder (TMPDIR) at another folder for the object's life.
+// Points the system temporary folder (TMPDIR, TMP on Windows) at another folder for the
+// object's life.
 class TemporaryFolderOverride {
  public:
   explicit TemporaryFolderOverride(const std::string& folder) {
-    const char* old = std::getenv("TMPDIR");
-    if (old) previous = old;
-    hadPrevious = old != nullptr;
-    ::setenv("TMPDIR", folder.c_str(), 1);
+    if (const char* old = std::getenv(zt::testing::kTemporaryFolderVariable)) previous = old;
+    zt::testing::setEnvironment(zt::testing::kTemporaryFolderVariable, folder);
   }
   TemporaryFolderOverride(const TemporaryFolderOverride&) = delete;
   TemporaryFolderOverride& operator=(const TemporaryFolderOverride&) = delete;
-  ~TemporaryFolderOverride() {
-    if (hadPrevious) {
-      ::setenv("TMPDIR", previous.c_str(), 1);
-    } else {
-      ::unsetenv("TMPDIR");
-    }
-  }
+  ~TemporaryFolderOverride() { zt::testing::setEnvironment(zt::testing::kTemporaryFolderVariable, previous); }
 
  private:
-  std::string previous;
-  bool hadPrevious = false;
+  std::optional<std::string> previous;
 };
 
 // Items of an open result whose status is not "same", apart from virtual tables whose

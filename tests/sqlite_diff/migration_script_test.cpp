@@ -199,8 +199,8 @@ TEST(MigrationScript, HeaderDirectionAndReplyForms) {
   }
   std::string output = folder.path("out.sql");
   Json written = engine.migrationSql("rightToLeft", output, true);
-  EXPECT_EQ(written, Json::parse(R"({"ok":true,"direction":"rightToLeft","statementCount":0,"outputPath":")" + output +
-                                 "\"}"));
+  EXPECT_EQ(written,
+            (Json{{"ok", true}, {"direction", "rightToLeft"}, {"statementCount", 0}, {"outputPath", output}}));
   EXPECT_EQ(testing::readBytes(output), engine.migrationSql("rightToLeft", "", true)["sql"]);
 }
 

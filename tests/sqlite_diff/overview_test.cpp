@@ -1,6 +1,5 @@
 // db.open: pairing, item statuses, the quick data check and the open failures.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include "sqlite_diff/database_overview.h"
 #include "sqlite_diff/sqlite_engine.h"
@@ -146,12 +145,13 @@ TEST(Overview, OpenFailuresCloseTheSession) {
   for (const FailureCase& testCase : cases) {
     SCOPED_TRACE(testCase.name);
     ScratchFolder folder;
+    bool pipeRefused = false;
     auto make = [&](const std::string& kind, const std::string& name) {
       const std::string path = folder.path(name);
       if (kind == "db") makeDatabase(path, "CREATE TABLE t(x); INSERT INTO t VALUES(1);");
       if (kind == "garbage") testing::writeBytes(path, std::string(4096, 'x'));
       if (kind == "dir") std::filesystem::create_directory(path);
-      if (kind == "fifo") ::mkfifo(path.c_str(), 0600);
+      if (kind == "fifo" && !zt::testing::makeNamedPipe(path)) pipeRefused = true;
       if (kind == "nul") {
         makeDatabase(path, "CREATE TABLE t(x);");
         return path + std::string("\0.x", 3);
@@ -160,6 +160,7 @@ TEST(Overview, OpenFailuresCloseTheSession) {
     };
     const std::string left = make(testCase.leftFile, "l.db");
     const std::string right = make(testCase.rightFile, "r.db");
+    if (pipeRefused) continue;  // no named pipes in folders on this system
     makeDatabase(folder.path("ok.db"), "CREATE TABLE t(x); INSERT INTO t VALUES(1);");
 
     SqliteEngine engine;

@@ -3,7 +3,6 @@
 
 #include <sqlite3.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -13,15 +12,13 @@
 
 #include "protocol/protocol.h"
 #include "sqlite_diff/sqlite_engine.h"
+#include "tests/support/test_system.h"
 
 namespace zt::sqlite::testing {
 
 class ScratchFolder {
  public:
-  ScratchFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "zt_sqlite_test_XXXXXX").string();
-    folder = ::mkdtemp(pattern.data());
-  }
+  ScratchFolder() : folder(zt::testing::createScratchFolder("zt_sqlite_test_")) {}
   ~ScratchFolder() {
     std::error_code ignored;
     std::filesystem::remove_all(folder, ignored);

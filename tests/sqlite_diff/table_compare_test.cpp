@@ -1,8 +1,6 @@
 // table.compare and table.page: pairing by key and by position, the diff store, pages,
 // progress, and the failures that must not pass for a finished comparison.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
 
 #include "sqlite_diff/diff_store.h"
 #include "sqlite_diff/sqlite_engine.h"
@@ -288,8 +286,7 @@ TEST(DiffStoreFile, NamedPrivateAndDeleted) {
   const std::filesystem::path first = session.comparison.diffStore->path();
   EXPECT_EQ(first.filename().string().rfind("zt_diff_idx_", 0), 0u);
   EXPECT_EQ(first.extension(), ".sqlite");
-  const auto permissions = std::filesystem::status(first.parent_path()).permissions();
-  EXPECT_EQ(permissions & std::filesystem::perms::all, std::filesystem::perms::owner_all);
+  EXPECT_TRUE(zt::testing::onlyThisUserMayEnter(first.parent_path()));
   EXPECT_TRUE(std::filesystem::exists(first));
   ASSERT_FALSE(compareTable(session, "t", "t", {}).contains("error"));
   const std::filesystem::path second = session.comparison.diffStore->path();
