@@ -46,6 +46,7 @@ bool resolveAll(const platform::DynamicLibrary& library, DuckDbApi& api) {
 }  // namespace
 
 DuckDbLibrarySearch DuckDbLibrarySearch::forThisProcess() {
+  if (platform::kLibrariesOnlyBesideExecutable) return DuckDbLibrarySearch{platform::applicationFolder(), {}, true, true};
   return DuckDbLibrarySearch{platform::applicationFolder(), platform::workingFolder(), true};
 }
 
@@ -69,13 +70,14 @@ bool DuckDbBinding::ensureLoaded() {
   const DuckDbLibrarySearch search = fixedSearch ? *fixedSearch : DuckDbLibrarySearch::forThisProcess();
   const std::filesystem::path& application = search.applicationFolder;
   std::vector<std::filesystem::path> candidates;
-  if (!application.empty()) {
-    candidates.push_back(application / kDuckDbLibraryName);
+  if (!application.empty()) candidates.push_back(application / kDuckDbLibraryName);
+  if (!application.empty() && !search.onlyApplicationFolder) {
     // The package's own copy, before any other: /usr/lib/zentrel for /usr/bin/zentrel.
     candidates.push_back(platform::installedFilesFolder(application) / kDuckDbLibraryName);
     candidates.push_back(application / ".." / ".." / ".." / "third_party" / "duckdb" / kDuckDbLibraryName);
   }
-  if (!search.workingFolder.empty()) candidates.push_back(search.workingFolder / kDuckDbLibraryName);
+  if (!search.workingFolder.empty() && !search.onlyApplicationFolder)
+    candidates.push_back(search.workingFolder / kDuckDbLibraryName);
 
   platform::DynamicLibrary library;
   std::string from;

@@ -18,12 +18,14 @@ namespace zt::columnar {
 
 // Where ensureLoaded looks for the library: the application folder, the installed files
 // folder beside it (../lib/zentrel), ../../../third_party/duckdb/ from the application
-// folder, the working folder, then the system's own search. The default is the real
-// program's folders; tests point it elsewhere.
+// folder, the working folder, then the system's own search; with onlyApplicationFolder,
+// the application folder and the system's search alone. The default is the real program's
+// folders as this platform allows them; tests point it elsewhere.
 struct DuckDbLibrarySearch {
   std::filesystem::path applicationFolder;
   std::filesystem::path workingFolder;
   bool systemSearch = true;  // finally let the system loader look for the bare file name
+  bool onlyApplicationFolder = false;
 
   static DuckDbLibrarySearch forThisProcess();
 };

@@ -10,5 +10,9 @@ extern const char* const kPlatformName;
 extern const char* const kDuckDbLibraryName;
 // This program's file as messages to the user name it ("zentrel", "Zentrel.exe").
 extern const char* const kExecutableName;
+// Whether libraries that ship with the program are looked for beside the executable alone.
+// On Windows any user may make the other places (the working folder, C:\third_party), so a
+// library planted there would run with the program's rights.
+extern const bool kLibrariesOnlyBesideExecutable;
 
 }  // namespace zt::platform

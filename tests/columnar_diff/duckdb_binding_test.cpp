@@ -30,6 +30,7 @@ struct SearchCase {
   std::string expectedFrom;    // "application", "installed", "thirdParty", "working" when it loads
   std::string expectedError;   // when it does not
   std::string atInstalled = "";  // the same choices, at ../lib/zentrel/ (a package's place)
+  bool onlyApplicationFolder = false;  // the Windows search
 };
 
 void place(const std::filesystem::path& folder, const std::string& what) {
@@ -56,6 +57,10 @@ TEST(DuckDbBinding, SearchesApplicationThenInstalledThenThirdPartyThenWorkingFol
       {"application beats installed folder", "real", "", "", true, "application", "", "complete"},
       {"installed folder beats third_party and working folder", "", "complete", "complete", true, "installed", "",
        "real"},
+      {"beside the executable only: every other place is passed over", "", "real", "real", false, "",
+       kDuckDbNotFoundMessage, "real", true},
+      {"beside the executable only: the application folder", "real", "incomplete", "incomplete", true, "application",
+       "", "incomplete", true},
   };
   for (const SearchCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -70,7 +75,7 @@ TEST(DuckDbBinding, SearchesApplicationThenInstalledThenThirdPartyThenWorkingFol
     place(working, c.atWorking);
     place(root.path / "a" / "b" / "lib" / "zentrel", c.atInstalled);
 
-    DuckDbBinding binding(DuckDbLibrarySearch{application, working, false});
+    DuckDbBinding binding(DuckDbLibrarySearch{application, working, false, c.onlyApplicationFolder});
     EXPECT_EQ(binding.ensureLoaded(), c.loads);
     EXPECT_EQ(binding.loaded(), c.loads);
     if (!c.loads) {

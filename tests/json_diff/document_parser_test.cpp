@@ -47,6 +47,18 @@ std::string nested(int depth, const std::string& inner = "") {
 
 std::string expectedNested(int depth) { return nested(depth); }
 
+// Makes `kernel` simdjson's structural indexer for parsers made while this object lives.
+class ActiveKernel {
+ public:
+  explicit ActiveKernel(const simdjson::implementation* kernel) { simdjson::get_active_implementation() = kernel; }
+  ~ActiveKernel() { simdjson::get_active_implementation() = previous; }
+  ActiveKernel(const ActiveKernel&) = delete;
+  ActiveKernel& operator=(const ActiveKernel&) = delete;
+
+ private:
+  const simdjson::implementation* previous = simdjson::get_active_implementation();
+};
+
 struct ParseCase {
   std::string name;
   std::string text;
@@ -121,33 +133,40 @@ TEST(DocumentParser, ValidInvalidAndImplementationDefinedInputs) {
       {"stream: commas between records", "1,2\n", true, "NDJSON ", ""},
       {"stream: invalid UTF-8", "{\"a\":\"\xFF\"}\n", true, "NDJSON ", ""},
   };
-  simdjson::ondemand::parser parser;
-  for (const ParseCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    JsonDocument document;
-    const std::string error = parseText(document, parser, c.text, c.asStream);
-    if (c.error == "either") {
-      if (error.empty()) {
-        EXPECT_TRUE(document.hasRoot());
-      } else {
-        EXPECT_TRUE(error.rfind("JSON parse error: ", 0) == 0 || error.rfind("NDJSON ", 0) == 0) << error;
-        EXPECT_FALSE(document.hasRoot());
+  // simdjson picks its indexing kernel for the processor at run time: every kernel this
+  // processor runs must read every case alike (mingw-w64's compiler aligns the stack to
+  // 16 bytes only, which wider AVX values can trip over).
+  for (const simdjson::implementation* kernel : simdjson::get_available_implementations()) {
+    if (!kernel->supported_by_runtime_system()) continue;
+    const ActiveKernel chosen(kernel);
+    simdjson::ondemand::parser parser;
+    for (const ParseCase& c : cases) {
+      SCOPED_TRACE(kernel->name() + ": " + c.name);
+      JsonDocument document;
+      const std::string error = parseText(document, parser, c.text, c.asStream);
+      if (c.error == "either") {
+        if (error.empty()) {
+          EXPECT_TRUE(document.hasRoot());
+        } else {
+          EXPECT_TRUE(error.rfind("JSON parse error: ", 0) == 0 || error.rfind("NDJSON ", 0) == 0) << error;
+          EXPECT_FALSE(document.hasRoot());
+        }
+        continue;
       }
-      continue;
+      if (!c.error.empty()) {
+        EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
+        EXPECT_FALSE(document.hasRoot());
+        EXPECT_TRUE(document.nodes.empty());
+        continue;
+      }
+      EXPECT_EQ(error, "");
+      if (!document.hasRoot()) {
+        ADD_FAILURE() << "no root";
+        continue;
+      }
+      EXPECT_EQ(describe(document, document.root), c.tree);
+      EXPECT_EQ(document.isNdjson, c.tree.rfind("stream[", 0) == 0);
     }
-    if (!c.error.empty()) {
-      EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
-      EXPECT_FALSE(document.hasRoot());
-      EXPECT_TRUE(document.nodes.empty());
-      continue;
-    }
-    EXPECT_EQ(error, "");
-    if (!document.hasRoot()) {
-      ADD_FAILURE() << "no root";
-      continue;
-    }
-    EXPECT_EQ(describe(document, document.root), c.tree);
-    EXPECT_EQ(document.isNdjson, c.tree.rfind("stream[", 0) == 0);
   }
 }
 

@@ -30,9 +30,12 @@ struct Finished {
   std::string output;
 };
 
-// Runs zentrel.exe with `arguments` (each quoted), `input` on its standard input, and
-// waits for it; the output is everything it wrote to standard output.
-Finished runProgram(const std::vector<std::wstring>& arguments, const std::string& input = "") {
+// Runs `program` (zentrel.exe by default) with `arguments` (each quoted), `input` on its
+// standard input, in `workingFolder` (this one when empty), and waits for it; the output is
+// everything it wrote to standard output.
+Finished runProgram(const std::vector<std::wstring>& arguments, const std::string& input = "",
+                    const std::filesystem::path& program = executable(),
+                    const std::filesystem::path& workingFolder = {}) {
   Finished finished;
   SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
   HANDLE inputRead = nullptr, inputWrite = nullptr, outputRead = nullptr, outputWrite = nullptr;
@@ -42,7 +45,7 @@ Finished runProgram(const std::vector<std::wstring>& arguments, const std::strin
   }
   SetHandleInformation(inputWrite, HANDLE_FLAG_INHERIT, 0);
   SetHandleInformation(outputRead, HANDLE_FLAG_INHERIT, 0);
-  std::wstring commandLine = quoted(executable().native());
+  std::wstring commandLine = quoted(program.native());
   for (const std::wstring& argument : arguments) commandLine += L" " + quoted(argument);
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
@@ -51,14 +54,14 @@ Finished runProgram(const std::vector<std::wstring>& arguments, const std::strin
   startup.hStdOutput = outputWrite;
   startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
   PROCESS_INFORMATION process{};
-  const bool started = CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
-                                      &startup, &process) != 0;
+  const bool started = CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                                      workingFolder.empty() ? nullptr : workingFolder.c_str(), &startup, &process) != 0;
   CloseHandle(inputRead);
   CloseHandle(outputWrite);
   if (!started) {
     CloseHandle(inputWrite);
     CloseHandle(outputRead);
-    ADD_FAILURE() << "cannot start " << executable();
+    ADD_FAILURE() << "cannot start " << program;
     return finished;
   }
   // Written from a thread of its own, so that neither side can wait on a full pipe.
@@ -79,14 +82,16 @@ Finished runProgram(const std::vector<std::wstring>& arguments, const std::strin
   return finished;
 }
 
-// Sends one request a line to `zentrel.exe --stdio` (with launch paths when given) and
-// returns the replies by id; progress events are left out.
-std::map<int, Json> ask(const std::vector<Json>& requests, const std::vector<std::wstring>& launch = {}) {
+// Sends one request a line to `program --stdio` (with launch paths when given) and returns
+// the replies by id; progress events are left out.
+std::map<int, Json> ask(const std::vector<Json>& requests, const std::vector<std::wstring>& launch = {},
+                        const std::filesystem::path& program = executable(),
+                        const std::filesystem::path& workingFolder = {}) {
   std::string input;
   for (const Json& request : requests) input += request.dump() + "\n";
   std::vector<std::wstring> arguments = {L"--stdio"};
   arguments.insert(arguments.end(), launch.begin(), launch.end());
-  const Finished finished = runProgram(arguments, input);
+  const Finished finished = runProgram(arguments, input, program, workingFolder);
   EXPECT_EQ(finished.exitCode, 0u);
   std::map<int, Json> replies;
   std::size_t start = 0;
@@ -163,6 +168,33 @@ TEST(StdioSmoke, ParquetCompareThroughDuckDbDll) {
   EXPECT_EQ(replies.at(1)["result"]["formats"], (Json{{"left", "parquet"}, {"right", "parquet"}}));
   EXPECT_EQ(replies.at(2)["summary"]["counts"], (Json{{"same", 3}, {"changed", 1}, {"leftOnly", 0}, {"rightOnly", 1}}))
       << replies.at(2).dump();
+}
+
+// A duckdb.dll in the folder the program is started from is never loaded: anyone can put
+// one beside a document. Only the copy beside the executable is.
+TEST(StdioSmoke, DuckDbDllIsLoadedFromBesideTheExecutableOnly) {
+  columnar::testing::TempFolder folder;
+  columnar::testing::FixtureWriter writer;
+  const std::string data = folder.file("data.parquet");
+  writer.parquet(data, "SELECT 1 AS n");
+  const std::filesystem::path application = folder.path / "app";
+  const std::filesystem::path working = folder.path / "work";
+  std::filesystem::create_directories(application);
+  std::filesystem::create_directories(working);
+  const std::filesystem::path program = application / "zentrel.exe";
+  std::filesystem::copy_file(executable(), program);
+  const std::filesystem::path runtime = executable().parent_path() / "duckdb.dll";
+  std::filesystem::copy_file(runtime, working / "duckdb.dll");
+  const Json open = {{"type", "db.open"}, {"id", 1}, {"leftPath", data}, {"rightPath", data}};
+
+  std::map<int, Json> replies = ask({open}, {}, program, working);
+  ASSERT_TRUE(replies.count(1));
+  EXPECT_EQ(replies.at(1)["result"]["code"], "DUCKDB_MISSING") << replies.at(1).dump();
+
+  std::filesystem::copy_file(runtime, application / "duckdb.dll");
+  replies = ask({open}, {}, program, working);
+  ASSERT_TRUE(replies.count(1));
+  EXPECT_EQ(replies.at(1)["result"]["kind"], "ok") << replies.at(1).dump();
 }
 
 TEST(StdioSmoke, FileBridgeSessionAndRead) {
