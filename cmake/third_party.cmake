@@ -50,10 +50,20 @@ target_compile_definitions(zt_simdjson PUBLIC SIMDJSON_THREADS_ENABLED=1)
 target_link_libraries(zt_simdjson PUBLIC Threads::Threads)
 add_library(simdjson::simdjson ALIAS zt_simdjson)
 
+# Windows loads it from beside the running executable alone, so the test executables'
+# folder gets a copy too.
+set(ZT_DUCKDB_RUNTIME_FOLDERS ${CMAKE_RUNTIME_OUTPUT_DIRECTORY})
+if(WIN32)
+  list(APPEND ZT_DUCKDB_RUNTIME_FOLDERS ${CMAKE_BINARY_DIR}/tests)
+endif()
 if(EXISTS ${ZT_DUCKDB_LIB})
-  add_custom_target(zt_duckdb_runtime ALL
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}
-    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${ZT_DUCKDB_LIB} ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/${ZT_DUCKDB_LIB_NAME}
+  set(ZT_DUCKDB_COPIES "")
+  foreach(folder ${ZT_DUCKDB_RUNTIME_FOLDERS})
+    list(APPEND ZT_DUCKDB_COPIES
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${folder}
+      COMMAND ${CMAKE_COMMAND} -E copy_if_different ${ZT_DUCKDB_LIB} ${folder}/${ZT_DUCKDB_LIB_NAME})
+  endforeach()
+  add_custom_target(zt_duckdb_runtime ALL ${ZT_DUCKDB_COPIES}
     COMMENT "Copying ${ZT_DUCKDB_LIB_NAME} next to the executable")
 else()
   message(WARNING "${ZT_DUCKDB_LIB_NAME} not found under third_party/node_modules; columnar comparison will report DUCKDB_MISSING")

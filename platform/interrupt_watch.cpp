@@ -1,6 +1,7 @@
 #include "platform/interrupt_watch.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -27,7 +28,13 @@ extern "C" void forwardSignal(int signal) {
 
 }  // namespace
 
-InterruptWatch::InterruptWatch(std::function<void(int signal)> onInterrupt) : onInterrupt(std::move(onInterrupt)) {
+struct InterruptWatch::PreviousHandlers {
+  struct sigaction interrupt {};
+  struct sigaction terminate {};
+};
+
+InterruptWatch::InterruptWatch(std::function<void(int signal)> onInterrupt)
+    : onInterrupt(std::move(onInterrupt)), previous(std::make_unique<PreviousHandlers>()) {
   int ends[2];
   if (::pipe2(ends, O_CLOEXEC) != 0) {
     errorText = std::string("Cannot watch the interrupt signals: ") + std::strerror(errno);
@@ -46,18 +53,18 @@ InterruptWatch::InterruptWatch(std::function<void(int signal)> onInterrupt) : on
   action.sa_handler = &forwardSignal;
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
-  sigaction(SIGINT, &action, &previousInterrupt);
-  sigaction(SIGTERM, &action, &previousTerminate);
+  sigaction(SIGINT, &action, &previous->interrupt);
+  sigaction(SIGTERM, &action, &previous->terminate);
   // A signal the process was started to ignore (a background job's Ctrl+C) stays ignored.
-  if (previousInterrupt.sa_handler == SIG_IGN) sigaction(SIGINT, &previousInterrupt, nullptr);
-  if (previousTerminate.sa_handler == SIG_IGN) sigaction(SIGTERM, &previousTerminate, nullptr);
+  if (previous->interrupt.sa_handler == SIG_IGN) sigaction(SIGINT, &previous->interrupt, nullptr);
+  if (previous->terminate.sa_handler == SIG_IGN) sigaction(SIGTERM, &previous->terminate, nullptr);
   watcher = std::thread([this] { watch(); });
 }
 
 InterruptWatch::~InterruptWatch() {
   if (!watcher.joinable()) return;
-  sigaction(SIGINT, &previousInterrupt, nullptr);
-  sigaction(SIGTERM, &previousTerminate, nullptr);
+  sigaction(SIGINT, &previous->interrupt, nullptr);
+  sigaction(SIGTERM, &previous->terminate, nullptr);
   wakeDescriptor.store(-1);
   const unsigned char stop = 0;
   [[maybe_unused]] ssize_t written = ::write(wakeWrite.get(), &stop, 1);

@@ -2,12 +2,12 @@
 // runs that must remove what they made before they end. While it lives, the signals no
 // longer end the process, whichever thread they reach (libraries start threads of their
 // own before main). One watch at a time per process; the destructor stops and joins its
-// thread and puts the previous signal actions back.
+// thread and puts the previous signal actions back. On Windows the console's Ctrl+C and
+// Ctrl+Break arrive as SIGINT and SIGTERM, and its closing as SIGTERM.
 #pragma once
 
-#include <signal.h>
-
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -30,9 +30,10 @@ class InterruptWatch {
  private:
   void watch();
 
+  struct PreviousHandlers;  // the system's own record of what the watch took over
+
   std::function<void(int signal)> onInterrupt;
-  struct sigaction previousInterrupt {};
-  struct sigaction previousTerminate {};
+  std::unique_ptr<PreviousHandlers> previous;
   FileDescriptor wakeRead;   // one byte per signal; a 0 byte ends the watch
   FileDescriptor wakeWrite;  // written by the signal handler and the destructor
   std::string errorText;

@@ -58,6 +58,7 @@ class OutputFile {
   bool close();
 
  private:
+  static std::string systemError(int number);
   bool fail(const std::string& what);
   bool writeThrough(const char* data, std::size_t size);
 

@@ -8,13 +8,14 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <system_error>
 
+#include "platform/leftover_record_text.h"
 #include "platform/private_temp_dir.h"
 
 namespace zt::platform {
@@ -72,21 +73,15 @@ std::string readAllFrom(int descriptor) {
   }
 }
 
-// A record is "<device> <inode>\n<path>": the path last, so it may hold any byte.
 void removeRecordedFile(int recordsDescriptor, const char* recordName) {
   FileDescriptor record(::openat(recordsDescriptor, recordName, O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
   if (!record.isOpen()) return;
-  const std::string text = readAllFrom(record.get());
-  const std::size_t lineEnd = text.find('\n');
-  if (lineEnd == std::string::npos) return;
-  unsigned long long device = 0;
-  unsigned long long inode = 0;
-  if (std::sscanf(text.substr(0, lineEnd).c_str(), "%llu %llu", &device, &inode) != 2) return;
-  const std::string path = text.substr(lineEnd + 1);
+  const std::optional<LeftoverRecordText> recorded = parseLeftoverRecord(readAllFrom(record.get()));
+  if (!recorded) return;
   struct stat status {};
-  if (::lstat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return;
-  if (status.st_dev != device || status.st_ino != inode || status.st_uid != ::geteuid()) return;
-  ::unlink(path.c_str());
+  if (::lstat(recorded->path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return;
+  if (status.st_dev != recorded->volume || status.st_ino != recorded->index || status.st_uid != ::geteuid()) return;
+  ::unlink(recorded->path.c_str());
 }
 
 void removeRecordedFiles(int folderDescriptor) {
@@ -113,8 +108,8 @@ LeftoverRecord::LeftoverRecord(const std::filesystem::path& path, int descriptor
   std::error_code error;
   const std::filesystem::path absolute = std::filesystem::absolute(path, error);
   if (error) return;
-  const std::string text = std::to_string(static_cast<unsigned long long>(status.st_dev)) + " " +
-                           std::to_string(static_cast<unsigned long long>(status.st_ino)) + "\n" + absolute.native();
+  const std::string text = formatLeftoverRecord(
+      {static_cast<unsigned long long>(status.st_dev), static_cast<unsigned long long>(status.st_ino), absolute.native()});
   std::filesystem::path candidate = records / randomName();
   FileDescriptor record(::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
   if (!record.isOpen()) return;

@@ -1,5 +1,6 @@
 #include "platform/directory_listing.h"
 
+#include <fcntl.h>
 #include <windows.h>
 
 #include "platform/windows/wide_text.h"
@@ -46,6 +47,17 @@ std::vector<DirectoryEntry> listDirectory(const std::filesystem::path& folder) {
     entries.push_back(std::move(entry));
   } while (FindNextFileW(search, &record));
   return entries;
+}
+
+// The folder is opened beneath the root and checked there, then listed by its final path
+// while the handle keeps it in place.
+std::vector<DirectoryEntry> listDirectoryBeneath(const RootFolder& root, std::string_view relative) {
+  int error = 0;
+  FileDescriptor folder = root.openBeneath(relative, O_RDONLY, LinkMode::Follow, error);
+  if (!folder.isOpen()) return {};
+  const std::filesystem::path place = finalPathOf(handleOf(folder.get()));
+  if (place.empty()) return {};
+  return listDirectory(place);
 }
 
 }  // namespace zt::platform

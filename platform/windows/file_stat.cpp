@@ -71,4 +71,34 @@ FileStat statPath(const std::filesystem::path& path, LinkMode mode) {
   return fileStatOfHandle(file.get());
 }
 
+FileStat statDescriptor(int descriptor) {
+  HANDLE file = handleOf(descriptor);
+  if (file == INVALID_HANDLE_VALUE) return FileStat{};
+  return fileStatOfHandle(file);
+}
+
+bool entryExists(std::string_view path) {
+  if (path.empty() || path.find('\0') != std::string_view::npos) return false;
+  return statPath(std::filesystem::path(path), LinkMode::NoFollow).exists;
+}
+
+std::filesystem::path finalPathOf(HANDLE file) {
+  std::wstring buffer(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD length =
+        GetFinalPathNameByHandleW(file, buffer.data(), static_cast<DWORD>(buffer.size()), FILE_NAME_NORMALIZED);
+    if (length == 0) return {};
+    if (length < buffer.size()) {
+      buffer.resize(length);
+      break;
+    }
+    buffer.resize(length + 1);
+  }
+  constexpr std::wstring_view kUncPrefix = L"\\\\?\\UNC\\";
+  constexpr std::wstring_view kLocalPrefix = L"\\\\?\\";
+  if (buffer.starts_with(kUncPrefix)) return std::filesystem::path(L"\\\\" + buffer.substr(kUncPrefix.size()));
+  if (buffer.starts_with(kLocalPrefix)) return std::filesystem::path(buffer.substr(kLocalPrefix.size()));
+  return std::filesystem::path(buffer);
+}
+
 }  // namespace zt::platform

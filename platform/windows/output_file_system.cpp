@@ -1,5 +1,6 @@
-// The system calls of OutputFile on Windows: the file is opened with CreateFileW and
-// handed to a C runtime descriptor (binary mode), which then owns the handle.
+// The system calls of OutputFile on Windows: a new file is opened with CreateFileW and
+// handed to a C runtime descriptor (binary mode), which then owns the handle; the bytes are
+// read back at explicit offsets through that handle.
 #include "platform/output_file.h"
 
 #include <fcntl.h>
@@ -8,8 +9,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 
+#include "platform/system_path.h"
 #include "platform/windows/wide_text.h"
 #include "platform/windows/windows_handle.h"
 
@@ -17,8 +18,8 @@ namespace zt::platform {
 
 namespace {
 
-// _write takes an unsigned int count; larger writes go in steps.
-constexpr std::size_t kLargestWrite = std::size_t{1} << 30;
+// ReadFile takes a 32-bit count; larger reads go in steps.
+constexpr std::size_t kLargestRead = std::size_t{1} << 30;
 
 // Others may read the file while it is written, as on Linux.
 FileDescriptor openFile(const std::filesystem::path& path, DWORD access, DWORD disposition, DWORD& error) {
@@ -39,17 +40,13 @@ FileDescriptor openFile(const std::filesystem::path& path, DWORD access, DWORD d
 
 }  // namespace
 
-OutputFile OutputFile::createOrTruncate(const std::filesystem::path& path) {
-  OutputFile file;
-  DWORD error = 0;
-  file.descriptor = openFile(path, GENERIC_WRITE, CREATE_ALWAYS, error);
-  if (!file.isOpen()) file.errorText = windowsErrorText(error);
-  return file;
-}
-
 // Windows has no mode bits: the new file takes the permissions its folder passes on.
 OutputFile OutputFile::createNew(const std::filesystem::path& path, unsigned) {
   OutputFile file;
+  if (holdsNul(path)) {
+    file.errorText = "path holds a NUL byte";
+    return file;
+  }
   DWORD error = 0;
   // CREATE_NEW fails on any existing entry, a link included, and never follows one.
   file.descriptor = openFile(path, GENERIC_READ | GENERIC_WRITE, CREATE_NEW, error);
@@ -60,26 +57,12 @@ OutputFile OutputFile::createNew(const std::filesystem::path& path, unsigned) {
   return file;
 }
 
-bool OutputFile::writeThrough(const char* data, std::size_t size) {
-  while (size > 0) {
-    const int count = _write(descriptor.get(), data, static_cast<unsigned>(std::min(size, kLargestWrite)));
-    if (count < 0) {
-      if (errno == EINTR) continue;
-      return fail(std::strerror(errno));
-    }
-    if (count == 0) return fail("write made no progress");
-    data += count;
-    size -= static_cast<std::size_t>(count);
-  }
-  return true;
-}
-
 bool OutputFile::readBack(std::string& bytes) {
   bytes.clear();
   if (!flush()) return false;
-  HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(descriptor.get()));
+  HANDLE file = handleOf(handle());
   LARGE_INTEGER size{};
-  if (!GetFileSizeEx(handle, &size)) return fail(windowsErrorText(GetLastError()));
+  if (!GetFileSizeEx(file, &size)) return fail(windowsErrorText(GetLastError()));
   bytes.resize(static_cast<std::size_t>(size.QuadPart));
   std::size_t offset = 0;
   while (offset < bytes.size()) {
@@ -88,8 +71,8 @@ bool OutputFile::readBack(std::string& bytes) {
     position.Offset = static_cast<DWORD>(offset);
     position.OffsetHigh = static_cast<DWORD>(static_cast<std::uint64_t>(offset) >> 32);
     DWORD count = 0;
-    const DWORD wanted = static_cast<DWORD>(std::min(bytes.size() - offset, kLargestWrite));
-    if (!ReadFile(handle, bytes.data() + offset, wanted, &count, &position)) {
+    const DWORD wanted = static_cast<DWORD>(std::min(bytes.size() - offset, kLargestRead));
+    if (!ReadFile(file, bytes.data() + offset, wanted, &count, &position)) {
       if (GetLastError() == ERROR_HANDLE_EOF) break;
       return fail(windowsErrorText(GetLastError()));
     }

@@ -13,27 +13,6 @@ namespace zt::platform {
 
 namespace {
 
-// The path the system reached when it opened `handle`, links and junctions followed, in
-// its ordinary form ("C:\a", "\\server\share\a") rather than the "\\?\" one it reports.
-std::optional<std::wstring> finalPathOf(HANDLE handle) {
-  std::wstring buffer(MAX_PATH, L'\0');
-  for (;;) {
-    const DWORD length =
-        GetFinalPathNameByHandleW(handle, buffer.data(), static_cast<DWORD>(buffer.size()), FILE_NAME_NORMALIZED);
-    if (length == 0) return std::nullopt;
-    if (length < buffer.size()) {
-      buffer.resize(length);
-      break;
-    }
-    buffer.resize(length + 1);
-  }
-  constexpr std::wstring_view kUncPrefix = L"\\\\?\\UNC\\";
-  constexpr std::wstring_view kLocalPrefix = L"\\\\?\\";
-  if (buffer.starts_with(kUncPrefix)) return L"\\\\" + buffer.substr(kUncPrefix.size());
-  if (buffer.starts_with(kLocalPrefix)) return buffer.substr(kLocalPrefix.size());
-  return buffer;
-}
-
 bool isSeparator(wchar_t character) { return character == L'\\' || character == L'/'; }
 
 // Case-insensitive as the file system compares names.
@@ -61,9 +40,8 @@ std::optional<std::filesystem::path> resolveSymbolicLinks(const std::filesystem:
   for (;;) {
     WindowsHandle handle(openForAttributes(existing.c_str()));
     if (handle.isOpen()) {
-      std::optional<std::wstring> resolved = finalPathOf(handle.get());
-      if (!resolved) return std::nullopt;
-      std::filesystem::path result(*resolved);
+      std::filesystem::path result = finalPathOf(handle.get());
+      if (result.empty()) return std::nullopt;
       for (auto part = missing.rbegin(); part != missing.rend(); ++part) result /= *part;
       if (!kept.empty()) result /= kept;
       return result;

@@ -20,18 +20,24 @@ constexpr std::size_t kLargestRead = std::size_t{1} << 30;
 }  // namespace
 
 ReadableFile ReadableFile::open(const std::filesystem::path& path) {
-  ReadableFile file;
   // CreateFileW refuses a folder without backup semantics; pipes and devices open but
-  // are refused below by their file type.
-  WindowsHandle handle(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                   nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
-  if (!handle.isOpen()) return file;
-  FileStat status = fileStatOfHandle(handle.get());
+  // are refused by adopt() for their file type.
+  return adopt(descriptorOwning(WindowsHandle(CreateFileW(path.c_str(), GENERIC_READ,
+                                                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                                          OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr))));
+}
+
+ReadableFile ReadableFile::openBeneath(const RootFolder& root, std::string_view relative, int& error) {
+  error = 0;
+  return adopt(root.openBeneath(relative, O_RDONLY, LinkMode::Follow, error));
+}
+
+ReadableFile ReadableFile::adopt(FileDescriptor descriptor) {
+  ReadableFile file;
+  if (!descriptor.isOpen()) return file;
+  FileStat status = fileStatOfHandle(handleOf(descriptor.get()));
   if (!status.exists || !status.regular) return file;
-  const int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(handle.get()), _O_RDONLY | _O_BINARY);
-  if (descriptor < 0) return file;
-  handle.release();  // the descriptor closes it
-  file.descriptor = FileDescriptor(descriptor);
+  file.descriptor = std::move(descriptor);
   file.openStatus = status;
   return file;
 }

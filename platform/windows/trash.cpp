@@ -9,6 +9,9 @@
 
 #include <string>
 
+#include "platform/windows/windows_file_stat.h"
+#include "platform/windows/windows_handle.h"
+
 namespace zt::platform {
 
 namespace {
@@ -37,6 +40,13 @@ bool moveToTrash(const std::filesystem::path& item) {
   operation.fFlags = FOF_ALLOWUNDO | FOF_NOCONFIRMATION | FOF_NOERRORUI | FOF_SILENT | FOF_WANTNUKEWARNING;
   if (SHFileOperationW(&operation) != 0 || operation.fAnyOperationsAborted) return false;
   return !std::filesystem::exists(std::filesystem::symlink_status(absolute, error));
+}
+
+// The folder's handle keeps it where its final path says while the shell works on the entry.
+bool moveToTrash(int folder, const std::string& name, const std::filesystem::path&) {
+  const std::filesystem::path place = finalPathOf(handleOf(folder));
+  if (place.empty() || name.empty() || name == "." || name == "..") return false;
+  return moveToTrash(place / std::filesystem::path(name));
 }
 
 }  // namespace zt::platform

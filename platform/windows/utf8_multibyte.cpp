@@ -5,7 +5,9 @@
 // mbrtowc, linked ahead of msvcrt's into every executable, decodes UTF-8. Characters
 // beyond U+FFFF become their two UTF-16 units over two calls (the second unit waits in the
 // conversion state), and a malformed byte becomes U+FFFD, so no path text ever fails to
-// convert.
+// convert. mbrlen and mbsrtowcs share msvcrt's object with mbrtowc, so they are replaced
+// too: a call of either (scanf makes one) would otherwise bring in msvcrt's mbrtowc beside
+// this one.
 #include <cwchar>
 
 namespace {
@@ -68,4 +70,33 @@ extern "C" std::size_t mbrtowc(wchar_t* out, const char* in, std::size_t availab
   if (out != nullptr) *out = static_cast<wchar_t>(0xD800 + (code >> 10));
   *state = static_cast<std::mbstate_t>(0xDC00 + (code & 0x3FF));
   return 2;
+}
+
+extern "C" std::size_t mbrlen(const char* in, std::size_t available, std::mbstate_t* state) {
+  static std::mbstate_t internalState = 0;
+  return mbrtowc(nullptr, in, available, state != nullptr ? state : &internalState);
+}
+
+extern "C" std::size_t mbsrtowcs(wchar_t* out, const char** in, std::size_t limit, std::mbstate_t* state) {
+  static std::mbstate_t internalState = 0;
+  if (state == nullptr) state = &internalState;
+  std::size_t count = 0;
+  const char* cursor = *in;
+  while (out == nullptr || count < limit) {
+    wchar_t unit = 0;
+    // The text ends at its NUL, which mbrtowc never reads past.
+    const std::size_t used = mbrtowc(&unit, cursor, static_cast<std::size_t>(-1) / 2, state);
+    if (used == 0) {
+      if (out != nullptr) {
+        out[count] = 0;
+        *in = nullptr;
+      }
+      return count;
+    }
+    if (out != nullptr) out[count] = unit;
+    cursor += used;
+    ++count;
+  }
+  *in = cursor;
+  return count;
 }

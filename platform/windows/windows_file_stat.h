@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <filesystem>
 
 #include "platform/file_stat.h"
 
@@ -23,5 +24,10 @@ FileStat fileStatOfHandle(HANDLE file);
 // Opens a path for reading attributes only, following links (folders too); the handle is
 // INVALID_HANDLE_VALUE on failure, with GetLastError telling why.
 HANDLE openForAttributes(const wchar_t* path);
+
+// Where an open file or folder is now, links and junctions followed, in its ordinary form
+// ("C:\a", "\\server\share\a") rather than the "\\?\" one the system reports; empty when
+// the system cannot say.
+std::filesystem::path finalPathOf(HANDLE file);
 
 }  // namespace zt::platform

@@ -1,11 +1,16 @@
 // Owns one Windows kernel handle (a file, a mapping) and closes it exactly once. Move-only;
 // a default or moved-from object holds INVALID_HANDLE_VALUE. Included by the Windows
-// sources of platform/ only.
+// sources of platform/ only, which also hand handles to C runtime descriptors through it.
 #pragma once
 
+#include <fcntl.h>
+#include <io.h>
 #include <windows.h>
 
+#include <cstdint>
 #include <utility>
+
+#include "platform/file_descriptor.h"
 
 namespace zt::platform {
 
@@ -39,5 +44,18 @@ class WindowsHandle {
  private:
   HANDLE handle = INVALID_HANDLE_VALUE;
 };
+
+// The descriptor the interfaces of platform/ pass around, taking `handle` over (binary
+// mode); not open when the C runtime has no descriptor left, the handle then closed.
+inline FileDescriptor descriptorOwning(WindowsHandle handle) {
+  if (!handle.isOpen()) return FileDescriptor();
+  const int descriptor = _open_osfhandle(reinterpret_cast<std::intptr_t>(handle.get()), _O_BINARY);
+  if (descriptor < 0) return FileDescriptor();
+  handle.release();
+  return FileDescriptor(descriptor);
+}
+
+// The handle behind a descriptor (still owned by it); INVALID_HANDLE_VALUE for none.
+inline HANDLE handleOf(int descriptor) { return reinterpret_cast<HANDLE>(_get_osfhandle(descriptor)); }
 
 }  // namespace zt::platform

@@ -310,19 +310,19 @@ TEST_F(FsCommands, CompareRefusesWhatIsNotARegularFile) {
   std::filesystem::create_directories(right / "file-and-folder");
   std::filesystem::create_directories(left / "folders");
   std::filesystem::create_directories(right / "folders");
-  ASSERT_EQ(::mkfifo((left / "pipes").c_str(), 0600), 0);
-  ASSERT_EQ(::mkfifo((right / "pipes").c_str(), 0600), 0);
   struct Case {
     std::string path;
     std::filesystem::path refused;  // the side named in the error
   };
-  const std::vector<Case> cases = {
+  std::vector<Case> cases = {
       {"only-left.txt", right / "only-left.txt"},
       {"missing.txt", left / "missing.txt"},
       {"file-and-folder", right / "file-and-folder"},
       {"folders", left / "folders"},
-      {"pipes", left / "pipes"},  // never waits for a writer
   };
+  // Where folders can hold named pipes (not on Windows).
+  if (zt::testing::makeNamedPipe(left / "pipes") && zt::testing::makeNamedPipe(right / "pipes"))
+    cases.push_back({"pipes", left / "pipes"});  // never waits for a writer
   for (const Case& c : cases) {
     EXPECT_EQ(ask(bridge, {{"type", "fs.compare"}, {"id", 1}, {"path", c.path}}),
               errorReply(1, "FS_COMPARE_FAILED", "Cannot read file: " + c.refused.string()))

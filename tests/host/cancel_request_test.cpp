@@ -3,7 +3,6 @@
 // and leaves nothing behind, and the next request is answered as usual.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
-#include <stdlib.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -18,6 +17,7 @@
 #include "host/request_road.h"
 #include "platform/private_temp_dir.h"
 #include "tests/host/temp_folder.h"
+#include "tests/support/test_system.h"
 
 namespace zt::app {
 namespace {
@@ -53,7 +53,7 @@ class Replies {
 
 void runSql(const std::filesystem::path& path, const std::string& sql) {
   sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_open(path.string().c_str(), &db), SQLITE_OK);
   char* message = nullptr;
   const int result = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &message);
   const std::string text = message ? message : "";
@@ -164,11 +164,13 @@ bool succeeded(const Json& reply) {
 
 TEST(CancelRequest, StopsTheRunningLongCommandWhichLeavesNothingAndTheNextRequestSucceeds) {
   TempFolder temp;
-  // The SQLite engine's scratch folder is made under TMPDIR: it must hold no file afterwards.
+  // The SQLite engine's scratch folder is made under the system's temporary folder: it must
+  // hold no file afterwards.
   const std::filesystem::path scratch = temp.path() / "tmp";
   std::filesystem::create_directories(scratch);
-  ASSERT_EQ(setenv("TMPDIR", scratch.c_str(), 1), 0);
-  // The DuckDB runtime is looked for in the working folder too.
+  zt::testing::setEnvironment(zt::testing::kTemporaryFolderVariable, scratch.string());
+  // The DuckDB runtime is looked for in the working folder too (on Linux; Windows looks
+  // beside the executable, where the build puts it).
   std::filesystem::current_path(ZT_DUCKDB_RUNTIME_FOLDER);
 
   for (const LongCommand& command : longCommands(temp.path())) {

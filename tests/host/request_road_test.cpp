@@ -94,7 +94,7 @@ TEST(RequestRoad, HostCommandsAreAnsweredAtOnceOnTheReceivingThreadAndTheRestOnT
 
 TEST(RequestRoad, AMergeExitsWithZeroOnlyAfterItsLastSaveHadNoConflictsLeft) {
   TempFolder temp;
-  std::ofstream(temp.path() / "base.txt") << "a\n";
+  std::ofstream(temp.path() / "base.txt", std::ios::binary) << "a\n";
   LaunchOptions launch;
   const std::string base = (temp.path() / "base.txt").string();
   const std::string output = (temp.path() / "merged.txt").string();

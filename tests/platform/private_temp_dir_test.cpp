@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <optional>
+#include <string>
 
 #include "tests/support/test_system.h"
 
@@ -52,16 +54,12 @@ TEST(PrivateTempDir, MadeInsideTheTemporaryDirectoryInUse) {
   std::string error;
   const std::filesystem::path base = outer.ensure(error);
   ASSERT_FALSE(base.empty()) << error;
-  const char* previous = std::getenv("TMPDIR");
-  const std::string restore = previous != nullptr ? previous : "";
+  std::optional<std::string> previous;
+  if (const char* value = std::getenv(zt::testing::kTemporaryFolderVariable)) previous = value;
   ASSERT_TRUE(useTemporaryDirectory(base, error)) << error;
   PrivateTempDir inner;
   const std::filesystem::path made = inner.ensure(error);
-  if (previous != nullptr) {
-    setenv("TMPDIR", restore.c_str(), 1);
-  } else {
-    unsetenv("TMPDIR");
-  }
+  zt::testing::setEnvironment(zt::testing::kTemporaryFolderVariable, previous);
   ASSERT_FALSE(made.empty()) << error;
   EXPECT_EQ(made.parent_path(), base);
 }

@@ -1,13 +1,13 @@
 #include "platform/process_leftovers.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
+#include "platform/application_folder.h"
+#include "platform/output_file.h"
 #include "platform/private_temp_dir.h"
 #include "tests/platform/scratch_folder.h"
 
@@ -19,16 +19,32 @@ using testing::ScopedEnvironment;
 using testing::ScratchFolder;
 using testing::writeText;
 
-// Runs `work` in a child process that then dies without any clean-up of its own.
-template <typename Work>
-void inADyingProcess(Work work) {
-  pid_t child = ::fork();
-  if (child == 0) {
-    work();
-    ::_exit(0);  // no destructors: as if killed
+constexpr const char* kDyingWorkVariable = "ZT_TEST_DYING_PROCESS_WORK";
+
+// The dying process is this executable started again with the variable naming the work
+// folder (no fork on every system): before any test runs it leaves a private folder and
+// temporary files recorded as it writes them, and ends without any clean-up of its own.
+void leaveWhatADyingProcessLeaves(const std::filesystem::path& work) {
+  auto* folder = new PrivateTempDir;  // never destroyed: the process dies with it
+  std::string error;
+  writeText(folder->ensure(error) / "scratch.sql", "x");
+  for (const char* name : {".abc.zt_tmp", "replaced-since.zt_tmp", "finished.zt_tmp"}) {
+    auto* file = new OutputFile(OutputFile::createNew(work / name, 0600));
+    auto* record = new LeftoverRecord(file->recordAsLeftover(work / name));
+    if (std::string(name) == "finished.zt_tmp") record->dismiss();  // renamed into place, say
   }
-  int status = 0;
-  ::waitpid(child, &status, 0);
+  std::_Exit(0);  // no destructors: as if killed
+}
+
+[[maybe_unused]] const bool kIsTheDyingProcess = [] {
+  if (const char* work = std::getenv(kDyingWorkVariable)) leaveWhatADyingProcessLeaves(work);
+  return false;
+}();
+
+void inADyingProcess(const std::filesystem::path& work) {
+  ScopedEnvironment variable(kDyingWorkVariable, work.string());
+  const zt::testing::CommandResult run = zt::testing::runCommand("\"" + applicationFile().string() + "\"");
+  ASSERT_EQ(run.exitCode, 0) << run.output;
 }
 
 TEST(ProcessLeftovers, OnlyTheFoldersAndFilesOfDeadProcessesGo) {
@@ -37,19 +53,10 @@ TEST(ProcessLeftovers, OnlyTheFoldersAndFilesOfDeadProcessesGo) {
   const std::filesystem::path work = scratch / "work";
   std::filesystem::create_directories(base);
   std::filesystem::create_directories(work);
-  ScopedEnvironment temporaryBase("TMPDIR", base.string());
+  ScopedEnvironment temporaryBase(zt::testing::kTemporaryFolderVariable, base.string());
 
-  // A dead process: its private folder, and a temporary file it was writing beside a target.
-  inADyingProcess([&] {
-    auto* folder = new PrivateTempDir;  // never destroyed: the process dies with it
-    std::string error;
-    writeText(folder->ensure(error) / "scratch.sql", "x");
-    for (const char* name : {".abc.zt_tmp", "replaced-since.zt_tmp", "finished.zt_tmp"}) {
-      int descriptor = ::open((work / name).c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
-      auto* record = new LeftoverRecord(work / name, descriptor);
-      if (std::string(name) == "finished.zt_tmp") record->dismiss();  // renamed into place, say
-    }
-  });
+  // A dead process: its private folder, and the temporary files it was writing beside targets.
+  inADyingProcess(work);
   // The second file was replaced by another one of the same name since: not the one recorded.
   // (Made before the old one goes, so it cannot get the old inode number back.)
   writeText(work / "someone-else", "someone else's");

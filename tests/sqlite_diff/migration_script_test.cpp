@@ -233,16 +233,14 @@ TEST(MigrationScript, IncompleteScriptsAreFailures) {
     std::string outputPath;    // "" for the reply form; "OUT" for a file in the folder
     std::string messageStart;
   };
-  const std::vector<FailureCase> cases = {
+  std::vector<FailureCase> cases = {
       {"source table gone after open", "CREATE TABLE t(id INTEGER PRIMARY KEY, v); INSERT INTO t VALUES(1,'a');",
        "DROP TABLE t;", "", "Cannot read rows of table t: no such table: t"},
       {"source column gone after open",
        "CREATE TABLE keep(id INTEGER PRIMARY KEY, v, w); INSERT INTO keep VALUES(1,'a','b');",
        "ALTER TABLE keep DROP COLUMN w;", "OUT", "Cannot read rows of table keep: no such column"},
-      {"device as output", "CREATE TABLE t(id INTEGER PRIMARY KEY, v); INSERT INTO t VALUES(1,'a');", "", "/dev/full",
-       "Cannot open output SQL file for writing: /dev/full: not a regular file"},
       {"folder missing", "CREATE TABLE t(x);", "", "/nonexistent-folder/out.sql",
-       "Cannot open output SQL file for writing: /nonexistent-folder/out.sql: No such file or directory"},
+       "Cannot open output SQL file for writing: /nonexistent-folder/out.sql: " + zt::testing::missingFolderReason()},
       {"second statement hidden in a CREATE text",
        "CREATE TABLE t(x); PRAGMA writable_schema = ON;"
        "UPDATE sqlite_master SET sql = 'CREATE TABLE t(x); DROP TABLE victim' WHERE name = 't';",
@@ -252,6 +250,10 @@ TEST(MigrationScript, IncompleteScriptsAreFailures) {
        "UPDATE sqlite_master SET sql = 'CREATE TABLE t(x) -- note' WHERE name = 't';",
        "", "", "The CREATE text of t is not a single SQL statement."},
   };
+  if (zt::testing::kDeviceFile != nullptr)
+    cases.push_back({"device as output", "CREATE TABLE t(id INTEGER PRIMARY KEY, v); INSERT INTO t VALUES(1,'a');", "",
+                     zt::testing::kDeviceFile,
+                     std::string("Cannot open output SQL file for writing: ") + zt::testing::kDeviceFile + ": not a regular file"});
   for (const FailureCase& testCase : cases) {
     SCOPED_TRACE(testCase.name);
     ScratchFolder folder;
@@ -267,7 +269,7 @@ TEST(MigrationScript, IncompleteScriptsAreFailures) {
     EXPECT_EQ(result.value("error", "").rfind(testCase.messageStart, 0), 0u) << result.dump();
     EXPECT_FALSE(result.contains("ok"));
 
-    if (testCase.outputPath == "/dev/full" || testCase.outputPath.rfind("/nonexistent", 0) == 0) continue;
+    if (testCase.name == "device as output" || testCase.name == "folder missing") continue;
     testing::FileSnapshot before = testing::FileSnapshot::of(right);
     Json sync = engine.applySync("leftToRight", true);
     EXPECT_EQ(sync.value("error", "").rfind(testCase.messageStart, 0), 0u) << sync.dump();

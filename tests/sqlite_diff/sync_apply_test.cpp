@@ -118,7 +118,7 @@ TEST(SyncApply, Failures) {
   ScratchFolder folder;
   makeDatabase(folder.path("s.db"), "CREATE TABLE t(x); INSERT INTO t VALUES(1);");
   const std::vector<std::tuple<std::string, std::string, std::string>> cases = {
-      {folder.path("s.db"), "/nonexistent-folder/backup.db", "Cannot open folder /nonexistent-folder: No such file or directory"},
+      {folder.path("s.db"), "/nonexistent-folder/backup.db", "Cannot open folder /nonexistent-folder: " + zt::testing::missingFolderReason()},
       {folder.path("missing.db"), folder.path("b.db"), "unable to open database file"},
   };
   for (const auto& [source, backup, message] : cases) {

@@ -15,6 +15,7 @@
 namespace zt::testing {
 
 const char* const kTemporaryFolderVariable = "TMPDIR";
+const char* const kDeviceFile = "/dev/full";
 const char* const kSystemMathLibrary = "libm.so.6";
 
 void setEnvironment(const char* name, const std::optional<std::string>& value) {
@@ -65,6 +66,8 @@ FileSizeCap::~FileSizeCap() {
   ::setrlimit(RLIMIT_FSIZE, &limit);
   std::signal(SIGXFSZ, previousHandler);
 }
+
+bool interruptThisProcess(int signal) { return ::kill(::getpid(), signal) == 0; }
 
 CommandResult runCommand(const std::string& command) {
   CommandResult result;

@@ -28,6 +28,9 @@ inline std::filesystem::path createScratchFolder(const std::string& prefix) {
 
 // The environment variable that names the system temporary folder ("TMPDIR", "TMP").
 extern const char* const kTemporaryFolderVariable;
+// A device that a folder holds as a file, for outputs that must refuse it ("/dev/full");
+// null where devices are not files in folders (Windows).
+extern const char* const kDeviceFile;
 // A library of the system itself that exports "cos" ("libm.so.6", "msvcrt.dll").
 extern const char* const kSystemMathLibrary;
 
@@ -79,6 +82,11 @@ class FileSizeCap {
   std::uint64_t previousLimit = 0;
   void (*previousHandler)(int) = nullptr;
 };
+
+// Sends SIGINT or SIGTERM to this process as a user would: kill() on POSIX systems; on
+// Windows the console's Ctrl+C or Ctrl+Break, through a console of the process's own (made
+// when it has none, so no other process gets the event). False where that cannot be done.
+bool interruptThisProcess(int signal);
 
 struct CommandResult {
   int exitCode = -1;   // -1 when the command could not be run or did not exit normally

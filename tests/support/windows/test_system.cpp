@@ -4,6 +4,7 @@
 #include <windows.h>
 #include <aclapi.h>
 
+#include <csignal>
 #include <cstdio>
 #include <string>
 
@@ -12,6 +13,7 @@
 namespace zt::testing {
 
 const char* const kTemporaryFolderVariable = "TMP";
+const char* const kDeviceFile = nullptr;
 const char* const kSystemMathLibrary = "msvcrt.dll";
 
 namespace {
@@ -86,6 +88,16 @@ bool makeNamedPipe(const std::filesystem::path&) { return false; }
 FileSizeCap::FileSizeCap(std::uint64_t) {}
 
 FileSizeCap::~FileSizeCap() = default;
+
+bool interruptThisProcess(int signal) {
+  // A console of this process alone: the event goes to every process attached to it.
+  static const bool ownConsole = [] {
+    FreeConsole();
+    return AllocConsole() != 0;
+  }();
+  if (!ownConsole) return false;
+  return GenerateConsoleCtrlEvent(signal == SIGINT ? CTRL_C_EVENT : CTRL_BREAK_EVENT, 0) != 0;
+}
 
 CommandResult runCommand(const std::string& command) {
   CommandResult result;

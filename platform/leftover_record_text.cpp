@@ -1,0 +1,28 @@
+#include "platform/leftover_record_text.h"
+
+#include <charconv>
+
+namespace zt::platform {
+
+std::string formatLeftoverRecord(const LeftoverRecordText& record) {
+  return std::to_string(record.volume) + " " + std::to_string(record.index) + "\n" + record.path;
+}
+
+// from_chars rather than sscanf: it needs no locale, and on Windows sscanf would bring in
+// the C runtime's multibyte functions, which the program replaces (windows/utf8_multibyte.cpp).
+std::optional<LeftoverRecordText> parseLeftoverRecord(std::string_view text) {
+  const std::size_t lineEnd = text.find('\n');
+  if (lineEnd == std::string_view::npos) return std::nullopt;
+  const char* cursor = text.data();
+  const char* const end = text.data() + lineEnd;
+  LeftoverRecordText record;
+  auto [afterVolume, volumeError] = std::from_chars(cursor, end, record.volume);
+  if (volumeError != std::errc() || afterVolume == end || *afterVolume != ' ') return std::nullopt;
+  auto [afterIndex, indexError] = std::from_chars(afterVolume + 1, end, record.index);
+  if (indexError != std::errc() || afterIndex != end) return std::nullopt;
+  record.path = std::string(text.substr(lineEnd + 1));
+  if (record.path.empty()) return std::nullopt;
+  return record;
+}
+
+}  // namespace zt::platform
