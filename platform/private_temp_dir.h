@@ -33,6 +33,9 @@ class PrivateTempDir {
   void remove() noexcept;
 
  private:
+  // Makes and locks a new folder, the system's own part of ensure().
+  std::filesystem::path create(std::string& error);
+
   std::filesystem::path folder;
   FileDescriptor lock;  // holds the folder's lock while it exists
 };

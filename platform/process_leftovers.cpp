@@ -120,15 +120,6 @@ LeftoverRecord::LeftoverRecord(const std::filesystem::path& path, int descriptor
   recordPath = std::move(candidate);
 }
 
-LeftoverRecord& LeftoverRecord::operator=(LeftoverRecord&& other) noexcept {
-  if (this != &other) {
-    dismiss();
-    recordPath = std::move(other.recordPath);
-    other.recordPath.clear();
-  }
-  return *this;
-}
-
 void LeftoverRecord::dismiss() noexcept {
   if (recordPath.empty()) return;
   ::unlink(recordPath.c_str());

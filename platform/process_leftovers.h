@@ -7,6 +7,7 @@
 #pragma once
 
 #include <filesystem>
+#include <utility>
 
 #include "platform/file_descriptor.h"
 
@@ -20,7 +21,14 @@ class LeftoverRecord {
   LeftoverRecord(const std::filesystem::path& path, int descriptor);
   ~LeftoverRecord() { dismiss(); }
   LeftoverRecord(LeftoverRecord&& other) noexcept : recordPath(std::move(other.recordPath)) { other.recordPath.clear(); }
-  LeftoverRecord& operator=(LeftoverRecord&& other) noexcept;
+  LeftoverRecord& operator=(LeftoverRecord&& other) noexcept {
+    if (this != &other) {
+      dismiss();
+      recordPath = std::move(other.recordPath);
+      other.recordPath.clear();
+    }
+    return *this;
+  }
   LeftoverRecord(const LeftoverRecord&) = delete;
   LeftoverRecord& operator=(const LeftoverRecord&) = delete;
 

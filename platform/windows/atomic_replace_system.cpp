@@ -91,22 +91,6 @@ std::filesystem::path placeOf(const FileDescriptor& folder, const std::filesyste
 
 }  // namespace
 
-PendingReplacement::~PendingReplacement() { discard(); }
-
-PendingReplacement& PendingReplacement::operator=(PendingReplacement&& other) noexcept {
-  if (this != &other) {
-    discard();
-    folder = std::move(other.folder);
-    folderPath = std::move(other.folderPath);
-    destinationName = std::move(other.destinationName);
-    temporaryName = std::move(other.temporaryName);
-    file = std::move(other.file);
-    record = std::move(other.record);
-    other.temporaryName.clear();
-  }
-  return *this;
-}
-
 void PendingReplacement::discard() noexcept {
   file = FileDescriptor();
   // The file goes before its record, so a crash in between leaves a record of nothing.
@@ -222,27 +206,6 @@ ReplaceOutcome PendingReplacement::commit() {
   temporaryName.clear();
   record.dismiss();
   return {};
-}
-
-ReplaceOutcome replaceFile(const std::filesystem::path& target, const ReplaceOptions& options,
-                           const ReplacementFill& fill) {
-  ReplaceOutcome outcome;
-  PendingReplacement pending = PendingReplacement::begin(target, options, outcome);
-  if (!pending.isOpen()) return outcome;
-  int error = 0;
-  if (!fill(pending.descriptor(), error))
-    return errnoFailure(ReplaceFailure::Write, "Cannot write", pending.temporaryPath(), error);
-  return pending.commit();
-}
-
-std::optional<std::string> replaceFileAtomically(const std::filesystem::path& target, std::string_view bytes) {
-  ReplaceOutcome outcome = replaceFile(target, ReplaceOptions{}, [bytes](int descriptor, int& error) {
-    if (writeAll(descriptor, bytes)) return true;
-    error = errno;
-    return false;
-  });
-  if (outcome.ok()) return std::nullopt;
-  return std::move(outcome.message);
 }
 
 }  // namespace zt::platform

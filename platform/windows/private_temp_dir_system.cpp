@@ -87,30 +87,7 @@ std::filesystem::path temporaryBase() {
   return error ? std::filesystem::path(".") : base;
 }
 
-PrivateTempDir::~PrivateTempDir() { remove(); }
-
-PrivateTempDir::PrivateTempDir(PrivateTempDir&& other) noexcept
-    : folder(std::move(other.folder)), lock(std::move(other.lock)) {
-  other.folder.clear();
-}
-
-PrivateTempDir& PrivateTempDir::operator=(PrivateTempDir&& other) noexcept {
-  if (this != &other) {
-    remove();
-    folder = std::move(other.folder);
-    lock = std::move(other.lock);
-    other.folder.clear();
-  }
-  return *this;
-}
-
-std::filesystem::path PrivateTempDir::ensure(std::string& error) {
-  if (!folder.empty()) {
-    std::error_code statusError;
-    if (std::filesystem::is_directory(std::filesystem::symlink_status(folder, statusError))) return folder;
-    folder.clear();  // removed behind our back: make a fresh one
-    lock = FileDescriptor();
-  }
+std::filesystem::path PrivateTempDir::create(std::string& error) {
   const std::filesystem::path base = temporaryBase();
   OwnerOnlySecurity security;
   if (security.get() == nullptr) {

@@ -1,3 +1,5 @@
+// The system calls of ReadableFile on Windows: opening with every sharing allowed,
+// refusing what is not a regular file, reading in steps of at most 1 GiB.
 #include "platform/readable_file.h"
 
 #include <fcntl.h>
@@ -55,30 +57,6 @@ std::ptrdiff_t ReadableFile::readFull(char* buffer, std::size_t capacity) {
     filled += static_cast<std::size_t>(count);
   }
   return static_cast<std::ptrdiff_t>(filled);
-}
-
-ReadableFile::ReadAllResult ReadableFile::readAll(std::string& bytes, std::uint64_t maxBytes) {
-  bytes.clear();
-  if (openStatus.size > maxBytes) return ReadAllResult::TooLarge;
-  // The size is only a hint: the file may grow or shrink while it is read.
-  std::size_t capacity = static_cast<std::size_t>(openStatus.size) + 1;
-  constexpr std::size_t kGrowStep = 1 << 20;
-  for (;;) {
-    std::size_t used = bytes.size();
-    bytes.resize(capacity);
-    std::ptrdiff_t count = readFull(bytes.data() + used, capacity - used);
-    if (count < 0) {
-      bytes.clear();
-      return ReadAllResult::Failed;
-    }
-    bytes.resize(used + static_cast<std::size_t>(count));
-    if (bytes.size() < capacity) return ReadAllResult::Complete;
-    if (bytes.size() > maxBytes) {
-      bytes.clear();
-      return ReadAllResult::TooLarge;
-    }
-    capacity = static_cast<std::size_t>(std::min<std::uint64_t>(maxBytes + 1, bytes.size() + kGrowStep));
-  }
 }
 
 }  // namespace zt::platform
