@@ -1,7 +1,7 @@
 # What the Windows build takes from elsewhere than Debian's Linux libraries: duckdb.dll
-# from npm (third_party/windows), the nlohmann/json headers and GoogleTest from Debian's
-# source packages. Each gives the target name the Linux build gets from find_package, so
-# the folders below need no second road.
+# from npm (third_party/windows), the nlohmann/json and xxHash headers and GoogleTest from
+# Debian's source packages. Each gives the target name the Linux build gets from
+# find_package or pkg-config, so the folders below need no second road.
 set(ZT_DUCKDB_PACKAGE ${CMAKE_SOURCE_DIR}/third_party/windows/node_modules/@duckdb/node-bindings-win32-x64)
 set(ZT_DUCKDB_LINUX_PACKAGE ${CMAKE_SOURCE_DIR}/third_party/node_modules/@duckdb/node-bindings-linux-x64)
 
@@ -31,6 +31,15 @@ file(MAKE_DIRECTORY ${ZT_NLOHMANN_STAGE})
 file(CREATE_LINK ${ZT_NLOHMANN_INCLUDE}/nlohmann ${ZT_NLOHMANN_STAGE}/nlohmann SYMBOLIC)
 add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED)
 set_target_properties(nlohmann_json::nlohmann_json PROPERTIES INTERFACE_INCLUDE_DIRECTORIES ${ZT_NLOHMANN_STAGE})
+
+# xxHash from Debian's header alone, compiled into the file that uses it (XXH_INLINE_ALL):
+# its library is a Linux one. Named as the Linux build's pkg-config target.
+find_path(ZT_XXHASH_INCLUDE xxhash.h PATHS /usr/include NO_CMAKE_FIND_ROOT_PATH NO_DEFAULT_PATH REQUIRED)
+file(CREATE_LINK ${ZT_XXHASH_INCLUDE}/xxhash.h ${ZT_NLOHMANN_STAGE}/xxhash.h SYMBOLIC)
+add_library(PkgConfig::ZT_XXHASH INTERFACE IMPORTED)
+set_target_properties(PkgConfig::ZT_XXHASH PROPERTIES
+  INTERFACE_INCLUDE_DIRECTORIES ${ZT_NLOHMANN_STAGE}
+  INTERFACE_COMPILE_DEFINITIONS XXH_INLINE_ALL)
 
 set(ZT_GOOGLETEST_SOURCE /usr/src/googletest)
 if(NOT EXISTS ${ZT_GOOGLETEST_SOURCE}/CMakeLists.txt)

@@ -369,8 +369,10 @@ TEST_F(FsCommands, HashIsTheSameExactlyForTheSameBytes) {
 
 TEST_F(FsCommands, HashRefusesWhatIsNotARegularFile) {
   std::filesystem::create_directories(left / "folder");
-  ASSERT_EQ(::mkfifo((left / "pipe").c_str(), 0600), 0);  // never waits for a writer
-  for (const std::string path : {"folder", "missing.txt", "pipe"}) {
+  std::vector<std::string> refused = {"folder", "missing.txt"};
+  // Where folders can hold named pipes (not on Windows); one never waits for a writer.
+  if (zt::testing::makeNamedPipe(left / "pipe")) refused.push_back("pipe");
+  for (const std::string& path : refused) {
     EXPECT_EQ(ask(bridge, {{"type", "fs.hash"}, {"id", 1}, {"path", path}}),
               errorReply(1, "FS_HASH_FAILED", "Cannot read file: " + (left / path).string()))
         << path;
