@@ -1,7 +1,6 @@
 // What the command line asks of the system about where its output goes: whether a
 // standard stream is a terminal, and the environment settings it honours. Plain queries,
-// any thread. POSIX here; Windows needs a windows/terminal.cpp beside it (GetConsoleMode
-// on the stream's handle, the variables read as UTF-16 and turned into UTF-8).
+// any thread.
 #pragma once
 
 #include <optional>
