@@ -15,6 +15,7 @@
 #include "json_diff/store_estimate.h"
 #include "json_diff/string_escapes.h"
 #include "json_diff/syntax_position.h"
+#include "protocol/cancel_signal.h"
 #include "platform/memory_warmer.h"
 
 namespace zt::json {
@@ -149,12 +150,15 @@ class NodeBuilder {
  public:
   // Containers the shape collapses keep only their own record. With `warm`, the stores must
   // be reserved already: their memory is faulted in ahead from here on.
-  NodeBuilder(JsonDocument& document, const char* text, std::size_t length, const StoreShape& shape, bool warm)
+  // A raised `cancel` (may be null) stops the building as a failure with "Cancelled.".
+  NodeBuilder(JsonDocument& document, const char* text, std::size_t length, const StoreShape& shape, bool warm,
+              const CancelSignal* cancel = nullptr)
       : document(document),
         text(text),
         length(length),
         collapse(shape.collapses(length)),
-        collapseUpTo(shape.collapseUpToBytes) {
+        collapseUpTo(shape.collapseUpToBytes),
+        cancel(cancel) {
     if (!warm) return;
     nodesWarmer = warmerFor(document.nodes.data(), document.nodes.capacity() * NodeStore::kRecordBytes);
     childIndexWarmer = warmerFor(document.childIndex.data(), document.childIndex.capacity() * sizeof(std::uint32_t));
@@ -170,6 +174,9 @@ class NodeBuilder {
              const MemberKey* key, std::uint32_t& built, JsonNode& node) {
     if (depth > kMaxDepth) return fail(simdjson::DEPTH_ERROR);
     if (start >= length) return fail(simdjson::INCORRECT_TYPE);
+    // Looked at every few thousand values: often enough to stop a parse of gigabytes at
+    // once, rarely enough to cost nothing.
+    if ((++builtSinceCheck & 0xFFF) == 0 && CancelSignal::raised(cancel)) return failLimit(kCancelledMessage);
     if (document.nodes.size() > kMaxIndex - 1) {
       return failLimit("Document too large: more than 4294967294 values.");
     }
@@ -604,6 +611,8 @@ class NodeBuilder {
   std::uint64_t parseOffset = 0;
   const bool collapse;
   const std::uint64_t collapseUpTo;
+  const CancelSignal* cancel;
+  std::uint32_t builtSinceCheck = 0;
   std::vector<std::uint32_t> pending;  // children of the open containers, innermost last
   // Escaped strings kept so far (node, decodedStrings index), entered in the document's map
   // by finish(): until then a collapsed subtree can still drop its own.
@@ -736,7 +745,11 @@ std::optional<RecordFailure> readRecords(NodeBuilder& builder, ondemand::parser&
       }
       builtOk = builder.build(scalarDocument, start, 0, 1, true, nullptr, built, builtNode);
     }
-    if (!builtOk) return failed("value", offset, builder.failure.message());
+    if (!builtOk) {
+      // A cancel is no syntax error: the bad byte is not looked for.
+      if (builder.failure.limitMessage == kCancelledMessage) return RecordFailure{{}, offset, {}, kCancelledMessage};
+      return failed("value", offset, builder.failure.message());
+    }
     if (records.nodes.size() >= kMaxIndex) {
       return RecordFailure{{}, offset, {}, "Document too large: more than 4294967294 records."};
     }
@@ -772,14 +785,15 @@ void startStreamRoot(JsonDocument& document, std::size_t textLength) {
   document.nodes.store(document.nodes.append(), rootNode);
 }
 
-std::optional<std::string> readStream(JsonDocument& document, ondemand::parser& parser, const StoreShape& shape) {
+std::optional<std::string> readStream(JsonDocument& document, ondemand::parser& parser, const StoreShape& shape,
+                                      const CancelSignal* cancel) {
   const std::string_view all = document.bytes();
   const std::size_t bom = document.text.bomLength();
   const std::size_t parsedLength = all.size() - bom;
   const std::size_t batchSize = std::max<std::size_t>(
       1'048'576, std::min(std::max<std::size_t>(longestLine(all.substr(bom)) + 65'536, 4'194'304), all.size()));
   startStreamRoot(document, all.size());
-  NodeBuilder builder(document, all.data(), all.size(), shape, true);
+  NodeBuilder builder(document, all.data(), all.size(), shape, true, cancel);
   StreamRecords records;
   std::optional<std::string> error;
   if (const std::optional<RecordFailure> failure = readRecords(builder, parser, all, bom, 0, parsedLength, batchSize,
@@ -838,7 +852,8 @@ bool mergePiece(JsonDocument& document, StreamPiece& piece, StreamRecords& recor
 // boundary that falls inside a record (a record over several lines) or any failure makes
 // it give up, store cleared: the caller reads the stream whole, which also words the
 // failure exactly. Returns whether the store is complete.
-bool readStreamInPieces(JsonDocument& document, ondemand::parser& parser, const StoreShape& shape) {
+bool readStreamInPieces(JsonDocument& document, ondemand::parser& parser, const StoreShape& shape,
+                        const CancelSignal* cancel) {
   const std::string_view all = document.bytes();
   const std::size_t bom = document.text.bomLength();
   const std::string_view parsed = all.substr(bom);
@@ -872,7 +887,7 @@ bool readStreamInPieces(JsonDocument& document, ondemand::parser& parser, const 
         // The first piece is read into the document's own store, the others beside it.
         JsonDocument& target = p == 0 ? document : piece.store;
         if (p != 0) reserveStore(target, parsed.substr(piece.from, piece.count), true);
-        NodeBuilder builder(target, all.data(), all.size(), shape, true);
+        NodeBuilder builder(target, all.data(), all.size(), shape, true, cancel);
         std::optional<ondemand::parser> ownParser;
         if (p != 0) ownParser.emplace();
         ondemand::parser& pieceParser = p == 0 ? parser : *ownParser;
@@ -1026,7 +1041,8 @@ bool readArrayPiece(NodeBuilder& builder, ondemand::parser& parser, std::string_
 // unusual (a failure, a guess that was not an element start, content after the root): the
 // caller then parses the document whole, which also words a failure exactly. Returns
 // whether the store is complete; the store is then the one a whole parse makes.
-bool readArrayInPieces(JsonDocument& document, std::size_t rootStart, const StoreShape& shape) {
+bool readArrayInPieces(JsonDocument& document, std::size_t rootStart, const StoreShape& shape,
+                       const CancelSignal* cancel) {
   const std::string_view all = document.bytes();
   std::size_t firstElement = rootStart + 1;
   while (firstElement < all.size() && isJsonSpace(all[firstElement])) ++firstElement;
@@ -1057,7 +1073,7 @@ bool readArrayInPieces(JsonDocument& document, std::size_t rootStart, const Stor
         JsonDocument& target = p == 0 ? document : piece.store;
         if (p != 0) reserveStore(target, all.substr(piece.from, piece.to - piece.from), false);
         ondemand::parser parser;
-        NodeBuilder builder(target, all.data(), all.size(), shape, true);
+        NodeBuilder builder(target, all.data(), all.size(), shape, true, cancel);
         piece.ok = readArrayPiece(builder, parser, all, starts, windowBytes, piece, p + 1 == pieces.size());
         piece.escaped = builder.finishPiece();
       });
@@ -1104,7 +1120,7 @@ std::string badBytePlace(const JsonDocument& document) {
 }
 
 std::optional<std::string> parseOnThisStack(JsonDocument& document, ondemand::parser& parser, bool asStream,
-                                            const StoreShape& shape) {
+                                            const StoreShape& shape, const CancelSignal* cancel) {
   document.clearNodeStore();
   const std::string_view all = document.bytes();
   const std::size_t bom = document.text.bomLength();
@@ -1118,12 +1134,12 @@ std::optional<std::string> parseOnThisStack(JsonDocument& document, ondemand::pa
   }
   reserveStore(document, all.substr(bom), asStream);
   if (asStream) {
-    if (readStreamInPieces(document, parser, shape)) return std::nullopt;
+    if (readStreamInPieces(document, parser, shape, cancel)) return std::nullopt;
     reserveStore(document, all.substr(bom), true);
-    return readStream(document, parser, shape);
+    return readStream(document, parser, shape, cancel);
   }
   if (all[first] == '[' && shape.collapses(all.size()) && shape.pieceBytes != 0) {
-    if (readArrayInPieces(document, first, shape)) return std::nullopt;
+    if (readArrayInPieces(document, first, shape, cancel)) return std::nullopt;
     reserveStore(document, all.substr(bom), false);
   }
 
@@ -1134,7 +1150,7 @@ std::optional<std::string> parseOnThisStack(JsonDocument& document, ondemand::pa
     const simdjson::padded_string_view input(all.data() + bom, parsedLength, capacity);
     auto error = parser.iterate(input).get(root);
     if (error == simdjson::SUCCESS) {
-      NodeBuilder builder(document, all.data(), all.size(), shape, true);
+      NodeBuilder builder(document, all.data(), all.size(), shape, true, cancel);
       std::uint32_t built = 0;
       JsonNode builtNode;
       if (!builder.build(root, first, 0, 0, false, nullptr, built, builtNode)) {
@@ -1162,9 +1178,9 @@ std::optional<std::string> parseOnThisStack(JsonDocument& document, ondemand::pa
   if (fallBack) {
     document.clearNodeStore();
     reserveStore(document, all.substr(bom), true);
-    if (readStreamInPieces(document, parser, shape)) return std::nullopt;
+    if (readStreamInPieces(document, parser, shape, cancel)) return std::nullopt;
     reserveStore(document, all.substr(bom), true);
-    return readStream(document, parser, shape);
+    return readStream(document, parser, shape, cancel);
   }
   document.root = 0;
   document.isNdjson = false;
@@ -1174,9 +1190,9 @@ std::optional<std::string> parseOnThisStack(JsonDocument& document, ondemand::pa
 }  // namespace
 
 std::optional<std::string> parseDocument(JsonDocument& document, ondemand::parser& parser, bool asStream,
-                                         const StoreShape& shape) {
+                                         const StoreShape& shape, const CancelSignal* cancel) {
   std::optional<std::string> result;
-  runDeepWork([&] { result = parseOnThisStack(document, parser, asStream, shape); });
+  runDeepWork([&] { result = parseOnThisStack(document, parser, asStream, shape, cancel); });
   // The node store holds everything later work needs; the buffers would only stay resident.
   [[maybe_unused]] const simdjson::error_code released = parser.allocate(0);
   return result;

@@ -11,6 +11,7 @@
 #include <simdjson.h>
 
 #include "json_diff/json_document.h"
+#include "protocol/cancel_signal.h"
 
 namespace zt::json {
 
@@ -31,9 +32,11 @@ struct StoreShape {
 };
 
 // Parses the document's text into its node store; asStream reads it as NDJSON records.
-// A JSON text followed by more values falls back to the stream reader.
+// A JSON text followed by more values falls back to the stream reader. A raised `cancel`
+// (may be null) stops the parse within a few thousand values with "Cancelled.".
 std::optional<std::string> parseDocument(JsonDocument& document, simdjson::ondemand::parser& parser,
-                                         bool asStream, const StoreShape& shape = StoreShape());
+                                         bool asStream, const StoreShape& shape = StoreShape(),
+                                         const CancelSignal* cancel = nullptr);
 
 // Reads the children of a collapsed container again from the text into the store (the
 // whole subtree); no-op for other nodes. Throws when the text no longer reads as it did.

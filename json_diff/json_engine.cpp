@@ -106,17 +106,18 @@ Json JsonEngine::open(const OpenArguments& arguments, const ProgressSink& progre
     std::optional<std::string> rightError;
     std::exception_ptr rightFailure;
     std::optional<std::string> leftError;
-    runTogether({[&] { leftError = parseDocument(session->left, session->parser, asStream, *storeShape); },
+    runTogether({[&] { leftError = parseDocument(session->left, session->parser, asStream, *storeShape, cancel); },
                  [&] {
                    if (rightMapError) return;
                    // Held until side a has been judged: a failure here is side b's.
                    try {
-                     rightError = parseDocument(session->right, rightParser, asStream, *storeShape);
+                     rightError = parseDocument(session->right, rightParser, asStream, *storeShape, cancel);
                    } catch (...) {
                      rightFailure = std::current_exception();
                    }
                  }});
-    // Checked where each stage ends; the session is dropped like any failed open's.
+    // Checked where each stage ends (the parses also stop within a few thousand values);
+    // the session is dropped like any failed open's.
     const auto cancelled = [&] {
       session->reset();
       return Json{{"kind", "error"}, {"code", "DIFF_ERROR"}, {"error", kCancelledMessage}};
@@ -136,8 +137,9 @@ Json JsonEngine::open(const OpenArguments& arguments, const ProgressSink& progre
     if (rightFailure) std::rethrow_exception(rightFailure);
     if (!asStream && session->left.isNdjson && (rightError || !session->right.isNdjson)) {
       // Side a turned out to be a stream of records, so side b must be read as one too.
-      rightError = parseDocument(session->right, session->parser, true, *storeShape);
+      rightError = parseDocument(session->right, session->parser, true, *storeShape, cancel);
     }
+    if (CancelSignal::raised(cancel)) return cancelled();
     if (rightError) {
       session->reset();
       return parseError("b", *rightError);

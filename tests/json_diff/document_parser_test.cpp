@@ -383,5 +383,51 @@ TEST(DocumentParser, ReparsingReplacesTheStore) {
   EXPECT_FALSE(document.hasRoot());
 }
 
+
+// A raised cancel stops every way of reading (end to end, a big array and a stream in
+// pieces, the whole-document fallback after pieces) with "Cancelled." and an empty store;
+// a cancel raised by nobody changes nothing.
+TEST(DocumentParser, ARaisedCancelStopsEveryReading) {
+  std::string array = "[\n";
+  std::string lines;
+  for (int i = 0; i < 20000; ++i) {
+    const std::string record = "{\"id\":" + std::to_string(i) + ",\"v\":[1,2,3]}";
+    array += (i ? ",\n  " : "  ") + record;
+    lines += record + "\n";
+  }
+  array += "\n]\n";
+  struct Case {
+    std::string name;
+    const std::string& text;
+    bool asStream;
+    StoreShape shape;
+  };
+  const std::vector<Case> cases = {
+      {"array end to end", array, false, StoreShape::whole()},
+      {"array in pieces", array, false, StoreShape{0, 4096, 16384}},
+      {"stream end to end", lines, true, StoreShape{0, 4096, 0}},
+      {"stream in pieces", lines, true, StoreShape{0, 4096, 16384}},
+  };
+  simdjson::ondemand::parser parser;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CancelSignal idle;
+    idle.commandStarted();
+    JsonDocument parsed;
+    parsed.text.assignOwned(c.text);
+    EXPECT_EQ(parseDocument(parsed, parser, c.asStream, c.shape, &idle), std::nullopt);
+    EXPECT_TRUE(parsed.hasRoot());
+
+    CancelSignal raised;
+    raised.commandStarted();
+    ASSERT_TRUE(raised.raise());
+    JsonDocument cancelled;
+    cancelled.text.assignOwned(c.text);
+    EXPECT_EQ(parseDocument(cancelled, parser, c.asStream, c.shape, &raised), std::optional<std::string>("Cancelled."));
+    EXPECT_FALSE(cancelled.hasRoot());
+    EXPECT_EQ(cancelled.nodes.size(), 0u);
+  }
+}
+
 }  // namespace
 }  // namespace zt::json
