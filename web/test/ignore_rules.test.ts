@@ -1,6 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { applyRules, checkRules, noRules, rulesSummary, type CommentTokens, type IgnoreRules } from '../src/text/ignore_rules';
-import { diffTexts, noIgnoring, splitLines } from '../src/text/line_diff';
+import { diffTexts, diffWithRules, noIgnoring, runNow, splitLines } from '../src/text/line_diff';
+import { hiddenChanges } from '../src/text/hidden_changes';
 import { hunksToChanges } from '../src/text/merge_editor';
 import { loadTextSettings, saveTextSettings } from '../src/text/text_settings';
 
@@ -84,6 +85,38 @@ describe('the line diff under rules', () => {
         expect([change.fromA <= change.toA && change.toA <= left.length, change.fromB <= change.toB && change.toB <= right.length]).toEqual([true, true]);
       }
     }
+  });
+
+  // Counted from the diff with the rules, as the editor splits its texts.
+  const hidden = (left: string, right: string, rules: Partial<IgnoreRules> | null, options = noIgnoring) => {
+    const [a, b] = [splitLines(left, true), splitLines(right, true)];
+    const breaks = { a: '', b: '' };
+    return runNow(hiddenChanges(a, b, options, breaks, runNow(diffWithRules(a, b, options, breaks, rules ? active(rules) : null))));
+  };
+  const lines = (...text: string[]) => text.join('\n') + '\n';
+
+  it.each<[string, string, string, Partial<IgnoreRules> | null, number]>([
+    ['no rules', 'a\n', 'b\n', null, 0],
+    ['rules that meet no difference', 'a\n// same\nb\n', 'a\n// same\nc\n', { comments: true, blankLines: true }, 0],
+    ['blank lines where both sides have them', 'a\n\nb\n', 'a\n\nb\n', { blankLines: true }, 0],
+    ['two changed comments apart', 'x // one\ny\nz // two\n', 'x // 1\ny\nz // 2\n', { comments: true }, 2],
+    ['a removed comment block over lines', 'a\n/* one\ntwo\nthree */\nb\n', 'a\nb\n', { comments: true }, 1],
+    ['a hidden line beside a shown change is part of it', 'a\n// c\nb\n', 'a\nB\n', { comments: true }, 0],
+    ['a blank line moved across a change', 'a\n\nb\nx\n', 'a\nb\n\nX\n', { blankLines: true }, 1],
+    [
+      'stamps, blank lines and comments around one real change',
+      lines('const built = "2024-01-01 10:00";', '// keep', 'const version = "1.2.3";', 'const x = 1;', '', 'function add(a, b) {', '  return a + b; // sum', '}', '/* old note */', 'export { add };'),
+      lines('const built = "2025-06-30 18:12";', '// keep', 'const version = "1.2.4";', 'const x = 1;', 'function add(a, b) {', '', '  return a + b; // the sum', '}', 'export { add };'),
+      { blankLines: true, comments: true, patterns: ['^const built = '] },
+      4,
+    ],
+  ])('counts what the rules hide: %s', (_name, left, right, rules, count) => {
+    expect(hidden(left, right, rules)).toBe(count);
+  });
+
+  it('counts hidden changes under the text options, as the diff compares', () => {
+    // Only case differs in the stripped comment: nothing is hidden once case is ignored.
+    expect([hidden('x // Note\n', 'x // note\n', { comments: true }), hidden('x // Note\n', 'x // note\n', { comments: true }, { ...noIgnoring, ignoreCase: true })]).toEqual([1, 0]);
   });
 
   it('says how many changes the rules hide', () => {

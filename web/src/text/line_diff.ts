@@ -3,7 +3,7 @@
 // (patience anchors) and small ranges get an exact Myers diff. The work is a generator
 // that yields now and then, so a page can run it in slices and stay responsive.
 
-import { applyRules, type ActiveRules } from './ignore_rules';
+import { applyRules, type ActiveRules, type RuledLines } from './ignore_rules';
 
 export interface TextOptions {
   ignoreWhitespace: boolean;
@@ -66,6 +66,23 @@ export function breakOf(split: SplitText, line: number): string {
   return split.text.slice(split.ends[line], line + 1 < split.count ? split.starts[line + 1] : split.text.length);
 }
 
+/** The text line i of a side is compared by: `text` after the options, with the side's break (or the line's own when null) unless line endings are ignored. */
+export function lineKey(split: SplitText, line: number, text: string, options: TextOptions, sideBreak: string | null): string {
+  const key = normalizeLine(text, options);
+  return options.ignoreLineEndings ? key : `${key}\u0000${sideBreak ?? breakOf(split, line)}`;
+}
+
+/** The text of line i as it is. */
+export function lineText(split: SplitText, line: number): string {
+  return split.text.slice(split.starts[line], split.ends[line]);
+}
+
+/** A diff under ignore rules, with what the rules made of each side's lines (null without rules). */
+export interface RuledDiff {
+  hunks: Hunk[];
+  ruled: [RuledLines, RuledLines] | null;
+}
+
 const kYieldEvery = 20000;
 const kMyersMaxLines = 4000;
 const kMyersMaxCost = 1200;
@@ -80,21 +97,21 @@ function* keyLines(
   options: TextOptions,
   breaks: { a: string; b: string } | null,
   rules: ActiveRules | null,
-): Generator<void, [Int32Array, Int32Array, number, Int32Array | null, Int32Array | null]> {
+): Generator<void, { keys: [Int32Array, Int32Array]; keyCount: number; kept: [Int32Array, Int32Array] | null; ruled: [RuledLines, RuledLines] | null }> {
   const ids = new Map<string, number>();
   const keys: Int32Array[] = [];
-  const kept: (Int32Array | null)[] = [];
+  const kept: Int32Array[] = [];
+  const ruledSides: RuledLines[] = [];
   let work = 0;
   for (const [split, side] of [[a, 'a'], [b, 'b']] as const) {
-    const lineAt = (line: number) => split.text.slice(split.starts[line], split.ends[line]);
+    const lineAt = (line: number) => lineText(split, line);
     const ruled = rules ? applyRules(rules, lineAt, split.count) : null;
     const lines = ruled ? Int32Array.from({ length: split.count }, (_, line) => line).filter((line) => !ruled.hidden[line]) : null;
     const count = lines ? lines.length : split.count;
     const out = new Int32Array(count);
     for (let index = 0; index < count; index++) {
       const line = lines ? lines[index] : index;
-      let key = normalizeLine(ruled?.texts?.[line] ?? lineAt(line), options);
-      if (!options.ignoreLineEndings) key += `\u0000${breaks ? breaks[side] : breakOf(split, line)}`;
+      const key = lineKey(split, line, ruled?.texts?.[line] ?? lineAt(line), options, breaks ? breaks[side] : null);
       let id = ids.get(key);
       if (id === undefined) {
         id = ids.size;
@@ -104,9 +121,17 @@ function* keyLines(
       if (++work % kYieldEvery === 0) yield;
     }
     keys.push(out);
-    kept.push(lines);
+    if (lines && ruled) {
+      kept.push(lines);
+      ruledSides.push(ruled);
+    }
   }
-  return [keys[0], keys[1], ids.size, kept[0], kept[1]];
+  return {
+    keys: [keys[0], keys[1]],
+    keyCount: ids.size,
+    kept: rules ? [kept[0], kept[1]] : null,
+    ruled: rules ? [ruledSides[0], ruledSides[1]] : null,
+  };
 }
 
 /**
@@ -221,7 +246,13 @@ function anchorsOf(ka: Int32Array, kb: Int32Array, a0: number, a1: number, b0: n
 
 /** The differing line runs of two texts, in order. */
 export function* diffGenerator(a: SplitText, b: SplitText, options: TextOptions, breaks: { a: string; b: string } | null = null, rules: ActiveRules | null = null): Generator<void, Hunk[]> {
-  const [ka, kb, keyCount, keptA, keptB] = yield* keyLines(a, b, options, breaks, rules);
+  return (yield* diffWithRules(a, b, options, breaks, rules)).hunks;
+}
+
+/** As diffGenerator, also giving what the rules made of the lines (to count what they hide). */
+export function* diffWithRules(a: SplitText, b: SplitText, options: TextOptions, breaks: { a: string; b: string } | null, rules: ActiveRules | null): Generator<void, RuledDiff> {
+  const { keys, keyCount, kept, ruled } = yield* keyLines(a, b, options, breaks, rules);
+  const [ka, kb] = keys;
   const countA = new Int32Array(keyCount);
   const countB = new Int32Array(keyCount);
   const whereB = new Int32Array(keyCount);
@@ -282,7 +313,7 @@ export function* diffGenerator(a: SplitText, b: SplitText, options: TextOptions,
     gaps.push({ a0: fromA, a1, b0: fromB, b1 });
     for (let g = gaps.length - 1; g >= 0; g--) stack.push(gaps[g]);
   }
-  return keptA && keptB ? unkeep(hunks, keptA, keptB) : hunks;
+  return { hunks: kept ? unkeep(hunks, kept[0], kept[1]) : hunks, ruled };
 }
 
 /** Runs a diff generator to its end at once (small texts, tests). */

@@ -12,7 +12,8 @@ import { tags } from '@lezer/highlight';
 import { yieldToPage } from '../shared/yield';
 import { chunkColours } from './chunk_colours';
 import { EditOrder } from './edit_order';
-import { diffGenerator, normalizeLine, runNow, runSliced, splitLines, type Hunk, type SplitText, type TextOptions } from './line_diff';
+import { diffGenerator, diffWithRules, normalizeLine, runNow, runSliced, splitLines, type Hunk, type SplitText, type TextOptions } from './line_diff';
+import { hiddenChanges } from './hidden_changes';
 import type { ActiveRules } from './ignore_rules';
 import { counterpartLine, findMoves, moveChanges, stopsOf, type MovedBlock, type Stop } from './moved_blocks';
 import { movedMarks, setMovedMarks, type MovedMarks } from './moved_marks';
@@ -213,17 +214,12 @@ export class MergeEditor {
     const splitA = splitLines(a, true);
     const splitB = splitLines(b, true);
     const options = this.options;
-    const rules = this.rules;
-    const sliced = (withRules: ActiveRules | null) =>
-      runSliced(diffGenerator(splitA, splitB, options, this.breaks(), withRules), {
-        onSlice: onProgress,
-        cancelled: () => generation !== this.generation,
-      });
-    const hunks = await sliced(rules);
-    // What the rules hide: the changes there would be without them, less those left.
-    this.hidden = rules ? Math.max(0, (await sliced(null)).length - hunks.length) : 0;
     const breaks = this.breaks();
-    return { a, b, changes: hunksToChanges(splitA, splitB, hunks, options, breaks.a !== breaks.b) };
+    const slices = { onSlice: onProgress, cancelled: () => generation !== this.generation };
+    const found = await runSliced(diffWithRules(splitA, splitB, options, breaks, this.rules), slices);
+    // What the rules hide is counted from this same diff, without a second one.
+    this.hidden = await runSliced(hiddenChanges(splitA, splitB, options, breaks, found), slices);
+    return { a, b, changes: hunksToChanges(splitA, splitB, found.hunks, options, breaks.a !== breaks.b) };
   }
 
   private breaks(): { a: string; b: string } {
