@@ -27,6 +27,12 @@ await runE2e('text page: a moved block is shown, stepped and carried across as a
   const marked = await driver.executeScript(() => ['a', 'b'].map((side) => document.querySelectorAll(`.cm-merge-${side} .cm-line.zt-moved-line`).length));
   assert.deepEqual(marked, [3, 3], 'the three lines marked on both sides');
   assert.equal(await textOf(driver, '.cm-merge-a .zt-move-link'), '⇄ moved to line 31');
+  // The legend names the move colour, with the links' symbol.
+  assert.equal(await textOf(driver, '.status-bar .legend [data-status="moved"]'), '⇄moved');
+  assert.equal(await driver.executeScript(() => {
+    const [legend, line] = [document.querySelector('.status-bar .legend [data-status="moved"]'), document.querySelector('.cm-merge-a .zt-moved-line')];
+    return getComputedStyle(legend).backgroundColor === getComputedStyle(line).backgroundColor;
+  }), true, 'the legend wears the colour of the moved lines');
   await screenshot(driver, 'text-moved');
 
   // The left link: the right place comes into view with the cursor on its first line.

@@ -8,7 +8,7 @@ import { openPageSession, swapSessionSides } from '../shared/page_session';
 import { rememberRecent } from '../shared/recent';
 import { UnsavedGuard } from '../shared/unsaved_guard';
 import { acceptSideDrops } from '../shared/side_drop';
-import { showDiff, type DiffViewHandle } from '../text/diff_view';
+import { kTextStatuses, showDiff, type DiffViewHandle } from '../text/diff_view';
 import { noIgnoring } from '../text/line_diff';
 import '../text/diff_view.css';
 import './text.css';
@@ -19,7 +19,7 @@ const frame = buildFrame({
   describeCommand: (command) => ({ 'fs.read': 'Reading…', 'fs.write': 'Saving…', 'fs.session': 'Starting…' })[command] ?? 'Working…',
 });
 const { content, statusBar, toolRow } = frame;
-statusBar.setLegend(legend(['same', 'changed', 'leftOnly', 'rightOnly']));
+statusBar.setLegend(legend(kTextStatuses));
 content.classList.add('text-content');
 const files = new FileSides(frame.bridge);
 let view: DiffViewHandle | null = null;

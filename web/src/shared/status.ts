@@ -15,6 +15,8 @@ const looks: Record<string, StatusLook> = {
   leftOnly: { symbol: '−', label: 'left only', className: 'st-leftOnly', description: 'only on the left (removed)' },
   rightOnly: { symbol: '+', label: 'right only', className: 'st-rightOnly', description: 'only on the right (added)' },
   renamed: { symbol: '↷', label: 'renamed', className: 'st-type', description: 'the same contents under another name or in another folder' },
+  // A text block deleted in one place and inserted unchanged in another; its links wear the same symbol.
+  moved: { symbol: '⇄', label: 'moved', className: 'st-moved', description: 'a block of lines moved to another place' },
   type: { symbol: '⇄', label: 'type', className: 'st-type', description: 'the value changed kind' },
   unavailable: { symbol: '⊘', label: 'unavailable', className: 'st-unavailable', description: 'cannot be compared' },
 };

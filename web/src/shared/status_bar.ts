@@ -9,6 +9,7 @@ export class StatusBar {
   readonly element: HTMLElement;
   private readonly segments = new Map<string, HTMLElement>();
   private readonly busy: HTMLElement;
+  private legend: HTMLElement | null = null;
 
   constructor(order: string[]) {
     this.element = h('footer', { className: 'status-bar', role: 'status' });
@@ -22,10 +23,12 @@ export class StatusBar {
     this.element.appendChild(this.busy);
   }
 
-  /** Puts the status legend at the right end. */
+  /** Puts the status legend at the right end, in place of the one before (a page can show two kinds of comparison). */
   setLegend(legend: HTMLElement): void {
     legend.classList.add('segment');
-    this.element.appendChild(legend);
+    if (this.legend) this.legend.replaceWith(legend);
+    else this.element.appendChild(legend);
+    this.legend = legend;
   }
 
   set(name: string, ...content: Content[]): void {

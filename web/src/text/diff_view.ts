@@ -26,6 +26,9 @@ function bytesEqual(a: Uint8Array, b: Uint8Array): boolean {
   return a.length === b.length && a.every((byte, index) => byte === b[index]);
 }
 
+/** The statuses a comparison of two texts shows, for its page's legend. */
+export const kTextStatuses = ['same', 'changed', 'leftOnly', 'rightOnly', 'moved'];
+
 /** Above this many characters a side is shown read-only, without colours, equal runs folded. */
 export const kLargeText = 8_000_000;
 
