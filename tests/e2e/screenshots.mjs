@@ -34,6 +34,11 @@ writeFileSync(path.join(rightTree, 'lib', 'new.c'), 'void added(void) {}\n');
 // One file renamed between the versions, so the folder shots show a renamed pair.
 writeFileSync(path.join(leftTree, 'lib', 'strings.c'), 'int length(const char *s);\n');
 writeFileSync(path.join(rightTree, 'lib', 'text.c'), 'int length(const char *s);\n');
+// And one moved deep into another folder, so that they show a long other name.
+mkdirSync(path.join(leftTree, 'docs'), { recursive: true });
+mkdirSync(path.join(rightTree, 'archive', '2024', 'documents'), { recursive: true });
+writeFileSync(path.join(leftTree, 'docs', 'release_notes_summer.md'), '# Summer release\n');
+writeFileSync(path.join(rightTree, 'archive', '2024', 'documents', 'release_notes_summer.md'), '# Summer release\n');
 const ExcelJS = createRequire(path.join(repositoryRoot, 'web', 'package.json'))('exceljs');
 async function book(name, rows) {
   const workbook = new ExcelJS.Workbook();
@@ -54,6 +59,11 @@ const mergeRemote = file('recipe_remote.txt', threeWay({ 6: 'step 7, quickly', 1
 const pairs = {
   launcher: [null, null, async (driver) => waitFor(driver, () => document.querySelector('.kind-card'))],
   code: [leftTree, rightTree, async (driver) => waitFor(driver, () => document.querySelector('.ftree-row[data-status="different"]'))],
+  // The folder page's Options panel open under its button.
+  'code-options': [leftTree, rightTree, async (driver) => {
+    await waitFor(driver, () => document.querySelector('.ftree-row[data-status="different"]') && !document.querySelector('#folder-options').disabled);
+    await driver.executeScript(() => document.querySelector('#folder-options-panel').matches(':popover-open') || document.querySelector('#folder-options').click());
+  }],
   workspace: [leftBook, rightBook, async (driver) => waitFor(driver, () => document.querySelector('.grow'))],
   db: [leftDb, rightDb, async (driver) => {
     await waitFor(driver, () => document.querySelector('#compare-rows:not([disabled])'));

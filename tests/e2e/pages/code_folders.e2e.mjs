@@ -83,11 +83,15 @@ await runE2e('code page: folder tree, code view with edit and save, copy and del
   await waitForSelector(driver, '#binary-note');
   assert.match(await textOf(driver, '#binary-note'), /binary data/);
   await click(driver, '#back-to-folders');
+  assert.equal(await driver.executeScript(() => document.querySelectorAll('.status-bar .legend').length), 1, 'one legend at a time');
 
   // The code pair: one change, edited on the right and saved after the confirmation.
   await click(driver, row('src/main.c'));
   await click(driver, '#open-pair');
   await waitInPage(driver, () => document.querySelector('#diff-area')?.dataset.changes === '1', 'the code view with one change');
+  // The legend follows the view: a file pair's statuses here, the tree's again on the way back.
+  const legendStatuses = () => driver.executeScript(() => [...document.querySelectorAll('.status-bar .legend .badge')].map((badge) => badge.dataset.status).join(' '));
+  assert.equal(await legendStatuses(), 'same changed leftOnly rightOnly moved');
   assert.ok(await driver.executeScript(() => !!document.querySelector('.cm-merge-b .tok-keyword, .cm-merge-b span[class^="ͼ"]')), 'syntax colours');
   await driver.executeScript(() => {
     const view = document.querySelector('.cm-merge-b .cm-content');
@@ -122,6 +126,7 @@ await runE2e('code page: folder tree, code view with edit and save, copy and del
   await screenshot(driver, 'code-view');
   await pressKeys(driver, Key.ESCAPE);
   await waitForSelector(driver, '#tree-pane:not([hidden])');
+  assert.equal(await legendStatuses(), 'same different leftOnly rightOnly renamed unavailable');
 
   // A file only on the left opens against an empty right side.
   await click(driver, row('old/gone.txt'));
@@ -140,6 +145,8 @@ await runE2e('code page: folder tree, code view with edit and save, copy and del
   assert.equal(readFileSync(path.join(left, 'assets/new.txt'), 'utf8'), 'new\n');
   await waitInPage(driver, (selector) => document.querySelector(selector)?.dataset.status === 'same', 'the copied folder to be the same', undefined, row('assets'));
   await click(driver, row('old'));
+  // Deleting waits in its menu, one button a side.
+  await click(driver, '#delete-entry');
   await click(driver, '#delete-left');
   const deletion = await waitInPage(driver, () => document.querySelector('dialog[open]')?.textContent, 'the delete confirmation');
   assert.match(deletion, /Trash/);

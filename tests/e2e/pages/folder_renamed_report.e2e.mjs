@@ -16,7 +16,7 @@ const htmlReport = path.join(folder, 'report.html');
 const csvReport = path.join(folder, 'report.csv');
 const files = {
   left: { 'docs/draft.md': '# Plan\n\nsteps\n', 'old/tool.c': 'int tool;\n', 'keep.txt': 'k\n', 'gone.txt': 'g\n' },
-  right: { 'docs/plan.md': '# Plan\n\nsteps\n', 'src/tool.c': 'int tool;\n', 'keep.txt': 'k\n', 'added.txt': 'another\n' },
+  right: { 'docs/plan.md': '# Plan\n\nsteps\n', 'src/engines/parsers/legacy/tool.c': 'int tool;\n', 'keep.txt': 'k\n', 'added.txt': 'another\n' },
 };
 for (const [side, root] of [['left', left], ['right', right]]) {
   for (const [name, text] of Object.entries(files[side])) {
@@ -33,10 +33,26 @@ await runE2e(
   { args: ['--web-dir', webFolder(), '--left', left, '--right', right], dialogAnswers: [{ path: htmlReport }, { path: csvReport }] },
   async ({ driver }) => {
     await waitInPage(driver, () => document.querySelector('.ftree-row[data-path="docs/plan.md"]')?.dataset.status === 'renamed', 'the renamed file');
-    assert.match(await statusText(driver, 'docs/draft.md'), /renamed to plan\.md/);
-    assert.match(await statusText(driver, 'docs/plan.md'), /renamed from draft\.md/);
-    assert.equal(await driver.executeScript((s) => document.querySelector(s)?.dataset.status, row('src/tool.c')), 'renamed');
-    assert.match(await statusText(driver, 'old/tool.c'), /moved to src\/tool\.c/);
+    await driver.executeScript(() => document.querySelector('#expand-all').click());
+    // The status says how a pair is tied; the other name stands beside the file's own, the
+    // whole words on hover, and nothing is cut or makes a row taller.
+    const tie = (relative) =>
+      driver.executeScript((s) => {
+        const partner = document.querySelector(`${s} .partner`);
+        return [document.querySelector(`${s} .cell.status`)?.textContent, partner?.textContent, partner?.title];
+      }, row(relative));
+    assert.deepEqual(await tie('docs/draft.md'), ['↷renamed to', '→plan.md', 'renamed to plan.md']);
+    assert.deepEqual(await tie('docs/plan.md'), ['↷renamed from', '←draft.md', 'renamed from draft.md']);
+    assert.equal(await driver.executeScript((s) => document.querySelector(s)?.dataset.status, row('src/engines/parsers/legacy/tool.c')), 'renamed');
+    // A moved file keeps its name: beside it stands the other folder.
+    assert.deepEqual(await tie('old/tool.c'), ['↷moved to', '→src/engines/parsers/legacy/', 'moved to src/engines/parsers/legacy/tool.c']);
+    const layout = await driver.executeScript(() =>
+      [...document.querySelectorAll('.ftree-row')].map((line) => {
+        const badge = line.querySelector('.cell.status .badge');
+        return [Math.round(line.getBoundingClientRect().height), badge.scrollWidth <= badge.clientWidth];
+      }),
+    );
+    assert.deepEqual(layout, layout.map(() => [26, true]), 'every row one line high, no status cut');
     // A file on one side with no twin stays one-sided.
     assert.equal(await driver.executeScript((s) => document.querySelector(s)?.dataset.status, row('gone.txt')), 'leftOnly');
     assert.match(await textOf(driver, '.status-bar [data-segment="counts"]'), /4 differing files .* 2 renamed/);
@@ -71,7 +87,7 @@ await runE2e(
     await waitForBanner(driver, 'ok', 'Saved the CSV table');
     const csv = readFileSync(csvReport, 'utf8').split('\r\n');
     assert.equal(csv[0], 'Path,Kind,Status,Left size,Left modified,Right size,Right modified');
-    assert.ok(csv.some((line) => /^old\/tool\.c,file,moved to src\/tool\.c,10,\d{4}-/.test(line)), csv.join('\n'));
+    assert.ok(csv.some((line) => /^old\/tool\.c,file,moved to src\/engines\/parsers\/legacy\/tool\.c,10,\d{4}-/.test(line)), csv.join('\n'));
     assert.ok(csv.some((line) => line.startsWith('added.txt,file,right only,,,8,')), csv.join('\n'));
   },
 );

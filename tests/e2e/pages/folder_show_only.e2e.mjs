@@ -1,7 +1,8 @@
-// The folder page's "Show" choices and quick comparison in the real window: unticking
-// kinds leaves only the others listed (a differing folder stays while it holds one),
-// comparing by size and time calls two equal-sized files of the same second the same
-// though their bytes differ, and the times carry the time of day.
+// The folder page's tools and "Show" choices in the real window: the tools fit one row at
+// 1280 pixels, unticking kinds leaves only the others listed (a differing folder stays
+// while it holds one), comparing by size and time (chosen in the Options panel) calls two
+// equal-sized files of the same second the same though their bytes differ, and the times
+// carry the time of day.
 import assert from 'node:assert/strict';
 import { mkdirSync, utimesSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
@@ -29,6 +30,11 @@ const waitListed = (driver, expected, what) => waitInPage(driver, (expected) => 
 
 await runE2e('folder page: show only some kinds, compare by size and time', { args: ['--web-dir', webFolder(), '--left', left, '--right', right] }, async ({ driver }) => {
   await waitInPage(driver, () => document.querySelector('.ftree-row[data-path="src/edited.txt"]')?.dataset.status === 'different', 'the compared tree');
+  // At 1280 pixels the tools fit in one row.
+  await driver.manage().window().setRect({ width: 1280, height: 820 });
+  await waitInPage(driver, () => innerWidth === 1280, 'a window 1280 wide');
+  const rows = await driver.executeScript(() => new Set([...document.querySelectorAll('#folder-tools > :not(.spacer)')].map((tool) => Math.round(tool.getBoundingClientRect().top + tool.getBoundingClientRect().height / 2))).size);
+  assert.equal(rows, 1, 'the folder tools in one row');
   assert.equal(await listed(driver), 'src src/edited.txt src/gone.txt added.txt same.txt');
   assert.match(await textOf(driver, '.ftree-row[data-path="same.txt"] .cell.side.left'), /\d{1,2}:\d{2}/, 'the time of day is shown');
 
@@ -41,7 +47,10 @@ await runE2e('folder page: show only some kinds, compare by size and time', { ar
   await click(driver, '#show-rightOnly');
   await click(driver, '#show-same');
 
-  // Equal size, the same second, other bytes: the quick way takes them for the same.
+  // Equal size, the same second, other bytes: the quick way takes them for the same. The
+  // choice waits in the Options panel, which opens under its button.
+  await click(driver, '#folder-options');
+  await waitInPage(driver, () => document.querySelector('#folder-options-panel').matches(':popover-open') && document.activeElement?.id === 'compare-by', 'the options open, the first choice focused');
   await driver.executeScript(() => {
     const select = document.querySelector('#compare-by');
     select.value = 'sizeTime';

@@ -21,12 +21,17 @@ export interface ReportInfo {
  * One entry's status in words: "left only", "binary, differs", "renamed to b.txt" (the
  * other name in the same folder), "moved to src/a.txt" (the same name in another folder).
  */
+/** A renamed or moved file's tie to its other half: "renamed to", and that half's name (its path when in another folder). */
+export function partnerWords(node: FolderNode): { relation: string; other: string } | null {
+  const partner = node.partner;
+  if (!partner) return null;
+  const verb = partner.name === node.name ? 'moved' : 'renamed';
+  return { relation: `${verb} ${node.left ? 'to' : 'from'}`, other: partner.parent === node.parent ? partner.name : partner.path };
+}
+
 export function statusWords(node: FolderNode): string {
-  if (node.partner) {
-    const partner = node.partner;
-    const verb = partner.name === node.name ? 'moved' : 'renamed';
-    return `${verb} ${node.left ? 'to' : 'from'} ${partner.parent === node.parent ? partner.name : partner.path}`;
-  }
+  const partner = partnerWords(node);
+  if (partner) return `${partner.relation} ${partner.other}`;
   if (node.note) return node.note;
   if (node.status === 'binary') return 'binary, differs';
   if (node.status === 'pending') return 'not compared';

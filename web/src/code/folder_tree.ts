@@ -7,7 +7,8 @@ import { badge } from '../shared/page_frame';
 import { statusLook } from '../shared/status';
 import { VirtualList } from '../shared/virtual_list';
 import type { CodePage } from './code_state';
-import { statusWords } from './folder_report';
+import { middleCut } from '../shared/middle_cut';
+import { partnerWords, statusWords } from './folder_report';
 import { differenceStops, type FolderNode } from './folder_model';
 
 export interface FolderTree {
@@ -40,6 +41,11 @@ export function createFolderTree(page: CodePage): FolderTree {
       toggleFolder(node);
     });
     const label = statusWords(node);
+    // A renamed file's other name goes beside its own, where the name column has room (a
+    // moved file's other folder only, its name being the same); the status says only how
+    // the two are tied, and the whole words are on hover.
+    const partner = partnerWords(node);
+    const elsewhere = node.partner && (node.partner.name === node.name ? node.partner.path.slice(0, -node.name.length) || 'the top folder' : partner?.other);
     const counts =
       node.dir && node.counts && node.status !== 'same' && !node.note
         ? h(
@@ -69,11 +75,12 @@ export function createFolderTree(page: CodePage): FolderTree {
         h('span', { className: `sym ${look.className}`, title: look.label }, look.symbol),
         h('span', { className: `icon ${node.dir ? 'folder' : 'file'}`, 'aria-hidden': 'true' }, node.dir ? '▤' : '·'),
         h('span', { className: 'label' }, node.name),
+        elsewhere ? h('span', { className: 'partner', title: label }, h('span', { 'aria-hidden': 'true' }, node.left ? '→' : '←'), middleCut(elsewhere)) : null,
         counts,
       ),
       sideCell(node.left, 'left'),
       sideCell(node.right, 'right'),
-      h('div', { className: 'cell status', title: node.partner ? label : null }, status === 'pending' ? h('span', { className: 'muted' }, 'comparing…') : badge(status, label)),
+      h('div', { className: 'cell status', title: partner ? label : null }, status === 'pending' ? h('span', { className: 'muted' }, 'comparing…') : badge(status, partner?.relation ?? label)),
     );
     row.addEventListener('click', () => select(node.path));
     row.addEventListener('dblclick', () => (node.dir ? toggleFolder(node) : void page.openSelected()));

@@ -9,12 +9,13 @@ import { h, replaceChildren } from '../shared/dom';
 import { FileSides } from '../shared/file_sides';
 import { formatCount, formatMs, plural } from '../shared/format';
 import { Shortcuts, withKeys } from '../shared/keys';
-import { badge, buildFrame } from '../shared/page_frame';
+import { badge, buildFrame, legend } from '../shared/page_frame';
 import { openPageSession, swapSessionSides } from '../shared/page_session';
 import { rememberRecent } from '../shared/recent';
 import { UnsavedGuard } from '../shared/unsaved_guard';
 import { acceptSideDrops } from '../shared/side_drop';
-import { showDiff, type DiffTarget } from '../text/diff_view';
+import { popover } from '../shared/popover';
+import { kTextStatuses, showDiff, type DiffTarget } from '../text/diff_view';
 import { noIgnoring } from '../text/line_diff';
 import { createCodeState, fullPath, type CodePage } from '../code/code_state';
 import { copySelected, deleteSelected } from '../code/entry_actions';
@@ -36,7 +37,10 @@ const frame = buildFrame({
     'Working…',
 });
 const { banners, content, statusBar, toolRow, progress } = frame;
-statusBar.setLegend(h('div', { className: 'legend', 'aria-label': 'Legend' }, badge('same'), badge('different'), badge('leftOnly'), badge('rightOnly'), badge('renamed'), badge('unavailable', 'binary')));
+// The legend follows what is shown: the folder tree's statuses, or a file pair's.
+const folderLegend = h('div', { className: 'legend', 'aria-label': 'Legend' }, badge('same'), badge('different'), badge('leftOnly'), badge('rightOnly'), badge('renamed'), badge('unavailable', 'binary'));
+const textLegend = legend(kTextStatuses);
+statusBar.setLegend(folderLegend);
 content.classList.add('code-content');
 const state = createCodeState();
 const page: CodePage = {
@@ -93,24 +97,49 @@ compareSelect.addEventListener('change', () => {
   void rescanAll();
 });
 const ignoreInput = h('input', { type: 'text', id: 'ignore-patterns', value: kDefaultIgnore, title: 'Names to leave out, separated by commas; * and ? are wildcards', 'aria-label': 'Ignore patterns', spellcheck: 'false' });
+// How to compare and what to leave out change seldom: they wait in the Options panel,
+// which says on its button's tooltip what is in force.
+const optionsMenu = popover('folder-options', 'Options', 'How files are compared and which names are left out');
+const applyOptions = () => {
+  optionsMenu.close();
+  void rescanAll();
+};
 ignoreInput.addEventListener('keydown', (event) => {
-  if (event.key === 'Enter') void rescanAll();
+  if (event.key === 'Enter') applyOptions();
 });
-const rescanButton = toolButton('rescan', 'Rescan', 'Walk both folders again with these ignore patterns', () => void rescanAll());
+optionsMenu.panel.append(
+  h('label', { className: 'popover-field' }, h('span', null, 'Compare files by'), compareSelect),
+  h('label', { className: 'popover-field' }, h('span', null, 'Leave out names'), ignoreInput),
+  h('p', { className: 'muted popover-hint' }, 'Separated by commas; * and ? are wildcards.'),
+  h('div', { className: 'popover-actions' }, toolButton('apply-folder-options', 'Rescan', 'Walk both folders again with these names left out (Enter)', applyOptions, 'primary')),
+);
+function describeOptions(): void {
+  const ignored = ignoreInput.value.split(/[,;]/).map((part) => part.trim()).filter(Boolean);
+  const by = compareSelect.selectedOptions[0]?.textContent ?? '';
+  optionsMenu.button.title = `Compare files by ${by}; ${ignored.length ? `leave out ${ignored.join(', ')}` : 'no names left out'}`;
+}
+ignoreInput.addEventListener('input', describeOptions);
+compareSelect.addEventListener('change', describeOptions);
+describeOptions();
+const rescanButton = toolButton('rescan', '↻', 'Rescan: walk both folders again', () => void rescanAll(), 'icon');
 const openButton = toolButton('open-pair', 'Open', withKeys('Compare the selected file pair', ['Enter']), () => void openSelected());
 const copyRight = toolButton('copy-entry-right', 'Copy →', withKeys('Copy the selected file or folder to the right', ['Alt+ArrowRight']), () => void copySelected(page, 'left'));
 const copyLeft = toolButton('copy-entry-left', '← Copy', withKeys('Copy the selected file or folder to the left', ['Alt+ArrowLeft']), () => void copySelected(page, 'right'));
 const reportButton = toolButton('folder-report', 'Report…', 'Save the comparison as an HTML page, or as a CSV table when the name ends in .csv; it lists what the tree lists with every folder open', () => void exportFolderReport(page));
-const deleteLeft = toolButton('delete-left', 'Delete left', 'Move the selected left file or folder to the Trash', () => void deleteSelected(page, 'left'), 'danger');
-const deleteRight = toolButton('delete-right', 'Delete right', 'Move the selected right file or folder to the Trash', () => void deleteSelected(page, 'right'), 'danger');
+// Deleting is rare and cannot be undone here: one menu for both sides, each asking first.
+const deleteMenu = popover('delete-entry', 'Delete', 'Move the selected file or folder to the Trash, on one side', 'danger');
+const deleteSide = (side: 'left' | 'right') => {
+  deleteMenu.close();
+  void deleteSelected(page, side);
+};
+const deleteLeft = toolButton('delete-left', 'Delete left', 'Move the selected left file or folder to the Trash', () => deleteSide('left'), 'danger');
+const deleteRight = toolButton('delete-right', 'Delete right', 'Move the selected right file or folder to the Trash', () => deleteSide('right'), 'danger');
+deleteMenu.panel.append(h('p', { className: 'muted popover-hint' }, 'The selected file or folder goes to the Trash, after you confirm.'), h('div', { className: 'popover-actions' }, deleteLeft, deleteRight));
 const folderTools = h(
   'div',
   { className: 'tool-group', id: 'folder-tools' },
   h('label', { className: 'check', title: 'Hide files and folders that are the same on both sides' }, hideSameBox, 'Hide same'),
   h('span', { className: 'show-only', role: 'group', 'aria-label': 'Show only' }, h('span', { className: 'muted' }, 'Show'), ...showBoxes),
-  h('label', { className: 'check' }, h('span', { className: 'muted' }, 'Compare'), compareSelect),
-  h('label', { className: 'ignore-field' }, h('span', { className: 'muted' }, 'Ignore'), ignoreInput),
-  rescanButton,
   h('span', { className: 'sep' }),
   toolButton('expand-all', '⊞', 'Open every folder', () => tree.setAllOpen(true), 'icon'),
   toolButton('collapse-all', '⊟', 'Close every folder', () => tree.setAllOpen(false), 'icon'),
@@ -120,10 +149,12 @@ const folderTools = h(
   openButton,
   copyRight,
   copyLeft,
+  h('span', { className: 'sep' }),
+  rescanButton,
+  optionsMenu.element,
   reportButton,
   h('span', { className: 'spacer' }),
-  deleteLeft,
-  deleteRight,
+  deleteMenu.element,
 );
 
 const diffArea = h('section', { className: 'diff-area', id: 'diff-area', hidden: true });
@@ -160,7 +191,10 @@ function updateTools(): void {
   copyLeft.disabled = !idle || !node || !node.right;
   deleteLeft.disabled = !idle || !node || !node.left;
   deleteRight.disabled = !idle || !node || !node.right;
+  deleteMenu.button.disabled = deleteLeft.disabled && deleteRight.disabled;
+  if (deleteMenu.button.disabled) deleteMenu.close();
   rescanButton.disabled = !idle;
+  optionsMenu.button.disabled = !idle;
   reportButton.disabled = !idle || state.root.children.length === 0;
 }
 
@@ -235,6 +269,7 @@ async function refreshNode(node: FolderNode): Promise<void> {
 // ---- the code view ------------------------------------------------------------------------
 
 async function showPair(target: DiffTarget): Promise<void> {
+  statusBar.setLegend(textLegend);
   state.diffView = await showDiff(frame, page.files, target, { textMode: false, options: noIgnoring, wrap: false }, diffArea, diffTools);
 }
 
@@ -282,6 +317,7 @@ async function closeDiff(): Promise<void> {
   folderTools.hidden = false;
   banners.clear();
   statusBar.set('unsaved', '');
+  statusBar.setLegend(folderLegend);
   frame.topBar.setSides({ name: session.left.name, path: session.left.path, kind: 'folder' }, { name: session.right.name, path: session.right.path, kind: 'folder' });
   const node = page.selectedNode();
   // A save may have changed the pair, or made the file on the side that lacked it.
