@@ -21,7 +21,8 @@ let statusBarHeight = 40;
 const resizeList = (driver) => driver.executeScript((px) => (document.querySelector('.status-bar').style.minHeight = `${px}px`), (statusBarHeight += 20));
 
 await runE2e('folder tree: a click survives rows redrawn during the press', { args: ['--web-dir', webFolder(), '--left', path.join(folder, 'left'), '--right', path.join(folder, 'right')] }, async ({ driver }) => {
-  await waitInPage(driver, (selector) => document.querySelector(selector)?.dataset.status === 'different', 'the compared tree', undefined, row('b.txt'));
+  // The scan redraws the rows as it goes, and once more when it ends: the press waits for that.
+  await waitInPage(driver, (selector) => document.querySelector(selector)?.dataset.status === 'different' && document.querySelector('.progress').hidden, 'the compared tree', undefined, row('b.txt'));
   // Proof that the press really met a redraw: the row marked before it is gone after it.
   const drawnAgain = () => waitInPage(driver, () => window.__rowsBefore && !window.__rowsBefore.isConnected, 'the rows drawn again');
   const markRows = () => driver.executeScript(() => (window.__rowsBefore = document.querySelector('.vlist-rows > .ftree-row')));
