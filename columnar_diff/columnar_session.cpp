@@ -7,6 +7,7 @@
 
 #include "columnar_diff/columnar_engine.h"
 #include "columnar_diff/columnar_structure.h"
+#include "columnar_diff/space_shortage.h"
 #include "platform/file_stat.h"
 #include "text/ascii_case.h"
 #include "text/name_pairing.h"
@@ -267,17 +268,38 @@ Json buildItem(const ColumnarSession& session, const ColumnarTablePair& pair) {
   return item;
 }
 
+// The path as DuckDB reads SQL text: UTF-8 on every system.
+std::string utf8Text(const std::filesystem::path& path) {
+  const std::u8string text = path.u8string();
+  return std::string(text.begin(), text.end());
+}
+
+// Settings of the fresh database, before it reads anything.
+bool configureDatabase(ColumnarSession& session, std::string& error) {
+  // A file's content must not make DuckDB fetch code from the network (a SQLite file named
+  // .duckdb asks for the sqlite extension); what the comparison needs is built in.
+  if (!session.run("SET autoinstall_known_extensions = false", nullptr, error)) return false;
+  // DuckDB's default for an in-memory database is ".tmp" under the working folder, which may
+  // be the user's repository, read-only or shared. Its cap on the folder's size follows the
+  // free space of the disk it is set to.
+  const std::filesystem::path spill = session.spillFolder.ensure(error);
+  if (spill.empty()) return false;
+  if (!session.run("SET temp_directory = " + text::quoteLiteral(utf8Text(spill)), nullptr, error)) return false;
+  if (session.threads > 0 && !session.run("SET threads = " + std::to_string(session.threads), nullptr, error))
+    return false;
+  if (!session.memoryLimit.empty() &&
+      !session.run("SET memory_limit = " + text::quoteLiteral(session.memoryLimit), nullptr, error))
+    return false;
+  return true;
+}
+
 // Reads both sides into the open session and pairs their tables; a failure leaves the
 // session for the caller to close. DuckDB forgets an interrupt once the query it stopped is
 // over, so a cancel raised between two statements is caught at the next step.
 Json inspectPair(ColumnarSession& session, const std::string& leftPath, const std::string& rightPath,
                  const CancelSignal* cancel) {
-  // A file's content must not make DuckDB fetch code from the network (a SQLite file named
-  // .duckdb asks for the sqlite extension); what the comparison needs is built in.
   std::string error;
-  if (!session.run("SET autoinstall_known_extensions = false", nullptr, error)) return failure("OPEN_FAILED", error);
-  if (session.threads > 0 && !session.run("SET threads = " + std::to_string(session.threads), nullptr, error))
-    return failure("OPEN_FAILED", error);
+  if (!configureDatabase(session, error)) return failure("OPEN_FAILED", error);
 
   session.leftKind = columnarKind(leftPath);
   session.rightKind = columnarKind(rightPath);
@@ -295,7 +317,7 @@ Json inspectPair(ColumnarSession& session, const std::string& leftPath, const st
     const bool inspected =
         side.kind == "duckdb" ? inspectDatabase(session, side.path, side.alias, side.tables, error)
                               : inspectFile(session, side.path, side.kind, "__zt_" + std::string(side.alias), side.tables, error);
-    if (!inspected) return failure("INSPECT_FAILED", side.label + error);
+    if (!inspected) return failure("INSPECT_FAILED", side.label + explainSpaceShortage("read " + side.path, error));
     if (CancelSignal::raised(cancel)) return failure("INSPECT_FAILED", kCancelledMessage);
   }
 
@@ -322,7 +344,8 @@ bool ColumnarSession::run(const std::string& sql, DuckDbResult* result, std::str
 }
 
 void closeSession(ColumnarSession& session) {
-  session.database.reset();
+  session.database.reset();  // closes DuckDB's temporary files first
+  session.spillFolder.remove();
   session.leftTables.clear();
   session.rightTables.clear();
   session.leftKind.clear();

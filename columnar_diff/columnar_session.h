@@ -1,7 +1,9 @@
 // One columnar comparison: a private in-memory DuckDB database in which both sides are
 // readable (a DuckDB file attached read-only, a Parquet file in place through its reader, a
 // CSV file parsed once into a temporary table), the tables found on each side and the
-// state of the last table diff.
+// state of the last table diff. What DuckDB cannot hold in memory it writes to a private
+// folder of the session's own (owner-only, removed at close, and by the next start when
+// the process was killed), never to its default beside the working folder.
 // Owned by the columnar engine; used only on the request worker thread. Failures of open
 // come back as a "kind" "error" result object; a failed open leaves the session closed.
 #pragma once
@@ -14,6 +16,7 @@
 
 #include "columnar_diff/duckdb_binding.h"
 #include "columnar_diff/duckdb_database.h"
+#include "platform/private_temp_dir.h"
 #include "protocol/cancel_signal.h"
 #include "protocol/protocol.h"
 
@@ -79,8 +82,14 @@ struct ColumnarSession {
   bool isOpen() const { return database.has_value(); }
 
   DuckDbBinding& binding;
+  // DuckDB's temporary files while the database is open; declared before it, so that the
+  // database closing its files comes first (Windows deletes no open file).
+  platform::PrivateTempDir spillFolder;
   std::optional<DuckDbDatabase> database;
   int threads = 0;  // DuckDB worker threads of later opens; 0: one per core
+  // DuckDB's memory_limit of later opens ("100MB"); empty: DuckDB's own default. Lets a
+  // test make a small file spill.
+  std::string memoryLimit;
   std::string leftKind;  // "duckdb", "parquet" or "csv"; empty when closed
   std::string rightKind;
   std::vector<ColumnarTable> leftTables;
@@ -93,7 +102,8 @@ struct ColumnarSession {
 // Raising `cancel` (may be null) interrupts the reading: the open fails with "Cancelled.".
 Json openColumnar(ColumnarSession& session, const std::string& leftPath, const std::string& rightPath,
                   CancelSignal* cancel = nullptr);
-// Ends the comparison: attachments and scratch tables go with the in-memory database.
+// Ends the comparison: attachments and scratch tables go with the in-memory database, its
+// spilled blocks with the spill folder.
 void closeSession(ColumnarSession& session);
 
 // First table of that side with exactly this name, or null.

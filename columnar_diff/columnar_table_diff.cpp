@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "columnar_diff/columnar_key.h"
+#include "columnar_diff/space_shortage.h"
 #include "text/ascii_case.h"
 #include "text/sql_quoting.h"
 
@@ -316,7 +317,8 @@ Json compareTables(ColumnarSession& session, const std::string& leftName, const 
   };
   const auto fail = [&](const std::string& message) {
     dropScratchTables(session);
-    return errorResult(CancelSignal::raised(cancel) ? kCancelledMessage : message);
+    return errorResult(CancelSignal::raised(cancel) ? kCancelledMessage
+                                                    : explainSpaceShortage("compare " + leftName + " with " + rightName, message));
   };
   const CancelSignal::Interruption interruption =
       CancelSignal::interruptWith(cancel, [&session] { session.database->interrupt(); });
