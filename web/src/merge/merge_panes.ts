@@ -3,7 +3,7 @@
 // them; the result marks its conflicts (open, resolved, the current one) as they change.
 import { defaultKeymap, history, historyKeymap } from '@codemirror/commands';
 import { type Extension, RangeSetBuilder, EditorState, type Range, StateField } from '@codemirror/state';
-import { Decoration, type DecorationSet, drawSelection, EditorView, highlightActiveLine, keymap, lineNumbers, gutters, ViewPlugin, type ViewUpdate } from '@codemirror/view';
+import { Decoration, type DecorationSet, EditorView, highlightActiveLine, keymap, lineNumbers, gutters, ViewPlugin, type ViewUpdate } from '@codemirror/view';
 import { h } from '../shared/dom';
 import { conflictField, isOpen } from './conflict_field';
 import type { MergeRegion } from './three_way';
@@ -19,8 +19,7 @@ const paneTheme = EditorView.theme({
   // times dearer, and a step lays out several times; the numbers fit their gutter anyway.
   '.cm-gutter': { overflow: 'visible' },
   '.cm-activeLine': { backgroundColor: 'var(--cm-active-line)' },
-  '&.cm-focused .cm-cursor': { borderLeftColor: 'var(--text)' },
-  '&.cm-focused .cm-selectionBackground, .cm-selectionBackground, ::selection': { backgroundColor: 'var(--selected) !important' },
+  '::selection': { backgroundColor: 'var(--selected)' },
 });
 
 // Gutters that scroll sideways with the text: pinned ones cost WebKit the same as above.
@@ -51,8 +50,7 @@ export function sidePane(parent: HTMLElement, text: string, regions: MergeRegion
     extensions: [
       lineNumbers(),
       unpinnedGutters,
-      drawSelection(),
-      highlightActiveLine(),
+      // Read-only: the browser's selection serves copying, and there is no cursor to show.
       EditorView.editable.of(false),
       paneTheme,
       // The sides are read-only: their marks are made once.
@@ -135,7 +133,9 @@ export function resultPane(parent: HTMLElement, text: string, conflicts: Extensi
       lineNumbers(),
       unpinnedGutters,
       history(),
-      drawSelection(),
+      // The browser's own caret and selection rather than drawn ones: a drawn cursor restarts
+      // its blink animation at every move, and WebKit recomposites the window for that, which
+      // was a third of an F7 step.
       highlightActiveLine(),
       keymap.of([...defaultKeymap, ...historyKeymap]),
       paneTheme,
