@@ -16,6 +16,7 @@
 #include "json_diff/string_escapes.h"
 #include "json_diff/syntax_position.h"
 #include "protocol/cancel_signal.h"
+#include "platform/memory_release.h"
 #include "platform/memory_warmer.h"
 
 namespace zt::json {
@@ -819,32 +820,66 @@ struct StreamPiece {
   bool ok = false;
 };
 
-// Appends a piece's store to the document's, with its node, child and text indices moved
-// past the document's own.
-bool mergePiece(JsonDocument& document, StreamPiece& piece, StreamRecords& records,
-                std::vector<std::pair<std::uint32_t, std::uint32_t>>& escaped) {
-  const std::uint64_t nodeBase = document.nodes.size();
-  const std::uint64_t childBase = document.childIndex.size();
-  const std::uint64_t decodedBase = document.decodedStrings.size();
-  if (nodeBase + piece.store.nodes.size() > kMaxIndex || childBase + piece.store.childIndex.size() > kMaxIndex ||
-      decodedBase + piece.store.decodedStrings.size() > kMaxIndex) {
-    return false;
+// Appends the pieces' stores to the document's, in order, each with its node, child and
+// text indices moved past the ones before it; the pieces' stores are emptied. The copies
+// run at once, a thread a piece. False at the store's limits.
+bool mergePieces(JsonDocument& document, std::vector<StreamPiece*>& pieces, StreamRecords& records,
+                 std::vector<std::pair<std::uint32_t, std::uint32_t>>& escaped) {
+  struct Bases {
+    std::uint32_t node;
+    std::uint32_t child;
+    std::uint32_t decoded;
+  };
+  std::vector<Bases> bases;
+  std::uint64_t nodeCount = document.nodes.size();
+  std::uint64_t childCount = document.childIndex.size();
+  std::uint64_t decodedCount = document.decodedStrings.size();
+  std::size_t recordCount = records.nodes.size();
+  std::size_t escapedCount = escaped.size();
+  std::vector<NodeStore::ShiftedPart> parts;
+  for (StreamPiece* piece : pieces) {
+    bases.push_back({static_cast<std::uint32_t>(nodeCount), static_cast<std::uint32_t>(childCount),
+                     static_cast<std::uint32_t>(decodedCount)});
+    parts.push_back({&piece->store.nodes, bases.back().child, bases.back().decoded});
+    nodeCount += piece->store.nodes.size();
+    childCount += piece->store.childIndex.size();
+    decodedCount += piece->store.decodedStrings.size();
+    recordCount += piece->records.nodes.size();
+    escapedCount += piece->escaped.size();
+    if (nodeCount > kMaxIndex || childCount > kMaxIndex || decodedCount > kMaxIndex) return false;
   }
-  document.nodes.appendShifted(piece.store.nodes, static_cast<std::uint32_t>(childBase),
-                               static_cast<std::uint32_t>(decodedBase));
-  document.childIndex.reserve(childBase + piece.store.childIndex.size());
-  for (const std::uint32_t child : piece.store.childIndex) {
-    document.childIndex.push_back(child + static_cast<std::uint32_t>(nodeBase));
+  document.nodes.appendShifted(parts);
+  document.childIndex.resize(childCount);
+  std::vector<std::function<void()>> copies;
+  for (std::size_t p = 0; p < pieces.size(); ++p) {
+    copies.emplace_back([&, p] {
+      // Copied a block at a time, each block's pages handed back once it is copied.
+      std::vector<std::uint32_t>& from = pieces[p]->store.childIndex;
+      std::uint32_t* to = document.childIndex.data() + bases[p].child;
+      const std::uint32_t shift = bases[p].node;
+      constexpr std::size_t kBlock = 262144;
+      for (std::size_t block = 0; block < from.size(); block += kBlock) {
+        const std::size_t blockEnd = std::min(from.size(), block + kBlock);
+        for (std::size_t i = block; i < blockEnd; ++i) to[i] = from[i] + shift;
+        platform::releasePages(from.data() + block, (blockEnd - block) * sizeof(std::uint32_t));
+      }
+      std::vector<std::uint32_t>().swap(from);
+    });
   }
-  document.decodedStrings.appendAll(std::move(piece.store.decodedStrings));
-  for (const auto& [node, decoded] : piece.escaped) {
-    escaped.emplace_back(node + static_cast<std::uint32_t>(nodeBase), decoded + static_cast<std::uint32_t>(decodedBase));
+  runTogether(copies);
+  records.nodes.reserve(recordCount);
+  records.hashes.reserve(recordCount);
+  escaped.reserve(escapedCount);
+  for (std::size_t p = 0; p < pieces.size(); ++p) {
+    StreamPiece& piece = *pieces[p];
+    document.decodedStrings.appendAll(std::move(piece.store.decodedStrings));
+    for (const auto& [node, decoded] : piece.escaped) escaped.emplace_back(node + bases[p].node, decoded + bases[p].decoded);
+    for (const std::uint32_t record : piece.records.nodes) records.nodes.push_back(record + bases[p].node);
+    records.hashes.insert(records.hashes.end(), piece.records.hashes.begin(), piece.records.hashes.end());
+    piece.store.clearNodeStore();
+    piece.records = {};
+    piece.escaped = {};
   }
-  for (const std::uint32_t record : piece.records.nodes) {
-    records.nodes.push_back(record + static_cast<std::uint32_t>(nodeBase));
-  }
-  records.hashes.insert(records.hashes.end(), piece.records.hashes.begin(), piece.records.hashes.end());
-  piece.store.clearNodeStore();
   return true;
 }
 
@@ -905,7 +940,11 @@ bool readStreamInPieces(JsonDocument& document, ondemand::parser& parser, const 
   bool complete = std::all_of(pieces.begin(), pieces.end(), [](const StreamPiece& piece) { return piece.ok; });
   StreamRecords records = std::move(pieces[0].records);
   std::vector<std::pair<std::uint32_t, std::uint32_t>> escaped = std::move(pieces[0].escaped);
-  for (std::size_t p = 1; complete && p < pieceCount; ++p) complete = mergePiece(document, pieces[p], records, escaped);
+  if (complete) {
+    std::vector<StreamPiece*> later;
+    for (std::size_t p = 1; p < pieceCount; ++p) later.push_back(&pieces[p]);
+    complete = mergePieces(document, later, records, escaped);
+  }
   if (complete) complete = !finishStreamRoot(document, records);
   if (!complete) {
     document.clearNodeStore();
@@ -1083,12 +1122,16 @@ bool readArrayInPieces(JsonDocument& document, std::size_t rootStart, const Stor
   bool complete = std::all_of(pieces.begin(), pieces.end(), [](const ArrayPiece& piece) { return piece.ok; });
   StreamRecords elements = std::move(pieces[0].elements);
   std::vector<std::pair<std::uint32_t, std::uint32_t>> escaped = std::move(pieces[0].escaped);
-  for (std::size_t p = 1; complete && p < pieces.size(); ++p) {
-    StreamPiece merged;
-    merged.store = std::move(pieces[p].store);
-    merged.records = std::move(pieces[p].elements);
-    merged.escaped = std::move(pieces[p].escaped);
-    complete = mergePiece(document, merged, elements, escaped);
+  if (complete) {
+    std::vector<StreamPiece> merged(pieces.size() - 1);
+    std::vector<StreamPiece*> later;
+    for (std::size_t p = 1; p < pieces.size(); ++p) {
+      merged[p - 1].store = std::move(pieces[p].store);
+      merged[p - 1].records = std::move(pieces[p].elements);
+      merged[p - 1].escaped = std::move(pieces[p].escaped);
+      later.push_back(&merged[p - 1]);
+    }
+    complete = mergePieces(document, later, elements, escaped);
   }
   if (complete) complete = attachRootChildren(document, root, elements.nodes);
   if (!complete) {

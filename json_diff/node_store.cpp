@@ -1,11 +1,15 @@
 #include "json_diff/node_store.h"
 
 #include <algorithm>
+#include <functional>
+
+#include "json_diff/parallel_work.h"
+#include "platform/memory_release.h"
 
 namespace zt::json {
 
 std::uint32_t NodeStore::append() {
-  records.emplace_back();
+  records.push_back(kEmptyRecord);
   return static_cast<std::uint32_t>(records.size() - 1);
 }
 
@@ -20,15 +24,61 @@ void NodeStore::storeWideKey(std::uint32_t index, std::uint64_t distance, std::u
   }
 }
 
-void NodeStore::appendShifted(const NodeStore& other, std::uint32_t childShift, std::uint32_t decodedShift) {
-  records.reserve(records.size() + other.size());
-  for (std::uint32_t i = 0; i < other.size(); ++i) {
-    JsonNode node = other[i];
-    if (node.firstChild >= 0) node.firstChild = static_cast<std::int32_t>(node.firstChildPosition() + childShift);
-    if (node.hasFlag(node_flag::kEscapedKey)) node.keyRef = static_cast<std::int32_t>(node.keyOffset() + decodedShift);
-    const std::uint32_t index = append();
-    store(index, node);
-    if (other.isCollapsed(i)) setCollapsed(index, true);
+void NodeStore::appendShifted(const std::vector<ShiftedPart>& parts) {
+  std::vector<std::size_t> starts;
+  std::size_t total = records.size();
+  for (const ShiftedPart& part : parts) {
+    starts.push_back(total);
+    total += part.store->size();
+  }
+  records.resize(total);
+  std::vector<std::vector<WideRecord>> wide(parts.size());
+  std::vector<std::function<void()>> copies;
+  for (std::size_t p = 0; p < parts.size(); ++p) {
+    copies.emplace_back([&, p] {
+      copyShifted(starts[p], parts[p], wide[p]);
+      parts[p].store->clear();
+    });
+  }
+  runTogether(copies);
+  // In index order, so that wide keys are appended in order.
+  for (const std::vector<WideRecord>& records : wide) {
+    for (const WideRecord& record : records) store(record.index, record.node);
+  }
+}
+
+void NodeStore::copyShifted(std::size_t at, const ShiftedPart& part, std::vector<WideRecord>& wide) {
+  const NodeStore& other = *part.store;
+  const Record* from = other.records.data();
+  constexpr std::uint64_t kEscapedKeyBit = static_cast<std::uint64_t>(node_flag::kEscapedKey) << 43;
+  constexpr std::uint64_t kWideKeyBit = static_cast<std::uint64_t>(kWideKey) << 43;
+  const std::uint64_t keyShift = static_cast<std::uint64_t>(part.decodedShift) << 40;
+  const bool shiftFits = part.decodedShift <= kMaxKeyField;
+  const std::uint64_t widestField = shiftFits ? (kMaxKeyField - part.decodedShift) << 40 : 0;
+  // Copied a block at a time, each block's pages handed back once it is copied.
+  constexpr std::size_t kBlock = 32768;
+  for (std::size_t block = 0; block < other.size(); block += kBlock) {
+    const std::size_t blockEnd = std::min(other.size(), block + kBlock);
+    for (std::size_t i = block; i < blockEnd; ++i) {
+      Record record = from[i];
+      if (record.firstChild >= 0) {
+        record.firstChild = static_cast<std::int32_t>(static_cast<std::uint32_t>(record.firstChild) + part.childShift);
+      }
+      if ((record.startKindFlagsKey & (kEscapedKeyBit | kWideKeyBit)) != 0) {
+        // An escaped key's field is its decodedStrings index, which moves; a key kept beside,
+        // or one whose index would outgrow its bits, is stored again afterwards.
+        if ((record.startKindFlagsKey & kWideKeyBit) == 0 && shiftFits && (record.lengthKey & ~kMask40) <= widestField) {
+          record.lengthKey += keyShift;
+        } else {
+          JsonNode node = other[static_cast<std::uint32_t>(i)];
+          if (node.firstChild >= 0) node.firstChild = record.firstChild;
+          if (node.hasFlag(node_flag::kEscapedKey)) node.keyRef = static_cast<std::int32_t>(node.keyOffset() + part.decodedShift);
+          wide.push_back({static_cast<std::uint32_t>(at + i), node});
+        }
+      }
+      records[at + i] = record;
+    }
+    platform::releasePages(const_cast<Record*>(from) + block, (blockEnd - block) * kRecordBytes);
   }
 }
 
@@ -48,7 +98,7 @@ void NodeStore::truncate(std::size_t count) {
 }
 
 void NodeStore::clear() {
-  std::vector<Record>().swap(records);
+  decltype(records)().swap(records);
   std::vector<WideKey>().swap(wideKeys);
 }
 

@@ -7,6 +7,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <new>
+#include <utility>
 #include <vector>
 
 #include "json_diff/json_node.h"
@@ -30,9 +33,18 @@ class NodeStore {
   void store(std::uint32_t index, const JsonNode& node);
   // Drops the records from `count` on.
   void truncate(std::size_t count);
-  // Appends the records of another store, built apart: their childIndex positions move up
-  // by childShift and the decodedStrings indices of their escaped keys by decodedShift.
-  void appendShifted(const NodeStore& other, std::uint32_t childShift, std::uint32_t decodedShift);
+  // A store built apart, and how far its indices move when appended: childIndex positions
+  // by childShift, the decodedStrings indices of escaped keys by decodedShift.
+  struct ShiftedPart {
+    NodeStore* store = nullptr;
+    std::uint32_t childShift = 0;
+    std::uint32_t decodedShift = 0;
+  };
+  // Moves the records of the parts to the end, in order; the parts are left empty. They are
+  // copied at once, a thread each, and their memory is handed back as it is copied: merging
+  // the pieces of a big document moves tens of millions of records, and a second copy of
+  // them would set the document's peak memory.
+  void appendShifted(const std::vector<ShiftedPart>& parts);
   // Drops every record and the memory they used.
   void clear();
 
@@ -55,16 +67,40 @@ class NodeStore {
   static constexpr std::uint64_t kMask40 = (std::uint64_t{1} << 40) - 1;
   static constexpr std::uint64_t kMaxDistance = (std::uint64_t{1} << 13) - 1;
   static constexpr std::uint64_t kMaxKeyField = (std::uint64_t{1} << 24) - 1;
+  // Without member initialisers: room made for copies is not written twice.
   struct Record {
-    std::uint64_t hash = 0;
+    std::uint64_t hash;
     // Bits 0-39 valueStart, 40-42 kind, 43-50 flags, 51-63 the key's distance before the value.
-    std::uint64_t startKindFlagsKey = 0;
+    std::uint64_t startKindFlagsKey;
     // Bits 0-39 valueEnd - valueStart, 40-63 the key's length, or its decodedStrings index.
-    std::uint64_t lengthKey = 0;
-    std::int32_t firstChild = -1;
-    std::uint32_t childCount = 0;
+    std::uint64_t lengthKey;
+    std::int32_t firstChild;
+    std::uint32_t childCount;
   };
   static_assert(sizeof(Record) == kRecordBytes);
+  static constexpr Record kEmptyRecord{0, 0, 0, -1, 0};
+
+  // Leaves records made by resize() unwritten (the copy that follows writes them); records
+  // appended one at a time are always written in full.
+  template <typename T>
+  struct UnwrittenAllocator : std::allocator<T> {
+    template <typename U>
+    struct rebind {
+      using other = UnwrittenAllocator<U>;
+    };
+    UnwrittenAllocator() = default;
+    template <typename U>
+    UnwrittenAllocator(const UnwrittenAllocator<U>&) noexcept {}
+    template <typename U>
+    void construct(U* at) noexcept {
+      ::new (static_cast<void*>(at)) U;
+    }
+    template <typename U, typename... Arguments>
+    void construct(U* at, Arguments&&... arguments) {
+      ::new (static_cast<void*>(at)) U(std::forward<Arguments>(arguments)...);
+    }
+    friend bool operator==(const UnwrittenAllocator&, const UnwrittenAllocator&) { return true; }
+  };
 
   // Key fields too wide for their bits (a key of more than 16 MB, or further than 8 KB
   // before its value), kept beside the records in index order.
@@ -83,12 +119,21 @@ class NodeStore {
     return static_cast<std::uint8_t>(records[index].startKindFlagsKey >> 43);
   }
   const WideKey& wideKey(std::uint32_t index) const;
-  // Encodes into `record` (its collapsed bit stays); records a wide key under `index`.
-  // Inline: it runs for every value the parser keeps.
-  void encode(std::uint32_t index, const JsonNode& node, Record& record);
+  // Encodes into `record`, with the kept flags (the collapsed bit) added; records a wide key
+  // under `index`. Inline: it runs for every value the parser keeps.
+  void encode(std::uint32_t index, const JsonNode& node, Record& record, std::uint8_t kept);
+  // A record whose key fields are or become too wide for it, decoded and moved, to be
+  // stored once the copies are done.
+  struct WideRecord {
+    std::uint32_t index;
+    JsonNode node;
+  };
+  // Copies the part's records to [at, at + size) with their indices moved, releasing the
+  // part's memory as it goes; records with wide keys are only copied and come back in `wide`.
+  void copyShifted(std::size_t at, const ShiftedPart& part, std::vector<WideRecord>& wide);
   void storeWideKey(std::uint32_t index, std::uint64_t distance, std::uint32_t keyField);
 
-  std::vector<Record> records;
+  std::vector<Record, UnwrittenAllocator<Record>> records;
   std::vector<WideKey> wideKeys;
 };
 
@@ -120,18 +165,20 @@ inline JsonNode NodeStore::operator[](std::uint32_t index) const {
   return node;
 }
 
-inline void NodeStore::store(std::uint32_t index, const JsonNode& node) { encode(index, node, records[index]); }
+inline void NodeStore::store(std::uint32_t index, const JsonNode& node) {
+  Record& record = records[index];
+  encode(index, node, record, static_cast<std::uint8_t>(record.startKindFlagsKey >> 43) & kCollapsed);
+}
 
 inline std::uint32_t NodeStore::push(const JsonNode& node) {
   // Encoded in place: a record built apart and copied in would be read back in halves
   // just written, which stalls.
   const std::uint32_t index = static_cast<std::uint32_t>(records.size());
-  encode(index, node, records.emplace_back());
+  encode(index, node, records.emplace_back(), 0);
   return index;
 }
 
-inline void NodeStore::encode(std::uint32_t index, const JsonNode& node, Record& record) {
-  const std::uint8_t kept = static_cast<std::uint8_t>(record.startKindFlagsKey >> 43) & kCollapsed;
+inline void NodeStore::encode(std::uint32_t index, const JsonNode& node, Record& record, std::uint8_t kept) {
   const std::uint64_t distance = node.hasKey() ? node.valueStart - node.entryStart : 0;
   const std::uint32_t keyField =
       node.hasFlag(node_flag::kEscapedKey) ? static_cast<std::uint32_t>(node.keyRef) : node.keyLength;

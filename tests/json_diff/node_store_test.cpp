@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+#include <vector>
+
 #include "edit_test_support.h"
 #include "generated_pairs.h"
 #include "json_diff/document_parser.h"
@@ -85,6 +88,72 @@ TEST(NodeStore, RecordsReadBackAsStored) {
   expectSame(store[3], member(300, 305, 2));
   store.store(store.append(), nodes[4]);
   expectSame(store[4], nodes[4]);
+}
+
+// Parts moved into a store keep every field, their child positions and escaped-key indices
+// shifted; a key index that outgrows the record's bits, and keys kept beside, still read
+// back. A part longer than one copying block checks that nothing is handed back unread.
+TEST(NodeStore, MovedPartsKeepEveryFieldWithIndicesShifted) {
+  const auto fields = [](const JsonNode& n) {
+    return std::make_tuple(n.hash, n.valueStart, n.valueEnd, n.entryStart, n.firstChild, n.childCount, n.keyRef,
+                           n.keyLength, n.kind, n.flags);
+  };
+  JsonNode container;
+  container.kind = NodeKind::Object;
+  container.valueStart = container.entryStart = 40;
+  container.valueEnd = 90;
+  container.firstChild = 7;
+  container.childCount = 2;
+  container.hash = 11;
+  JsonNode escapedKey;
+  escapedKey.kind = NodeKind::Null;
+  escapedKey.entryStart = 100;
+  escapedKey.valueStart = 110;
+  escapedKey.valueEnd = 114;
+  escapedKey.flags = node_flag::kEscapedKey;
+  escapedKey.keyRef = 16'777'000;  // fits 24 bits, but not once shifted by the second part's base
+  escapedKey.hash = 12;
+  JsonNode farKey;
+  farKey.kind = NodeKind::String;
+  farKey.entryStart = 200;
+  farKey.valueStart = 200 + 9000;  // further than the record holds: kept beside
+  farKey.valueEnd = farKey.valueStart + 3;
+  farKey.keyRef = 201;
+  farKey.keyLength = 8990;
+  farKey.hash = 13;
+
+  NodeStore target;
+  target.push(container);
+  NodeStore small;
+  for (const JsonNode& node : {container, escapedKey, farKey}) small.push(node);
+  small.setCollapsed(0, true);
+  NodeStore large;
+  std::vector<JsonNode> largeNodes;
+  for (std::uint32_t i = 0; i < 70'000; ++i) {
+    JsonNode node = i % 3 == 0 ? container : i % 3 == 1 ? escapedKey : farKey;
+    node.hash = i;
+    if (i == 0) node.firstChild = -1;
+    largeNodes.push_back(node);
+    large.push(node);
+  }
+  target.appendShifted({{&small, 100, 5}, {&large, 1000, 600}});
+  EXPECT_TRUE(small.empty());
+  EXPECT_TRUE(large.empty());
+  ASSERT_EQ(target.size(), 1u + 3u + largeNodes.size());
+  const auto shifted = [](JsonNode node, std::uint32_t childShift, std::uint32_t decodedShift) {
+    if (node.firstChild >= 0) node.firstChild += static_cast<std::int32_t>(childShift);
+    if (node.hasFlag(node_flag::kEscapedKey)) node.keyRef += static_cast<std::int32_t>(decodedShift);
+    return node;
+  };
+  EXPECT_EQ(fields(target[0]), fields(container));
+  EXPECT_EQ(fields(target[1]), fields(shifted(container, 100, 5)));
+  EXPECT_TRUE(target.isCollapsed(1));
+  EXPECT_EQ(fields(target[2]), fields(shifted(escapedKey, 100, 5)));
+  EXPECT_EQ(fields(target[3]), fields(farKey));
+  for (std::uint32_t i = 0; i < largeNodes.size(); ++i) {
+    ASSERT_EQ(fields(target[4 + i]), fields(shifted(largeNodes[i], 1000, 600))) << "record " << i;
+    ASSERT_FALSE(target.isCollapsed(4 + i));
+  }
 }
 
 // The children of a node, described through children(), so that collapsed containers are
