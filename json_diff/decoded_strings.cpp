@@ -5,33 +5,42 @@
 namespace zt::json {
 
 std::size_t DecodedStrings::append(std::string_view text) {
+  unsigned char prefix[10];
+  std::size_t prefixLength = 0;
+  std::size_t rest = text.size();
+  do {
+    prefix[prefixLength++] = static_cast<unsigned char>((rest & 0x7F) | (rest > 0x7F ? 0x80 : 0));
+    rest >>= 7;
+  } while (rest != 0);
+  const std::size_t needed = prefixLength + text.size();
   char* at = nullptr;
-  if (text.size() > kBlockSize / 4) {
+  if (needed > kBlockSize / 4) {
     // A long text gets a block of its own; short texts after it start a new shared block,
     // which keeps the blocks in the order of their texts (the rest of the old one was never
     // touched, so it costs no memory).
-    blocks.push_back({std::make_unique_for_overwrite<char[]>(text.size()), text.size(), false});
+    blocks.push_back({std::make_unique_for_overwrite<char[]>(needed), needed, false});
     at = blocks.back().bytes.get();
     free = nullptr;
     freeBytes = 0;
   } else {
-    if (text.size() > freeBytes || free == nullptr) {
+    if (needed > freeBytes || free == nullptr) {
       blocks.push_back({std::make_unique_for_overwrite<char[]>(kBlockSize), kBlockSize, true});
       free = blocks.back().bytes.get();
       freeBytes = kBlockSize;
     }
     at = free;
-    free += text.size();
-    freeBytes -= text.size();
+    free += needed;
+    freeBytes -= needed;
   }
-  if (!text.empty()) std::memcpy(at, text.data(), text.size());
-  entries.emplace_back(at, text.size());
+  std::memcpy(at, prefix, prefixLength);
+  if (!text.empty()) std::memcpy(at + prefixLength, text.data(), text.size());
+  entries.push_back(at);
   return entries.size() - 1;
 }
 
 void DecodedStrings::truncate(std::size_t count) {
   if (count >= entries.size()) return;
-  const char* cut = entries[count].data();
+  const char* cut = entries[count];
   entries.resize(count);
   while (!blocks.empty() && !blocks.back().holds(cut)) blocks.pop_back();
   if (blocks.empty() || !blocks.back().shared) {
@@ -58,7 +67,7 @@ void DecodedStrings::appendAll(DecodedStrings&& other) {
 
 void DecodedStrings::clear() {
   std::vector<Block>().swap(blocks);
-  std::vector<std::string_view>().swap(entries);
+  std::vector<const char*>().swap(entries);
   free = nullptr;
   freeBytes = 0;
 }

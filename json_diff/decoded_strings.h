@@ -1,7 +1,8 @@
 // The decoded forms of the keys and strings of a document that contained escape sequences.
 // Texts are copied into large blocks that never move, so every view handed out stays valid
-// however many texts follow, until the text is truncated away or clear(). One small entry per
-// text and no allocation per text, which matters for documents with millions of them.
+// however many texts follow, until the text is truncated away or clear(). No allocation per
+// text and an entry of one pointer, to the text's length written before its bytes: documents
+// hold millions of them.
 #pragma once
 
 #include <cstddef>
@@ -21,8 +22,8 @@ class DecodedStrings {
 
   // Copies text in; returns its index (the previous size()).
   std::size_t append(std::string_view text);
-  std::string_view operator[](std::size_t index) const { return entries[index]; }
-  std::string_view back() const { return entries.back(); }
+  std::string_view operator[](std::size_t index) const { return textAt(entries[index]); }
+  std::string_view back() const { return textAt(entries.back()); }
   std::size_t size() const { return entries.size(); }
   bool empty() const { return entries.empty(); }
   void reserve(std::size_t count) { entries.reserve(count); }
@@ -49,7 +50,20 @@ class DecodedStrings {
   std::vector<Block> blocks;
   char* free = nullptr;       // next unused byte of the newest shared block
   std::size_t freeBytes = 0;  // bytes left there
-  std::vector<std::string_view> entries;
+  // Where each text starts: its length in 7-bit groups, low group first, then its bytes.
+  std::vector<const char*> entries;
+
+  static std::string_view textAt(const char* entry) {
+    std::size_t length = 0;
+    int shift = 0;
+    unsigned char byte = 0;
+    do {
+      byte = static_cast<unsigned char>(*entry++);
+      length |= static_cast<std::size_t>(byte & 0x7F) << shift;
+      shift += 7;
+    } while ((byte & 0x80) != 0);
+    return {entry, length};
+  }
 };
 
 }  // namespace zt::json
