@@ -1,7 +1,9 @@
 #include "json_diff/array_alignment.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <functional>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -22,6 +24,9 @@ constexpr std::uint64_t kSimilarityProductLimit = 2501;
 constexpr double kSimilarityThreshold = 0.4;
 constexpr double kTolerance = 1e-12;
 constexpr std::uint32_t kSimilarityChildren = 64;
+// A key's uniqueness test holds a table of up to four 16-byte slots and a hash per value.
+constexpr std::size_t kKeyTestBytesPerValue = 72;
+constexpr std::size_t kKeyTestBytes = std::size_t{192} << 20;
 
 int keyRank(std::string_view key) {
   const std::string lower = text::lowerAscii(key);
@@ -387,16 +392,32 @@ std::vector<std::string> keyCandidates(const JsonDocument& leftDocument, const E
     // Per side: the key's members and whether their values are unique there.
     struct SideColumns {
       std::vector<std::vector<std::uint32_t>> members;
-      std::vector<bool> unique;
+      std::vector<char> unique;  // char, not bool: keys tested at once write their own
     };
     const auto testSide = [&](const JsonDocument& document, const ElementList& elements, SideColumns& side) {
-      std::vector<std::vector<std::uint32_t>> table = memberTable(document, elements, group);
-      HashPositions seen;
-      for (std::size_t k = 0; k < group.size(); ++k) {
-        side.unique.push_back(uniqueMemberValues(document, table[k], seen));
-        side.members.push_back(side.unique.back() ? std::move(table[k]) : std::vector<std::uint32_t>());
-        std::vector<std::uint32_t>().swap(table[k]);
+      side.members = memberTable(document, elements, group);
+      side.unique.assign(group.size(), 0);
+      // The keys' tests are independent, and a key whose values are all different costs a
+      // pass over them: on a long array several keys are tested at once, each worker with a
+      // table of its own (the keys that repeat early cost nothing). The workers' tables stay
+      // within kKeyTestBytes a side, far below what the rows made afterwards hold.
+      const std::size_t byMemory = kKeyTestBytes / std::max<std::size_t>(1, elements.size() * kKeyTestBytesPerValue);
+      const std::size_t workers = elements.size() < kParallelSides
+                                      ? 1
+                                      : std::clamp<std::size_t>(byMemory, 1, std::min(group.size(), threadsPerSide()));
+      std::atomic<std::size_t> nextKey{0};
+      const auto testKeys = [&] {
+        HashPositions seen;
+        for (std::size_t k = nextKey++; k < group.size(); k = nextKey++) {
+          side.unique[k] = uniqueMemberValues(document, side.members[k], seen) ? 1 : 0;
+          if (side.unique[k] == 0) std::vector<std::uint32_t>().swap(side.members[k]);
+        }
+      };
+      if (workers <= 1) {
+        testKeys();
+        return;
       }
+      runTogether(std::vector<std::function<void()>>(workers, testKeys));
     };
     SideColumns leftSide;
     SideColumns rightSide;

@@ -80,8 +80,11 @@ class HashPositions {
     for (std::size_t r = 1; r < starts.size(); ++r) starts[r] += starts[r - 1];
     std::vector<std::uint32_t> order(hashes.size());
     for (std::uint32_t i = 0; i < hashes.size(); ++i) order[starts[regionOf(hashes[i])]++] = i;
+    // Two stages ahead: the hash of a later entry, then (once it has arrived) the slot it
+    // goes to. A region is cache-sized, but its lines are each touched first at random.
     for (std::size_t k = 0; k < order.size(); ++k) {
       if (k + kAhead < order.size()) __builtin_prefetch(&hashes[order[k + kAhead]]);
+      if (k + kAhead / 2 < order.size()) prefetch(hashes[order[k + kAhead / 2]]);
       add(hashes[order[k]], order[k]);
     }
   }

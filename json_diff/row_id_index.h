@@ -28,9 +28,10 @@ class RowIdIndex {
     std::vector<std::uint64_t> hashes;
     hashes.reserve(added.size());
     for (const std::uint32_t row : added) hashes.push_back(idHash(rows[row].id));
+    // The rows are read only when two ids share a hash: in table order they lie at random
+    // places, and reading each one would cost a trip to memory.
     positions.addByRegion(hashes, [&](std::uint64_t hash, std::uint32_t i) {
-      const std::string_view id = rows[added[i]].id;
-      positions.insertOrLower(hash, added[i], [&](std::uint32_t other) { return rows[other].id == id; });
+      positions.insertOrLower(hash, added[i], [&](std::uint32_t other) { return rows[other].id == rows[added[i]].id; });
     });
   }
   // The first row with this id, or kNoIndex.
