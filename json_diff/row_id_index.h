@@ -28,11 +28,15 @@ class RowIdIndex {
     std::vector<std::uint64_t> hashes;
     hashes.reserve(added.size());
     for (const std::uint32_t row : added) hashes.push_back(idHash(rows[row].id));
-    // The rows are read only when two ids share a hash: in table order they lie at random
-    // places, and reading each one would cost a trip to memory.
-    positions.addByRegion(hashes, [&](std::uint64_t hash, std::uint32_t i) {
-      positions.insertOrLower(hash, added[i], [&](std::uint32_t other) { return rows[other].id == rows[added[i]].id; });
-    });
+    // In table order the entries of `added` are read at random and are asked for ahead;
+    // the rows themselves only when two ids share a hash.
+    positions.addByRegion(
+        hashes,
+        [&](std::uint64_t hash, std::uint32_t i) {
+          positions.insertOrLower(hash, added[i],
+                                  [&](std::uint32_t other) { return rows[other].id == rows[added[i]].id; });
+        },
+        [&](std::uint32_t i) { __builtin_prefetch(&added[i]); });
   }
   // The first row with this id, or kNoIndex.
   std::uint32_t find(const std::vector<DiffRow>& rows, std::string_view id) const {

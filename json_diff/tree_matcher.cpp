@@ -7,6 +7,7 @@
 
 #include "json_diff/array_alignment.h"
 #include "json_diff/deep_work.h"
+#include "json_diff/fresh_memory.h"
 #include "json_diff/hash_positions.h"
 #include "json_diff/node_prefetch.h"
 #include "json_diff/parallel_work.h"
@@ -135,6 +136,9 @@ class TreeMatcher {
 
     std::vector<std::uint32_t> children;
     children.reserve(plans.size());
+    // A big run's rows go into fresh memory, faulted in from several threads first.
+    reserveFaulted(session.rows, plans.size());
+    reserveFaulted(session.rowFilter, plans.size());
     for (std::size_t p = 0; p < plans.size(); ++p) {
       if (p + kPrefetchDistance < plans.size()) {
         // The row compares the two nodes' hashes: ask for both ahead.
@@ -286,7 +290,9 @@ class TreeMatcher {
                                            [&](const KeyMembers& members) { return members.field == field; });
     auto keyValues = [&](const JsonDocument& document, const ElementList& elements,
                          const std::vector<std::uint32_t>* members) {
-      std::vector<std::string> values(elements.size());
+      std::vector<std::string> values;
+      reserveFaulted(values, elements.size());
+      values.resize(elements.size());
       // Each element's text is its own: ranges of elements are done at once.
       forEachChunk(elements.size(), [&](std::size_t begin, std::size_t end) {
         for (std::size_t e = begin; e < end; ++e) {
@@ -362,7 +368,7 @@ class TreeMatcher {
     std::stable_sort(attached.begin(), attached.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
     std::size_t nextAttached = 0;
-    plans.reserve(left.size() + leading.size() + attached.size());
+    reserveFaulted(plans, left.size() + leading.size() + attached.size());
     for (std::size_t j : leading) rowFor(kNoIndex, right[j], rightValues[j]);
     bool orderDiffers = false;
     std::size_t previousMatched = SIZE_MAX;
@@ -387,14 +393,14 @@ class TreeMatcher {
     const JsonNode leftArray = session.left.nodes[row.leftNode];
     const JsonNode rightArray = session.right.nodes[row.rightNode];
     if (left.size() == right.size() && leftArray.hash == rightArray.hash) {
-      plans.reserve(left.size());
+      reserveFaulted(plans, left.size());
       for (std::size_t i = 0; i < left.size(); ++i) {
         plans.push_back(childPlan(left[i], right[i], row.id, "", indexLabel(i)));
       }
       return;
     }
     const std::vector<AlignedPair> pairs = alignArrays(session.left, left, session.right, right);
-    plans.reserve(pairs.size());
+    reserveFaulted(plans, pairs.size());
     for (const auto& [i, j] : pairs) {
       std::string label;
       if (j == kNoIndex || j == i) {
