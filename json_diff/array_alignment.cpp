@@ -43,9 +43,17 @@ bool isObjectWithMembers(const JsonDocument& document, std::uint32_t node) {
   return value.kind == NodeKind::Object && value.childCount > 0;
 }
 
+// The elements' records lie apart in the store: a long array is read in ranges at once,
+// each asking for its records ahead.
 bool allObjects(const JsonDocument& document, const ElementList& elements) {
-  return std::all_of(elements.begin(), elements.end(),
-                     [&](std::uint32_t node) { return document.nodes[node].kind == NodeKind::Object; });
+  std::atomic<bool> all{true};
+  forEachChunk(elements.size(), [&](std::size_t begin, std::size_t end) {
+    for (std::size_t e = begin; e < end && all.load(std::memory_order_relaxed); ++e) {
+      if (e + kPrefetchDistance < end) prefetchNode(document, elements[e + kPrefetchDistance]);
+      if (document.nodes[elements[e]].kind != NodeKind::Object) all.store(false, std::memory_order_relaxed);
+    }
+  });
+  return all.load();
 }
 
 bool same(const JsonDocument& leftDocument, std::uint32_t leftNode, const JsonDocument& rightDocument,
@@ -362,7 +370,12 @@ std::vector<std::string> keyCandidates(const JsonDocument& leftDocument, const E
   const JsonDocument& firstDocument = left.empty() ? rightDocument : leftDocument;
   const std::uint32_t first = left.empty() ? right.front() : left.front();
   if (!isObjectWithMembers(firstDocument, first)) return {};
-  if (!allObjects(leftDocument, left) || !allObjects(rightDocument, right)) return {};
+  bool leftObjects = false;
+  bool rightObjects = false;
+  forBothSides(
+      std::max(left.size(), right.size()), [&] { leftObjects = allObjects(leftDocument, left); },
+      [&] { rightObjects = allObjects(rightDocument, right); });
+  if (!leftObjects || !rightObjects) return {};
 
   std::vector<std::string> keys;
   for (const std::uint32_t memberIndex : firstDocument.children(first)) {

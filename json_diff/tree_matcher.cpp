@@ -288,11 +288,14 @@ class TreeMatcher {
     const JsonDocument& rightDocument = session.right;
     const auto knownMembers = std::find_if(known.begin(), known.end(),
                                            [&](const KeyMembers& members) { return members.field == field; });
+    // The canonical texts of the key values and their textHash, one per element.
     auto keyValues = [&](const JsonDocument& document, const ElementList& elements,
-                         const std::vector<std::uint32_t>* members) {
+                         const std::vector<std::uint32_t>* members, std::vector<std::uint64_t>& hashes) {
       std::vector<std::string> values;
       reserveFaulted(values, elements.size());
       values.resize(elements.size());
+      reserveFaulted(hashes, elements.size());
+      hashes.resize(elements.size());
       // Each element's text is its own: ranges of elements are done at once.
       forEachChunk(elements.size(), [&](std::size_t begin, std::size_t end) {
         for (std::size_t e = begin; e < end; ++e) {
@@ -309,6 +312,7 @@ class TreeMatcher {
             member = scalarMember(document, elements[e], field);
           }
           if (member != kNoIndex) values[e] = valueText(document, member);
+          hashes[e] = textHash(values[e]);
         }
       });
       return values;
@@ -317,28 +321,31 @@ class TreeMatcher {
     std::vector<std::string> leftValues;
     std::vector<std::string> rightValues;
     HashPositions leftIndex(left.size());
-    std::vector<std::uint64_t> rightHashes(right.size());
+    std::vector<std::uint64_t> rightHashes;
     forBothSides(
         std::max(left.size(), right.size()),
         [&] {
-          leftValues = keyValues(leftDocument, left, haveMembers ? &knownMembers->left : nullptr);
-          std::vector<std::uint64_t> hashes(leftValues.size());
-          for (std::size_t i = 0; i < leftValues.size(); ++i) hashes[i] = textHash(leftValues[i]);
+          std::vector<std::uint64_t> hashes;
+          leftValues = keyValues(leftDocument, left, haveMembers ? &knownMembers->left : nullptr, hashes);
           leftIndex.addByRegion(hashes, [&](std::uint64_t hash, std::uint32_t i) { leftIndex.insert(hash, i); });
         },
-        [&] {
-          rightValues = keyValues(rightDocument, right, haveMembers ? &knownMembers->right : nullptr);
-          for (std::size_t j = 0; j < rightValues.size(); ++j) rightHashes[j] = textHash(rightValues[j]);
-        });
+        [&] { rightValues = keyValues(rightDocument, right, haveMembers ? &knownMembers->right : nullptr, rightHashes); });
     // What is only needed on the way goes as soon as it is used: the rows of a big array are
     // made while the key values are still held, at the peak of the open's memory.
     std::vector<KeyMembers>().swap(known);
     // Key values are unique on each side, so the first equal text is the one, and one lookup
-    // per right element pairs both ways.
+    // per right element pairs both ways. The lookups only read, so ranges of them run at
+    // once; each right element's hash is replaced by its left position (kNone: none).
+    std::vector<std::uint64_t>& leftPositions = rightHashes;
+    forEachChunk(right.size(), [&](std::size_t begin, std::size_t end) {
+      for (std::size_t j = begin; j < end; ++j) {
+        if (j + kPrefetchDistance < end) leftIndex.prefetch(rightHashes[j + kPrefetchDistance]);
+        leftPositions[j] =
+            leftIndex.find(rightHashes[j], [&](std::uint32_t i) { return leftValues[i] == rightValues[j]; });
+      }
+    });
     const auto leftPositionOf = [&](std::size_t j) -> std::size_t {
-      const std::uint32_t found =
-          leftIndex.find(rightHashes[j], [&](std::uint32_t i) { return leftValues[i] == rightValues[j]; });
-      return found == HashPositions::kNone ? SIZE_MAX : found;
+      return leftPositions[j] == HashPositions::kNone ? SIZE_MAX : static_cast<std::size_t>(leftPositions[j]);
     };
     std::vector<std::uint32_t> rightOfLeft(left.size(), kNoIndex);
     std::vector<std::size_t> leading;
@@ -347,7 +354,6 @@ class TreeMatcher {
     std::vector<std::pair<std::size_t, std::size_t>> attached;
     std::size_t lastLeft = SIZE_MAX;
     for (std::size_t j = 0; j < right.size(); ++j) {
-      if (j + kPrefetchDistance < right.size()) leftIndex.prefetch(rightHashes[j + kPrefetchDistance]);
       const std::size_t found = leftPositionOf(j);
       if (found != SIZE_MAX) {
         rightOfLeft[found] = static_cast<std::uint32_t>(j);
@@ -364,7 +370,7 @@ class TreeMatcher {
       plans.push_back(childPlan(leftNode, rightNode, row.id, "[", label, "]"));
     };
     leftIndex.release();
-    std::vector<std::uint64_t>().swap(rightHashes);
+    std::vector<std::uint64_t>().swap(leftPositions);
     std::stable_sort(attached.begin(), attached.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
     std::size_t nextAttached = 0;
