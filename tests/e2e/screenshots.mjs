@@ -70,7 +70,28 @@ const pairs = {
     await driver.executeScript(() => document.querySelector('#tab-rows').click());
     await driver.executeScript(() => document.querySelector('#compare-rows').click());
     await waitFor(driver, () => document.querySelector('.diff-row'));
-    await driver.executeScript(() => document.querySelector('.diff-row[data-status="changed"]')?.click());
+    // The first difference selected (F7), so that its record shows below the rows.
+    await driver.executeScript(() => document.querySelector('.diff-row[aria-selected="true"]') || document.dispatchEvent(new KeyboardEvent('keydown', { key: 'F7', bubbles: true })));
+    await waitFor(driver, () => document.querySelector('table.record'));
+  }],
+  // A CSV pair on the rows tab, paired by the key the engine proposes.
+  'db-csv': [file('stock_2024.csv', 'sku,name,qty\nA1,one,1\nB2,two,2\nC3,three,3\n'), file('stock_2025.csv', 'sku,name,qty\nA0,zero,0\nA1,one,1\nC3,three,4\n'), async (driver) => {
+    await waitFor(driver, () => document.querySelector('#use-proposed-key'));
+    await driver.executeScript(() => document.querySelector('#tab-rows').click());
+    await driver.executeScript(() => document.querySelector('#use-proposed-key:not([hidden])')?.click());
+    await driver.executeScript(() => document.querySelector('#compare-rows:not([disabled])')?.click());
+    await waitFor(driver, () => document.querySelector('.diff-row'));
+  }],
+  // The rows tab's list of columns to ignore, open, one ticked.
+  'db-ignore': [leftDb, rightDb, async (driver) => {
+    await waitFor(driver, () => document.querySelector('#ignore-columns'));
+    await driver.executeScript(() => document.querySelector('#tab-rows').click());
+    await driver.executeScript(() => {
+      if (document.querySelector('#ignore-columns-panel').matches(':popover-open')) return;
+      document.querySelector('#ignore-columns').click();
+      const box = document.querySelector('#ignore-columns-panel input[data-column="balance"]');
+      if (!box.checked) box.click();
+    });
   }],
   data: [file('config_v1.json', JSON.stringify({ city: 'Hamburg', port: 80, tags: ['a', 'b'], owner: { id: 7, name: 'Ann' } }, null, 2)), file('config_v2.json', JSON.stringify({ city: 'Bremen', port: 80, tags: ['a', 'c'], owner: { id: 7, name: 'Bob' }, added: true }, null, 2)), async (driver) => {
     await waitFor(driver, () => document.querySelector('.tree-row[data-id="$.city"]'));

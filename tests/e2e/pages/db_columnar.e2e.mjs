@@ -26,6 +26,6 @@ await runE2e('database page on two CSV files', { args: ['--web-dir', webFolder()
   await waitForSelector(driver, '.diff-row[data-seq="4"]');
   assert.equal(await driver.executeScript(() => document.querySelector('.diff-row[data-seq="2"]').dataset.status), 'changed');
   assert.equal(await driver.executeScript(() => document.querySelector('.diff-row[data-seq="4"]').dataset.status), 'rightOnly');
-  assert.match(await textOf(driver, '.rows-toolbar .pairing'), /Paired by position/);
+  assert.match(await textOf(driver, '#rows-pairing'), /Paired by position/);
   assert.match(await textOf(driver, '[data-row-filter="changed"]'), /1/);
 });

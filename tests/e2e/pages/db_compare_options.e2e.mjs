@@ -28,7 +28,7 @@ const counterOf = (driver, filter) => textOf(driver, `[data-row-filter="${filter
 // Comparing clears the pairing note at once and writes it again when the summary is in.
 async function compareAndWait(driver) {
   await click(driver, '#compare-rows');
-  await waitInPage(driver, () => (document.querySelector('.rows-toolbar .pairing')?.textContent ?? '') !== '' && document.querySelector('.progress').hidden, 'the comparison to finish');
+  await waitInPage(driver, () => (document.querySelector('#rows-pairing')?.textContent ?? '') !== '' && document.querySelector('.progress').hidden, 'the comparison to finish');
 }
 
 await runE2e('rows tab options, search, copy and cancel', { args: ['--web-dir', webFolder(), '--left', leftDb, '--right', rightDb] }, async ({ driver }) => {
@@ -41,22 +41,35 @@ await runE2e('rows tab options, search, copy and cancel', { args: ['--web-dir', 
 
   await compareAndWait(driver);
   assert.equal(await counterOf(driver, 'changed'), 2, 'the gained column is not compared');
+  // At 900x600 the options and the tools take a line each, and rows stay in view below them.
+  await driver.manage().window().setRect({ width: 900, height: 600 });
+  await waitInPage(driver, () => innerWidth === 900, 'a window 900 wide');
+  const lines = await driver.executeScript(() => {
+    const linesOf = (selector) => new Set([...document.querySelectorAll(selector)].filter((part) => part.offsetParent).map((part) => Math.round(part.getBoundingClientRect().top + part.getBoundingClientRect().height / 2))).size;
+    return [linesOf('#compare-options .option-row > *'), linesOf('.rows-toolbar > *'), Math.floor(document.querySelector('.row-grid').clientHeight / 26)];
+  });
+  assert.ok(lines[0] === 1 && lines[1] === 1 && lines[2] >= 3, `options on ${lines[0]} lines, tools on ${lines[1]}, ${lines[2]} rows in view`);
   // A tolerance takes the price change away; ignoring "name" the rename.
   await driver.executeScript(() => {
     const tolerance = document.getElementById('tolerance');
     tolerance.value = '0.01';
     tolerance.dispatchEvent(new Event('change'));
-    const ignore = document.getElementById('ignore-columns');
-    [...ignore.options].find((option) => option.value === 'name').selected = true;
-    ignore.dispatchEvent(new Event('change'));
   });
+  // The ignored columns are ticked in the list their button opens; it stays open to tick more.
+  await click(driver, '#ignore-columns');
+  await click(driver, '#ignore-columns-panel input[data-column="name"]');
+  assert.equal(await driver.executeScript(() => document.getElementById('ignore-columns-panel').matches(':popover-open')), true, 'the list stays open');
+  assert.match(await textOf(driver, '#ignore-columns'), /^Ignore: name/);
   assert.match(await textOf(driver, '#options-note'), /migration script, sync and row copies still write every difference/);
+  await pressKeys(driver, Key.ESCAPE);
+  await waitInPage(driver, () => !document.getElementById('ignore-columns-panel').matches(':popover-open') && document.activeElement?.id === 'ignore-columns', 'the list closed, the focus on its button');
   await compareAndWait(driver);
   assert.equal(await counterOf(driver, 'changed'), 0);
+  await click(driver, '#ignore-columns');
+  await click(driver, '#ignore-columns-panel [data-action="clear"]');
+  assert.match(await textOf(driver, '#ignore-columns'), /^Ignore: none/);
+  await pressKeys(driver, Key.ESCAPE);
   await driver.executeScript(() => {
-    const ignore = document.getElementById('ignore-columns');
-    for (const option of ignore.options) option.selected = false;
-    ignore.dispatchEvent(new Event('change'));
     const tolerance = document.getElementById('tolerance');
     tolerance.value = '';
     tolerance.dispatchEvent(new Event('change'));
@@ -110,7 +123,7 @@ await runE2e('columnar rows paired by the proposed key', { args: ['--web-dir', w
   assert.match(await textOf(driver, '#use-proposed-key'), /Use key sku/);
   await click(driver, '#use-proposed-key');
   await compareAndWait(driver);
-  assert.match(await textOf(driver, '.rows-toolbar .pairing'), /Paired by key \(sku\)/);
+  assert.match(await textOf(driver, '#rows-pairing'), /Paired by key \(sku\)/);
   assert.deepEqual(
     [await counterOf(driver, 'same'), await counterOf(driver, 'changed'), await counterOf(driver, 'leftOnly'), await counterOf(driver, 'rightOnly')],
     [2, 1, 1, 1],

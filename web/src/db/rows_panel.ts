@@ -26,6 +26,8 @@ export interface RowsPanel {
   refresh(): void;
   /** Ctrl+F on the rows tab: the search box of the rows. */
   focusSearch(): void;
+  /** How the last comparison paired its rows, for the options row (the tool row has no room for it). */
+  readonly pairingNote: HTMLElement;
 }
 
 // Typing pauses this long before the rows are searched again.
@@ -73,7 +75,7 @@ export function createRowsPanel(page: DbPage, panel: HTMLElement): RowsPanel {
   const nextButton = h('button', { type: 'button', className: 'icon', title: withKeys('Next different row', ['F7', 'Alt+ArrowDown']) }, '▼');
   previousButton.addEventListener('click', () => step(-1));
   nextButton.addEventListener('click', () => step(1));
-  const pairingNote = h('span', { className: 'muted pairing' });
+  const pairingNote = h('span', { className: 'muted pairing', id: 'rows-pairing' });
   const searchBox = h('input', { type: 'search', id: 'row-search', placeholder: 'Search rows', title: withKeys('Rows whose value on either side contains the text', ['Ctrl+F']), 'aria-label': 'Search rows' });
   let searchTimer: number | undefined;
   searchBox.addEventListener('input', () => {
@@ -96,7 +98,7 @@ export function createRowsPanel(page: DbPage, panel: HTMLElement): RowsPanel {
   const body = h('div', { className: 'rows-body' }, gridHead, list.element);
   body.append(createSplitter(recordPanel, body, 'record panel').element, recordPanel);
   const intro = h('div', { className: 'empty rows-intro' });
-  replaceChildren(panel, h('div', { className: 'rows-toolbar' }, compareButton, filterGroup, previousButton, nextButton, searchBox, pairingNote), intro, body);
+  replaceChildren(panel, h('div', { className: 'rows-toolbar' }, compareButton, filterGroup, previousButton, nextButton, searchBox), intro, body);
   list.element.addEventListener('scroll', () => {
     gridHead.scrollLeft = list.element.scrollLeft;
   });
@@ -359,25 +361,30 @@ export function createRowsPanel(page: DbPage, panel: HTMLElement): RowsPanel {
       return;
     }
     const changed = new Set(row.diffCols);
-    const copyButtons: HTMLElement[] = [];
-    if (!state.columnar && row.status !== 'same') {
-      for (const [direction, label] of [
-        ['rightToLeft', '← Copy to left'],
-        ['leftToRight', 'Copy to right →'],
-      ] as [Direction, string][]) {
-        const button = h('button', { type: 'button', className: 'needs-idle', id: `copy-row-${direction}` }, label);
-        button.disabled = state.busy;
-        button.addEventListener('click', () => void copyRow(row, direction));
-        copyButtons.push(button);
-      }
-    }
+    // The copy buttons sit in the heads of the sides they write, so they take no row of their own.
+    const copyButton = (direction: Direction, label: string): HTMLElement | null => {
+      if (state.columnar || row.status === 'same') return null;
+      const button = h('button', { type: 'button', className: 'needs-idle record-copy', id: `copy-row-${direction}` }, label);
+      button.disabled = state.busy;
+      button.addEventListener('click', () => void copyRow(row, direction));
+      return button;
+    };
     replaceChildren(
       recordPanel,
-      copyButtons.length ? h('div', { className: 'record-actions' }, ...copyButtons) : null,
       h(
         'table',
         { className: 'grid record' },
-        h('thead', null, h('tr', null, h('th', null, `Row ${formatCount(row.seq)}`), h('th', { className: 'left' }, 'Left'), h('th', { className: 'right' }, 'Right'))),
+        h(
+          'thead',
+          null,
+          h(
+            'tr',
+            null,
+            h('th', null, `Row ${formatCount(row.seq)}`),
+            h('th', { className: 'left' }, h('span', { className: 'side-head' }, 'Left', copyButton('rightToLeft', '← Copy to left'))),
+            h('th', { className: 'right' }, h('span', { className: 'side-head' }, 'Right', copyButton('leftToRight', 'Copy to right →'))),
+          ),
+        ),
         h(
           'tbody',
           null,
@@ -440,7 +447,7 @@ export function createRowsPanel(page: DbPage, panel: HTMLElement): RowsPanel {
     searchBox.select();
   }
 
-  return { render, reset, compare, step, refresh: () => list.refresh(), focusSearch };
+  return { render, reset, compare, step, refresh: () => list.refresh(), focusSearch, pairingNote };
 }
 
 function valueNode(value: CellValue | undefined): HTMLElement {

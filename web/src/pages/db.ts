@@ -73,7 +73,7 @@ const selectionTitle = h('div', { className: 'selection-title' });
 tabs.append(h('span', { className: 'spacer' }), selectionTitle);
 
 const rowsPanel = createRowsPanel(page, panels.get('rows')!);
-const compareOptionsPanel = createCompareOptionsPanel(page);
+const compareOptionsPanel = createCompareOptionsPanel(page, rowsPanel.pairingNote);
 panels.get('rows')!.prepend(compareOptionsPanel.element);
 const compareRows = () => void rowsPanel.compare();
 const overviewPanel = createOverviewPanel(page, compareRows);
