@@ -23,12 +23,20 @@ const resizeList = (driver) => driver.executeScript((px) => (document.querySelec
 await runE2e('folder tree: a click survives rows redrawn during the press', { args: ['--web-dir', webFolder(), '--left', path.join(folder, 'left'), '--right', path.join(folder, 'right')] }, async ({ driver }) => {
   // The scan redraws the rows as it goes, and once more when it ends: the press waits for that.
   await waitInPage(driver, (selector) => document.querySelector(selector)?.dataset.status === 'different' && document.querySelector('.progress').hidden, 'the compared tree', undefined, row('b.txt'));
-  // Proof that the press really met a redraw: the row marked before it is gone after it.
+  // Proof that the press really met a redraw: the row marked during it is gone after it.
   const drawnAgain = () => waitInPage(driver, () => window.__rowsBefore && !window.__rowsBefore.isConnected, 'the rows drawn again');
   const markRows = () => driver.executeScript(() => (window.__rowsBefore = document.querySelector('.vlist-rows > .ftree-row')));
 
+  // A redraw before the press (the window settling its size) only means finding the row again.
+  for (let attempt = 0; ; attempt++) {
+    try {
+      await driver.actions().move({ origin: await driver.findElement(By.css(row('b.txt'))) }).press().perform();
+      break;
+    } catch (error) {
+      if (error.name !== 'StaleElementReferenceError' || attempt === 5) throw error;
+    }
+  }
   await markRows();
-  await driver.actions().move({ origin: await driver.findElement(By.css(row('b.txt'))) }).press().perform();
   await resizeList(driver);
   await sleep(300);
   await driver.actions().release().perform();
