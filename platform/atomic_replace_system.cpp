@@ -59,35 +59,39 @@ std::filesystem::path resolveLinks(const std::filesystem::path& target) {
 }
 
 // Creates the temporary file in `folder` with O_EXCL|O_NOFOLLOW, so the file opened is
-// always a new one of ours; on success `name` is its name in the folder.
+// always a new one of ours; on success `name` is its name in the folder. Each name is
+// recorded (as in `recordedFolder`) before its file is created, and the record names the
+// file before `record` is handed back, so no moment leaves an unrecorded file behind.
 std::optional<ReplaceOutcome> createTemporary(int folder, const std::filesystem::path& folderPath,
+                                              const std::filesystem::path& recordedFolder,
                                               const std::string& destinationName,
                                               ReplaceOptions::TemporaryName naming, mode_t mode,
-                                              FileDescriptor& descriptor, std::string& name) {
+                                              FileDescriptor& descriptor, std::string& name, LeftoverRecord& record) {
   constexpr int kFlags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+  auto created = [&](std::string& candidate) {
+    record.identify(descriptor.get());
+    name = std::move(candidate);
+    return std::nullopt;
+  };
   if (naming == ReplaceOptions::TemporaryName::HiddenRandom) {
     for (int attempt = 0; attempt < 16; ++attempt) {
       std::string candidate = temporaryName();
+      record = LeftoverRecord::ahead(recordedFolder / candidate);
       descriptor = FileDescriptor(::openat(folder, candidate.c_str(), kFlags, mode));
-      if (descriptor.isOpen()) {
-        name = std::move(candidate);
-        return std::nullopt;
-      }
+      if (descriptor.isOpen()) return created(candidate);
       if (errno != EEXIST) return failure(ReplaceFailure::Open, "Cannot create", folderPath / candidate, errno);
     }
     return ReplaceOutcome{ReplaceFailure::Open, "Cannot create a temporary file in " + folderPath.string(),
                           systemText(EEXIST)};
   }
   std::string candidate = destinationName + std::string(kTemporarySuffix);
+  record = LeftoverRecord::ahead(recordedFolder / candidate);
   int error = EEXIST;
   for (int attempt = 0; attempt < 3; ++attempt) {
     if (::unlinkat(folder, candidate.c_str(), 0) != 0 && errno != ENOENT)
       return failure(ReplaceFailure::Open, "Cannot remove", folderPath / candidate, errno);
     descriptor = FileDescriptor(::openat(folder, candidate.c_str(), kFlags, mode));
-    if (descriptor.isOpen()) {
-      name = std::move(candidate);
-      return std::nullopt;
-    }
+    if (descriptor.isOpen()) return created(candidate);
     error = errno;
     if (error != EEXIST) break;
   }
@@ -162,10 +166,16 @@ PendingReplacement PendingReplacement::beginIn(FileDescriptor folder, const std:
   const bool keepMode = targetExists && S_ISREG(existing.st_mode);
   const mode_t mode = keepMode ? (existing.st_mode & 07777) : 0666;
 
+  // Recorded where the folder really is: the shown path may have passed through links.
+  std::error_code ignored;
+  const std::filesystem::path realFolder =
+      std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(folder.get()), ignored);
   FileDescriptor file;
   std::string temporary;
+  LeftoverRecord record;
   if (std::optional<ReplaceOutcome> failed =
-          createTemporary(folder.get(), folderPath, name, options.temporaryName, mode, file, temporary)) {
+          createTemporary(folder.get(), folderPath, realFolder.is_absolute() ? realFolder : folderPath, name,
+                          options.temporaryName, mode, file, temporary, record)) {
     outcome = *failed;
     return pending;
   }
@@ -173,11 +183,7 @@ PendingReplacement PendingReplacement::beginIn(FileDescriptor folder, const std:
   pending.folderPath = folderPath;
   pending.destinationName = name;
   pending.temporaryName = std::move(temporary);
-  // Recorded where the folder really is: the shown path may have passed through links.
-  std::error_code ignored;
-  std::filesystem::path realFolder =
-      std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(pending.folder.get()), ignored);
-  pending.record = LeftoverRecord((realFolder.is_absolute() ? realFolder : folderPath) / pending.temporaryName, file.get());
+  pending.record = std::move(record);
   pending.file = std::move(file);
 
   if (keepMode) {

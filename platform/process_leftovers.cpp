@@ -15,6 +15,7 @@
 #include <string>
 #include <system_error>
 
+#include "platform/leftover_record_system.h"
 #include "platform/leftover_record_text.h"
 #include "platform/private_temp_dir.h"
 
@@ -79,9 +80,10 @@ void removeRecordedFile(int recordsDescriptor, const char* recordName) {
   const std::optional<LeftoverRecordText> recorded = parseLeftoverRecord(readAllFrom(record.get()));
   if (!recorded) return;
   struct stat status {};
-  if (::lstat(recorded->path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return;
-  if (status.st_dev != recorded->volume || status.st_ino != recorded->index || status.st_uid != ::geteuid()) return;
-  ::unlink(recorded->path.c_str());
+  if (::lstat(recorded->path.c_str(), &status) != 0 || !S_ISREG(status.st_mode) || status.st_uid != ::geteuid()) return;
+  const FoundLeftover found{static_cast<unsigned long long>(status.st_dev), static_cast<unsigned long long>(status.st_ino),
+                            static_cast<unsigned long long>(status.st_size)};
+  if (isRecordedLeftover(*recorded, found)) ::unlink(recorded->path.c_str());
 }
 
 void removeRecordedFiles(int folderDescriptor) {
@@ -93,38 +95,42 @@ void removeRecordedFiles(int folderDescriptor) {
     return;
   }
   while (const dirent* entry = ::readdir(records.get())) {
-    if (entry->d_name[0] == '.') continue;
+    if (entry->d_name[0] == '.') continue;  // a record still being written, or . and ..
     removeRecordedFile(recordsDescriptor, entry->d_name);
   }
 }
 
 }  // namespace
 
-LeftoverRecord::LeftoverRecord(const std::filesystem::path& path, int descriptor) {
-  struct stat status {};
-  if (::fstat(descriptor, &status) != 0) return;
+namespace leftovers {
+
+std::filesystem::path newRecordPath() {
   std::filesystem::path records = recordFolder().records();
-  if (records.empty()) return;
-  std::error_code error;
-  const std::filesystem::path absolute = std::filesystem::absolute(path, error);
-  if (error) return;
-  const std::string text = formatLeftoverRecord(
-      {static_cast<unsigned long long>(status.st_dev), static_cast<unsigned long long>(status.st_ino), absolute.native()});
-  std::filesystem::path candidate = records / randomName();
-  FileDescriptor record(::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-  if (!record.isOpen()) return;
-  if (!writeAll(record.get(), text) || !record.close()) {
-    ::unlink(candidate.c_str());
-    return;
-  }
-  recordPath = std::move(candidate);
+  return records.empty() ? records : records / randomName();
 }
 
-void LeftoverRecord::dismiss() noexcept {
-  if (recordPath.empty()) return;
-  ::unlink(recordPath.c_str());
-  recordPath.clear();
+bool identityOf(int descriptor, unsigned long long& volume, unsigned long long& index) {
+  struct stat status {};
+  if (::fstat(descriptor, &status) != 0) return false;
+  volume = static_cast<unsigned long long>(status.st_dev);
+  index = static_cast<unsigned long long>(status.st_ino);
+  return true;
 }
+
+bool placeRecord(const std::filesystem::path& record, const std::string& text) {
+  const std::filesystem::path written = record.parent_path() / ("." + randomName());
+  FileDescriptor file(::open(written.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+  if (!file.isOpen()) return false;
+  if (!writeAll(file.get(), text) || !file.close() || ::rename(written.c_str(), record.c_str()) != 0) {
+    ::unlink(written.c_str());
+    return false;
+  }
+  return true;
+}
+
+void removeRecord(const std::filesystem::path& record) noexcept { ::unlink(record.c_str()); }
+
+}  // namespace leftovers
 
 int removeLeftoversOfDeadProcesses() {
   const std::filesystem::path base = temporaryBase();

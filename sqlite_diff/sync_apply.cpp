@@ -24,10 +24,14 @@ std::string withSuffix(const std::string& base, int suffix) {
 }
 
 // Creates the first free name of base, base_1, base_2, ... as a new file; an existing
-// file is never reused, so no earlier backup or planted link can be written through.
-platform::OutputFile createFreshFile(const std::string& base, unsigned mode, std::string& path, std::string& error) {
+// file is never reused, so no earlier backup or planted link can be written through. With
+// `reservation`, each name is recorded as a leftover before its file is created, so a death
+// at any moment leaves no file the next start does not remove while it is still empty.
+platform::OutputFile createFreshFile(const std::string& base, unsigned mode, std::string& path, std::string& error,
+                                     platform::LeftoverRecord* reservation = nullptr) {
   for (int suffix = 0; suffix <= kMaxNameSuffix; ++suffix) {
     path = withSuffix(base, suffix);
+    if (reservation != nullptr) *reservation = platform::LeftoverRecord::ahead(path);
     platform::OutputFile file = platform::OutputFile::createNew(path, mode);
     if (file.isOpen()) return file;
     if (!file.alreadyExisted()) {
@@ -121,15 +125,17 @@ bool backupDatabase(const std::string& sourcePath, const std::string& backupPath
 
 bool backUpTarget(const std::string& targetPath, std::string& backupPath, std::string& error) {
   // The name is reserved first (an empty file, recorded so that the next start removes it
-  // should this process die before the copy replaces it), so no two backups share it.
+  // should this process die before the copy replaces it), so no two backups share it. The
+  // reservation stays empty, and the copy is renamed over it only when complete, so the
+  // next start tells a reservation from a backup by its size.
   std::string reserveError;
-  platform::OutputFile reserved =
-      createFreshFile(targetPath + ".bak_" + timestampText(), permissionBitsOf(targetPath), backupPath, reserveError);
+  platform::LeftoverRecord reservation;
+  platform::OutputFile reserved = createFreshFile(targetPath + ".bak_" + timestampText(), permissionBitsOf(targetPath),
+                                                  backupPath, reserveError, &reservation);
   if (!reserved.isOpen()) {
     error = "Cannot create backup DB file (" + reserveError + ")";
     return false;
   }
-  platform::LeftoverRecord reservation = reserved.recordAsLeftover(backupPath);
   reserved.close();
   if (!backupDatabase(targetPath, backupPath, error)) {
     // The partial copy is this run's own file and no backup of anything.

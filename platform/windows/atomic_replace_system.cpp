@@ -48,13 +48,16 @@ WindowsHandle createNewFile(const std::filesystem::path& path, DWORD attributes)
                                    nullptr, CREATE_NEW, attributes, nullptr));
 }
 
-// Creates the temporary file new in `folder`; on success `name` is its name there.
+// Creates the temporary file new in `folder`; on success `name` is its name there. Each
+// name is recorded before its file is created, and the record names the file before
+// `record` is handed back, so no moment leaves an unrecorded file behind.
 std::optional<ReplaceOutcome> createTemporary(const std::filesystem::path& folder, const std::filesystem::path& shownFolder,
                                               const std::wstring& destinationName, ReplaceOptions::TemporaryName naming,
-                                              WindowsHandle& handle, std::wstring& name) {
+                                              WindowsHandle& handle, std::wstring& name, LeftoverRecord& record) {
   if (naming == ReplaceOptions::TemporaryName::HiddenRandom) {
     for (int attempt = 0; attempt < 16; ++attempt) {
       std::wstring candidate = temporaryName();
+      record = LeftoverRecord::ahead(folder / candidate);
       handle = createNewFile(folder / candidate, FILE_ATTRIBUTE_HIDDEN);
       if (handle.isOpen()) {
         name = std::move(candidate);
@@ -68,6 +71,7 @@ std::optional<ReplaceOutcome> createTemporary(const std::filesystem::path& folde
                           windowsErrorText(ERROR_FILE_EXISTS)};
   }
   const std::wstring candidate = destinationName + toWide(kTemporarySuffix);
+  record = LeftoverRecord::ahead(folder / candidate);
   DWORD error = ERROR_FILE_EXISTS;
   for (int attempt = 0; attempt < 3; ++attempt) {
     if (!DeleteFileW((folder / candidate).c_str()) && GetLastError() != ERROR_FILE_NOT_FOUND)
@@ -161,8 +165,9 @@ PendingReplacement PendingReplacement::beginIn(FileDescriptor folder, const std:
   }
   WindowsHandle handle;
   std::wstring temporary;
+  LeftoverRecord record;
   if (std::optional<ReplaceOutcome> failed =
-          createTemporary(place, folderPath, wideName, options.temporaryName, handle, temporary)) {
+          createTemporary(place, folderPath, wideName, options.temporaryName, handle, temporary, record)) {
     outcome = *failed;
     return pending;
   }
@@ -173,11 +178,12 @@ PendingReplacement PendingReplacement::beginIn(FileDescriptor folder, const std:
     outcome = errnoFailure(ReplaceFailure::Open, "Cannot open", folderPath / temporary, EMFILE);
     return pending;
   }
+  record.identify(file.get());
   pending.folder = std::move(folder);
   pending.folderPath = folderPath;
   pending.destinationName = name;
   pending.temporaryName = toUtf8(temporary);
-  pending.record = LeftoverRecord(temporaryPlace, file.get());
+  pending.record = std::move(record);
   pending.file = std::move(file);
   outcome = {};
   return pending;

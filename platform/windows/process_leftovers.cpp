@@ -1,5 +1,5 @@
 // Leftovers on Windows: a record holds the file's volume serial number and file index (what
-// device and inode are on Linux) and its path; a private folder's process has ended once
+// device and inode are on Linux) and its path, or its path alone until the file exists; a private folder's process has ended once
 // its lock file can be opened without sharing (its owner holds it open while it runs).
 // Another user's folders cannot be opened at all: their access lists name that user alone.
 #include "platform/process_leftovers.h"
@@ -12,6 +12,7 @@
 #include <string>
 #include <system_error>
 
+#include "platform/leftover_record_system.h"
 #include "platform/leftover_record_text.h"
 #include "platform/private_temp_dir.h"
 #include "platform/windows/wide_text.h"
@@ -53,12 +54,16 @@ std::wstring randomName() {
   return name;
 }
 
-bool identityOf(HANDLE file, unsigned long long& volume, unsigned long long& index) {
+// What a leftover record says of a file (the identity numbers), and its size; none for a
+// folder or a link.
+std::optional<FoundLeftover> inspect(HANDLE file) {
   BY_HANDLE_FILE_INFORMATION information{};
-  if (!GetFileInformationByHandle(file, &information)) return false;
-  volume = information.dwVolumeSerialNumber;
-  index = (static_cast<unsigned long long>(information.nFileIndexHigh) << 32) | information.nFileIndexLow;
-  return true;
+  if (!GetFileInformationByHandle(file, &information) ||
+      (information.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0)
+    return std::nullopt;
+  auto wide = [](DWORD high, DWORD low) { return (static_cast<unsigned long long>(high) << 32) | low; };
+  return FoundLeftover{information.dwVolumeSerialNumber, wide(information.nFileIndexHigh, information.nFileIndexLow),
+                       wide(information.nFileSizeHigh, information.nFileSizeLow)};
 }
 
 std::string readWhole(HANDLE file) {
@@ -82,9 +87,8 @@ void removeRecordedFile(const std::filesystem::path& recordPath) {
                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                                  FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
   if (!file.isOpen()) return;
-  unsigned long long fileVolume = 0;
-  unsigned long long fileIndex = 0;
-  if (!identityOf(file.get(), fileVolume, fileIndex) || fileVolume != recorded->volume || fileIndex != recorded->index) return;
+  const std::optional<FoundLeftover> found = inspect(file.get());
+  if (!found || !isRecordedLeftover(*recorded, *found)) return;
   FILE_DISPOSITION_INFO disposition{TRUE};
   SetFileInformationByHandle(file.get(), FileDispositionInfo, &disposition, sizeof disposition);
 }
@@ -95,6 +99,7 @@ void removeRecordedFiles(const std::filesystem::path& folder) {
   HANDLE search = FindFirstFileW((records / L"*").c_str(), &found);
   if (search == INVALID_HANDLE_VALUE) return;
   do {
+    // A leading dot: a record still being written.
     if (found.cFileName[0] == L'.' || (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) continue;
     removeRecordedFile(records / found.cFileName);
   } while (FindNextFileW(search, &found));
@@ -113,34 +118,38 @@ LockState lockState(const std::filesystem::path& lockPath) {
 
 }  // namespace
 
-LeftoverRecord::LeftoverRecord(const std::filesystem::path& path, int descriptor) {
-  unsigned long long volume = 0;
-  unsigned long long index = 0;
-  if (!identityOf(handleOf(descriptor), volume, index)) return;
+namespace leftovers {
+
+std::filesystem::path newRecordPath() {
   std::filesystem::path records = recordFolder().records();
-  if (records.empty()) return;
-  std::error_code error;
-  const std::filesystem::path absolute = std::filesystem::absolute(path, error);
-  if (error) return;
-  const std::string text = formatLeftoverRecord({volume, index, absolute.string()});
-  std::filesystem::path candidate = records / randomName();
-  WindowsHandle record(CreateFileW(candidate.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!record.isOpen()) return;
-  DWORD written = 0;
-  const bool complete = WriteFile(record.get(), text.data(), static_cast<DWORD>(text.size()), &written, nullptr) &&
-                        written == text.size();
-  if (!record.close() || !complete) {
-    DeleteFileW(candidate.c_str());
-    return;
-  }
-  recordPath = std::move(candidate);
+  return records.empty() ? records : records / randomName();
 }
 
-void LeftoverRecord::dismiss() noexcept {
-  if (recordPath.empty()) return;
-  DeleteFileW(recordPath.c_str());
-  recordPath.clear();
+bool identityOf(int descriptor, unsigned long long& volume, unsigned long long& index) {
+  const std::optional<FoundLeftover> found = inspect(handleOf(descriptor));
+  if (!found) return false;
+  volume = found->volume;
+  index = found->index;
+  return true;
 }
+
+bool placeRecord(const std::filesystem::path& record, const std::string& text) {
+  const std::filesystem::path written = record.parent_path() / (L"." + randomName());
+  WindowsHandle file(CreateFileW(written.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file.isOpen()) return false;
+  DWORD count = 0;
+  const bool complete =
+      WriteFile(file.get(), text.data(), static_cast<DWORD>(text.size()), &count, nullptr) && count == text.size();
+  if (!file.close() || !complete || !MoveFileExW(written.c_str(), record.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+    DeleteFileW(written.c_str());
+    return false;
+  }
+  return true;
+}
+
+void removeRecord(const std::filesystem::path& record) noexcept { DeleteFileW(record.c_str()); }
+
+}  // namespace leftovers
 
 int removeLeftoversOfDeadProcesses() {
   const std::filesystem::path base = temporaryBase();
