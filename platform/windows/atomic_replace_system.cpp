@@ -49,8 +49,8 @@ WindowsHandle createNewFile(const std::filesystem::path& path, DWORD attributes)
 }
 
 // Creates the temporary file new in `folder`; on success `name` is its name there. Each
-// name is recorded before its file is created, and the record names the file before
-// `record` is handed back, so no moment leaves an unrecorded file behind.
+// name is recorded in `record` before its file is created; the caller completes the record
+// with the file before writing to it, so no moment leaves an unrecorded file behind.
 std::optional<ReplaceOutcome> createTemporary(const std::filesystem::path& folder, const std::filesystem::path& shownFolder,
                                               const std::wstring& destinationName, ReplaceOptions::TemporaryName naming,
                                               WindowsHandle& handle, std::wstring& name, LeftoverRecord& record) {

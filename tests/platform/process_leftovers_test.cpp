@@ -67,13 +67,13 @@ const std::vector<Moment>& moments() {
       {"recorded ahead, created, before its numbers (a backup's reservation)", "db.bak_1", std::nullopt,
        [](const Path& work) {
          keep(LeftoverRecord::ahead(work / "db.bak_1"));
-         keep(OutputFile::createNew(work / "db.bak_1", 0600));
+         keep(OutputFile::createNew(work / "db.bak_1", 0600)).close();
        },
        std::nullopt},
       {"a reservation the complete copy replaced, before its record went", "db.bak_2", std::nullopt,
        [](const Path& work) {
          keep(LeftoverRecord::ahead(work / "db.bak_2"));
-         keep(OutputFile::createNew(work / "db.bak_2", 0600));
+         keep(OutputFile::createNew(work / "db.bak_2", 0600)).close();
          writeText(work / "copy", "the copy");
          std::filesystem::rename(work / "copy", work / "db.bak_2");
        },
