@@ -64,14 +64,6 @@ std::filesystem::path PrivateTempDir::create(std::string& error) {
   return {};
 }
 
-void PrivateTempDir::remove() noexcept {
-  if (folder.empty()) return;
-  std::error_code ignored;
-  std::filesystem::remove_all(folder, ignored);
-  folder.clear();
-  lock = FileDescriptor();
-}
-
 bool useTemporaryDirectory(const std::filesystem::path& folder, std::string& error) {
   if (setenv("TMPDIR", folder.c_str(), 1) == 0) return true;
   error = "Cannot use " + folder.string() + " for temporary files: " + std::strerror(errno);

@@ -111,14 +111,6 @@ std::filesystem::path PrivateTempDir::create(std::string& error) {
   return {};
 }
 
-void PrivateTempDir::remove() noexcept {
-  if (folder.empty()) return;
-  lock = FileDescriptor();  // an open file cannot be deleted here, so the lock goes first
-  std::error_code ignored;
-  std::filesystem::remove_all(folder, ignored);
-  folder.clear();
-}
-
 // GetTempPathW reads TMP first and SQLite asks GetTempPathW; TEMP is set alike for
 // programs that read it.
 bool useTemporaryDirectory(const std::filesystem::path& folder, std::string& error) {
