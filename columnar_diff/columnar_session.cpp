@@ -7,6 +7,7 @@
 
 #include "columnar_diff/columnar_engine.h"
 #include "columnar_diff/columnar_structure.h"
+#include "columnar_diff/csv_exact_read.h"
 #include "columnar_diff/space_shortage.h"
 #include "platform/file_stat.h"
 #include "text/ascii_case.h"
@@ -176,9 +177,7 @@ bool inspectFile(ColumnarSession& session, const std::string& path, const std::s
   if (kind == "parquet") {
     table.source = "read_parquet(" + file + ")";
   } else {
-    if (!session.run("CREATE OR REPLACE TEMP TABLE " + copyName + " AS SELECT * FROM read_csv_auto(" + file + ")", nullptr,
-                     error))
-      return false;
+    if (!readCsvExactly(session, file, copyName, error)) return false;
     table.source = copyName;
   }
   if (!describeColumns(session, table.source, table.columns, error)) return false;
