@@ -158,26 +158,39 @@ bool inspectDatabase(ColumnarSession& session, const std::string& path, const st
   return true;
 }
 
-// A Parquet or CSV file as the single table "data"; returns false and sets `error` when the
-// file cannot be read. A CSV file is parsed once, into the temporary table `copyName` that
-// every later statement reads; a Parquet file is read in place, by row group.
+// Given a folder, the file readers would read every file inside it as one table.
+bool isFolder(const std::string& path, std::string& error) {
+  std::error_code statusError;
+  if (!std::filesystem::is_directory(path, statusError)) return false;
+  error = "Not a file: " + path;
+  return true;
+}
+
+// A CSV file parsed once, into the temporary table `copyName` that every later statement
+// reads, its numeric-looking columns still text and measured into `numbers`.
+bool readCsvFile(ColumnarSession& session, const std::string& path, const std::string& copyName,
+                 std::vector<CsvNumberColumn>& numbers, std::string& error) {
+  if (isFolder(path, error)) return false;
+  return readCsvAsText(session, text::quoteLiteral(readerPath(path)), copyName, numbers, error);
+}
+
+// A Parquet file, or a CSV file read by readCsvFile, as the single table "data"; returns
+// false and sets `error` when the file cannot be read. A Parquet file is read in place, by
+// row group; the CSV copy's measured columns get their types here (`otherNumbers`: the
+// other side's measures when it is CSV too, else null).
 bool inspectFile(ColumnarSession& session, const std::string& path, const std::string& kind, const std::string& copyName,
+                 const std::vector<CsvNumberColumn>& numbers, const std::vector<CsvNumberColumn>* otherNumbers,
                  std::vector<ColumnarTable>& tables, std::string& error) {
   tables.clear();
-  // Given a folder, the CSV reader would read every file inside it as one table.
-  std::error_code statusError;
-  if (std::filesystem::is_directory(path, statusError)) {
-    error = "Not a file: " + path;
-    return false;
-  }
   ColumnarTable table;
   table.name = "data";
   table.kind = "table";
   const std::string file = text::quoteLiteral(readerPath(path));
   if (kind == "parquet") {
+    if (isFolder(path, error)) return false;
     table.source = "read_parquet(" + file + ")";
   } else {
-    if (!readCsvExactly(session, file, copyName, error)) return false;
+    if (!typeCsvNumbers(session, copyName, numbers, otherNumbers, error)) return false;
     table.source = copyName;
   }
   if (!describeColumns(session, table.source, table.columns, error)) return false;
@@ -292,6 +305,9 @@ bool configureDatabase(ColumnarSession& session, std::string& error) {
   return true;
 }
 
+// The temporary table holding a CSV side's rows.
+std::string copyName(const char* alias) { return "__zt_" + std::string(alias); }
+
 // Reads both sides into the open session and pairs their tables; a failure leaves the
 // session for the caller to close. DuckDB forgets an interrupt once the query it stopped is
 // over, so a cancel raised between two statements is caught at the next step.
@@ -312,10 +328,24 @@ Json inspectPair(ColumnarSession& session, const std::string& leftPath, const st
   };
   const SideToOpen sides[] = {{leftPath, session.leftKind, "src_l", "Left: ", session.leftTables},
                               {rightPath, session.rightKind, "src_r", "Right: ", session.rightTables}};
-  for (const SideToOpen& side : sides) {
+  // Both CSV files are read and measured before either is typed, so that a column shared
+  // by two CSV files takes one type on both sides.
+  std::vector<CsvNumberColumn> numbers[2];
+  for (std::size_t index = 0; index < 2; ++index) {
+    const SideToOpen& side = sides[index];
+    if (side.kind != "csv") continue;
+    if (!readCsvFile(session, side.path, copyName(side.alias), numbers[index], error))
+      return failure("INSPECT_FAILED", side.label + explainSpaceShortage("read " + side.path, error));
+    if (CancelSignal::raised(cancel)) return failure("INSPECT_FAILED", kCancelledMessage);
+  }
+  const bool bothCsv = session.leftKind == "csv" && session.rightKind == "csv";
+  for (std::size_t index = 0; index < 2; ++index) {
+    const SideToOpen& side = sides[index];
     const bool inspected =
-        side.kind == "duckdb" ? inspectDatabase(session, side.path, side.alias, side.tables, error)
-                              : inspectFile(session, side.path, side.kind, "__zt_" + std::string(side.alias), side.tables, error);
+        side.kind == "duckdb"
+            ? inspectDatabase(session, side.path, side.alias, side.tables, error)
+            : inspectFile(session, side.path, side.kind, copyName(side.alias), numbers[index],
+                          bothCsv ? &numbers[1 - index] : nullptr, side.tables, error);
     if (!inspected) return failure("INSPECT_FAILED", side.label + explainSpaceShortage("read " + side.path, error));
     if (CancelSignal::raised(cancel)) return failure("INSPECT_FAILED", kCancelledMessage);
   }

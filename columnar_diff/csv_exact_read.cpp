@@ -1,5 +1,6 @@
 #include "columnar_diff/csv_exact_read.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "text/ascii_case.h"
@@ -9,8 +10,8 @@ namespace zt::columnar {
 
 namespace {
 
-// What a column's values need to be held exactly, from the narrowest: a column takes the
-// greatest rank among its values.
+// What a column's values need to be held exactly, from the narrowest: a column needs the
+// greatest of its values' needs.
 enum NumberRank { kNoValue = 0, kBigint = 1, kHugeint = 2, kUhugeint = 3, kDouble = 4, kText = 5 };
 
 // The digits of a number's text without the exponent, sign, point and the zeros at either
@@ -43,36 +44,33 @@ bool numericGuess(const std::string& type) {
   return lower == "bigint" || lower == "double";
 }
 
-struct GuessedColumn {
-  std::string name;
-  std::string type;
-};
-
 }  // namespace
 
-bool readCsvExactly(const ColumnarSession& session, const std::string& fileLiteral, const std::string& copyName,
-                    std::string& error) {
+bool readCsvAsText(const ColumnarSession& session, const std::string& fileLiteral, const std::string& copyName,
+                   std::vector<CsvNumberColumn>& numbers, std::string& error) {
   const std::string reader = "read_csv_auto(" + fileLiteral;
-  std::vector<GuessedColumn> numeric;
+  numbers.clear();
   {
     // Describing runs only the reader's detection, on its sample.
     DuckDbResult result(session.binding);
     if (!session.run("DESCRIBE SELECT * FROM " + reader + ")", &result, error)) return false;
     for (DuckDbIndex row = 0; row < result.rowCount(); ++row) {
-      GuessedColumn column{session.binding.cellText(result, 0, row), session.binding.cellText(result, 1, row)};
-      if (numericGuess(column.type)) numeric.push_back(std::move(column));
+      CsvNumberColumn column;
+      column.name = session.binding.cellText(result, 0, row);
+      column.guessedType = session.binding.cellText(result, 1, row);
+      if (numericGuess(column.guessedType)) numbers.push_back(std::move(column));
     }
   }
-  if (numeric.empty())
+  if (numbers.empty())
     return session.run("CREATE OR REPLACE TEMP TABLE " + copyName + " AS SELECT * FROM " + reader + ")", nullptr, error);
 
   std::string types;
-  std::string ranks;
-  for (const GuessedColumn& column : numeric) {
+  std::string needs;
+  for (const CsvNumberColumn& column : numbers) {
     const std::string quoted = text::quoteIdentifier(column.name);
     types += (types.empty() ? "" : ", ") + text::quoteLiteral(column.name) + ": 'VARCHAR'";
-    // A negative value rules out UHUGEINT; in a column of integers a '-' is a sign.
-    ranks += (ranks.empty() ? "" : ", ") + std::string("max(") + rankOf(quoted) + "), bool_or(contains(" + quoted +
+    // In a column of integers a '-' is a sign, and a negative value rules out UHUGEINT.
+    needs += (needs.empty() ? "" : ", ") + std::string("max(") + rankOf(quoted) + "), bool_or(contains(" + quoted +
              ", '-'))";
   }
   if (!session.run("CREATE OR REPLACE TEMP TABLE " + copyName + " AS SELECT * FROM " + reader + ", types = {" + types +
@@ -81,15 +79,32 @@ bool readCsvExactly(const ColumnarSession& session, const std::string& fileLiter
     return false;
 
   DuckDbResult result(session.binding);
-  if (!session.run("SELECT " + ranks + " FROM " + copyName, &result, error)) return false;
-  for (std::size_t index = 0; index < numeric.size(); ++index) {
+  if (!session.run("SELECT " + needs + " FROM " + copyName, &result, error)) return false;
+  for (std::size_t index = 0; index < numbers.size(); ++index) {
     const DuckDbIndex column = static_cast<DuckDbIndex>(2 * index);
-    const std::string rankText = session.binding.cellText(result, column, 0);
-    const int rank = rankText.size() == 1 ? rankText[0] - '0' : kNoValue;  // NULL: no rows
-    const bool negative = session.binding.cellText(result, column + 1, 0) == "true";
+    const std::string need = session.binding.cellText(result, column, 0);
+    numbers[index].need = need.size() == 1 ? need[0] - '0' : kNoValue;  // NULL: no rows
+    numbers[index].negative = session.binding.cellText(result, column + 1, 0) == "true";
+  }
+  return true;
+}
+
+bool typeCsvNumbers(const ColumnarSession& session, const std::string& copyName,
+                    const std::vector<CsvNumberColumn>& numbers, const std::vector<CsvNumberColumn>* otherSide,
+                    std::string& error) {
+  for (const CsvNumberColumn& column : numbers) {
+    int need = column.need;
+    bool negative = column.negative;
+    if (otherSide) {
+      for (const CsvNumberColumn& other : *otherSide) {
+        if (other.name != column.name) continue;
+        need = std::max(need, other.need);
+        negative = negative || other.negative;
+      }
+    }
     std::string type;
-    switch (rank) {
-      case kNoValue: type = numeric[index].type; break;
+    switch (need) {
+      case kNoValue: type = column.guessedType; break;
       case kBigint: type = "BIGINT"; break;
       case kHugeint: type = "HUGEINT"; break;
       case kUhugeint: type = negative ? "" : "UHUGEINT"; break;
@@ -98,7 +113,7 @@ bool readCsvExactly(const ColumnarSession& session, const std::string& fileLiter
     }
     if (type.empty()) continue;  // kept as text
     // Altering one column rewrites only that column.
-    if (!session.run("ALTER TABLE " + copyName + " ALTER COLUMN " + text::quoteIdentifier(numeric[index].name) +
+    if (!session.run("ALTER TABLE " + copyName + " ALTER COLUMN " + text::quoteIdentifier(column.name) +
                          " SET DATA TYPE " + type,
                      nullptr, error))
       return false;

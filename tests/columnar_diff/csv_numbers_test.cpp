@@ -75,6 +75,8 @@ TEST(ColumnarCsvNumbers, ValuesBeyondADoubleCompareByEveryDigit) {
        csvText(kLong, "5", {{kLong, "12345678901234567891"}}), "HUGEINT", counts(kLong - 1, 1, 0, 0)},
       {"a long decimal after the sample of short ones", csvText(kLong, "0.5", {{kLong - 1, "0.12345678901234567891"}}),
        csvText(kLong, "0.5", {{kLong - 1, "0.12345678901234567892"}}), "VARCHAR", counts(kLong - 1, 1, 0, 0)},
+      {"a fraction after the sample of integers, which the guessed BIGINT would round to 2",
+       csvText(kLong, "5", {{kLong, "1.5"}}), csvText(kLong, "5", {{kLong, "2"}}), "DOUBLE", counts(kLong - 1, 1, 0, 0)},
       {"a word after the sample of integers", csvText(kLong, "5", {{kLong, "n/a"}}), csvText(kLong, "5", {{kLong, "n/b"}}),
        "VARCHAR", counts(kLong - 1, 1, 0, 0)},
   };
