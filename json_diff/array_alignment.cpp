@@ -24,6 +24,9 @@ constexpr std::uint64_t kSimilarityProductLimit = 2501;
 constexpr double kSimilarityThreshold = 0.4;
 constexpr double kTolerance = 1e-12;
 constexpr std::uint32_t kSimilarityChildren = 64;
+// How much of an element's text memberTable asks for ahead, a cache line at a time.
+constexpr std::uint64_t kPrefetchedTextBytes = 512;
+constexpr std::uint64_t kCacheLineBytes = 64;
 // A key's uniqueness test holds a table of up to four 16-byte slots and a hash per value.
 constexpr std::size_t kKeyTestBytesPerValue = 72;
 constexpr std::size_t kKeyTestBytes = std::size_t{192} << 20;
@@ -339,6 +342,13 @@ std::vector<std::vector<std::uint32_t>> memberTable(const JsonDocument& document
   forEachChunk(elements.size(), [&](std::size_t begin, std::size_t end) {
     for (std::size_t e = begin; e < end; ++e) {
       if (e + kPrefetchDistance < end) prefetchNode(document, elements[e + kPrefetchDistance]);
+      // The keys are read from the element's text, which lies far from the last one's: its
+      // first lines are asked for once its record has arrived.
+      if (const std::size_t soon = e + kPrefetchDistance / 2; soon < end) {
+        const JsonNode element = document.nodes[elements[soon]];
+        const std::uint64_t last = std::min(element.valueEnd, element.valueStart + kPrefetchedTextBytes);
+        for (std::uint64_t at = element.valueStart; at < last; at += kCacheLineBytes) prefetchText(document, at);
+      }
       for (const std::uint32_t member : document.children(elements[e])) {
         const JsonNode& node = document.nodes[member];
         if (node.isContainer()) continue;

@@ -1,5 +1,6 @@
 #include "json_diff/scalar_values.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -18,6 +19,16 @@ double numberTextValue(std::string_view text) {
   (void)end;
   if (error != std::errc()) return 0;
   return value == 0.0 ? 0.0 : value;
+}
+
+// A JSON integer of at most 15 digits is below 2^53 and already written as its canonical
+// text ("-0" aside, which reads as 0): key values are mostly such, and converting millions
+// of them to doubles and back is most of what listing their texts costs.
+bool isCanonicalInteger(std::string_view text) {
+  const std::size_t digits = text.size() - (!text.empty() && text.front() == '-' ? 1 : 0);
+  if (digits == 0 || digits > 15 || text == "-0") return false;
+  return std::all_of(text.end() - static_cast<std::ptrdiff_t>(digits), text.end(),
+                     [](char c) { return c >= '0' && c <= '9'; });
 }
 
 }  // namespace
@@ -61,6 +72,7 @@ std::string valueText(const JsonDocument& document, std::uint32_t node) {
       return std::string(document.rawText(value));
     case NodeKind::Number: {
       const std::string_view text = document.rawText(value);
+      if (isCanonicalInteger(text)) return std::string(text);
       if (!value.hasFlag(node_flag::kBigInteger) && !value.hasFlag(node_flag::kRawNumber)) {
         const double number = numberTextValue(text);
         if (std::isfinite(number) && std::trunc(number) == number && std::fabs(number) < kTwoPow53) {

@@ -364,33 +364,48 @@ class TreeMatcher {
         attached.emplace_back(lastLeft, j);
       }
     }
-    std::string label;
-    auto rowFor = [&](std::uint32_t leftNode, std::uint32_t rightNode, const std::string& value) {
-      label.assign(field).append("=").append(value);
-      plans.push_back(childPlan(leftNode, rightNode, row.id, "[", label, "]"));
-    };
     leftIndex.release();
     std::vector<std::uint64_t>().swap(leftPositions);
     std::stable_sort(attached.begin(), attached.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
-    std::size_t nextAttached = 0;
-    reserveFaulted(plans, left.size() + leading.size() + attached.size());
-    for (std::size_t j : leading) rowFor(kNoIndex, right[j], rightValues[j]);
     bool orderDiffers = false;
     std::size_t previousMatched = SIZE_MAX;
-    for (std::size_t i = 0; i < left.size(); ++i) {
-      const std::uint32_t found = rightOfLeft[i];
-      const std::uint32_t rightNode = found == kNoIndex ? kNoIndex : right[found];
-      if (found != kNoIndex) {
-        if (previousMatched != SIZE_MAX && found < previousMatched) orderDiffers = true;
-        previousMatched = found;
-      }
-      rowFor(left[i], rightNode, leftValues[i]);
-      for (; nextAttached < attached.size() && attached[nextAttached].first == i; ++nextAttached) {
-        const std::size_t j = attached[nextAttached].second;
-        rowFor(kNoIndex, right[j], rightValues[j]);
-      }
+    for (const std::uint32_t found : rightOfLeft) {
+      if (found == kNoIndex) continue;
+      if (previousMatched != SIZE_MAX && found < previousMatched) orderDiffers = true;
+      previousMatched = found;
     }
+    // The plans: the leading right-only elements, then each left element followed by the
+    // right-only elements attached to it. Each plan's place is known from the counts before
+    // it, so ranges of left elements write theirs at once.
+    const std::size_t base = plans.size();
+    reserveFaulted(plans, left.size() + leading.size() + attached.size());
+    plans.resize(base + left.size() + leading.size() + attached.size());
+    const auto planFor = [&](std::string& label, std::uint32_t leftNode, std::uint32_t rightNode,
+                             const std::string& value) {
+      label.assign(field).append("=").append(value);
+      return childPlan(leftNode, rightNode, row.id, "[", label, "]");
+    };
+    std::string leadingLabel;
+    for (std::size_t k = 0; k < leading.size(); ++k) {
+      plans[base + k] = planFor(leadingLabel, kNoIndex, right[leading[k]], rightValues[leading[k]]);
+    }
+    forEachChunk(left.size(), [&](std::size_t begin, std::size_t end) {
+      std::size_t nextAttached = static_cast<std::size_t>(
+          std::lower_bound(attached.begin(), attached.end(), begin,
+                           [](const auto& entry, std::size_t i) { return entry.first < i; }) -
+          attached.begin());
+      std::size_t at = base + leading.size() + begin + nextAttached;
+      std::string label;
+      for (std::size_t i = begin; i < end; ++i) {
+        const std::uint32_t found = rightOfLeft[i];
+        plans[at++] = planFor(label, left[i], found == kNoIndex ? kNoIndex : right[found], leftValues[i]);
+        for (; nextAttached < attached.size() && attached[nextAttached].first == i; ++nextAttached) {
+          const std::size_t j = attached[nextAttached].second;
+          plans[at++] = planFor(label, kNoIndex, right[j], rightValues[j]);
+        }
+      }
+    });
     return orderDiffers;
   }
 

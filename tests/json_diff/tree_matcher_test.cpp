@@ -1,5 +1,7 @@
 #include "json_diff/tree_matcher.h"
 
+#include <sstream>
+
 #include <gtest/gtest.h>
 
 #include "json_diff/array_alignment.h"
@@ -221,6 +223,36 @@ TEST(TreeMatcher, LongKeyedArraysMatchAsShortOnesDo) {
   EXPECT_EQ(session.rows[session.findRow("$[id=60000]")].status, RowStatus::Same);
   // The new record comes before any matched one on the right, so it leads the list.
   EXPECT_EQ(session.rows[session.childRows[root.firstChildRow]].label, "id=-1");
+}
+
+// A long array's pairs are listed in ranges at once: right-only elements still follow the
+// matched element before them, across every range's edges, and a removed one keeps its place.
+TEST(TreeMatcher, LongKeyedArraysKeepRightOnlyElementsInPlace) {
+  const int count = 120000;
+  std::string left = "[";
+  std::string right = "[";
+  std::vector<std::string> expected;
+  for (int i = 0; i < count; ++i) {
+    const std::string record = R"({"id":)" + std::to_string(i) + "}";
+    left += (i == 0 ? "" : ",") + record;
+    expected.push_back("id=" + std::to_string(i) + (i == 5 ? ":leftOnly" : ":same"));
+    if (i != 5) right += (right.size() == 1 ? "" : ",") + record;
+    if (i % 1000 == 999) {
+      right += R"(,{"id":-)" + std::to_string(i + 1) + "}";
+      expected.push_back("id=-" + std::to_string(i + 1) + ":rightOnly");
+    }
+  }
+  JsonSession session;
+  loadSession(session, left + "]", right + "]");
+  // Child by child: a failure names the first one out of place.
+  std::istringstream listed(childrenOf(session, "$"));
+  std::size_t at = 0;
+  for (std::string child; listed >> child; ++at) {
+    ASSERT_LT(at, expected.size());
+    ASSERT_EQ(child, expected[at]) << "child " << at;
+  }
+  EXPECT_EQ(at, expected.size());
+  EXPECT_FALSE(session.arrayMatches[session.rows[session.rootRow].arrayMatch].orderDiffers);
 }
 
 // A key is a candidate only when no value repeats on either side, however far in the
