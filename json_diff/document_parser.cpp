@@ -821,8 +821,10 @@ struct StreamPiece {
 };
 
 // Appends the pieces' stores to the document's, in order, each with its node, child and
-// text indices moved past the ones before it; the pieces' stores are emptied. The copies
-// run at once, a thread a piece. False at the store's limits.
+// text indices moved past the ones before it, and enters the escaped strings of all (the
+// document's own in `escaped`) in its map; the pieces' stores are emptied. The copies run
+// at once, a thread a piece, and beside the map's filling. False at the store's limits,
+// before anything changed.
 bool mergePieces(JsonDocument& document, std::vector<StreamPiece*>& pieces, StreamRecords& records,
                  std::vector<std::pair<std::uint32_t, std::uint32_t>>& escaped) {
   struct Bases {
@@ -848,11 +850,24 @@ bool mergePieces(JsonDocument& document, std::vector<StreamPiece*>& pieces, Stre
     escapedCount += piece->escaped.size();
     if (nodeCount > kMaxIndex || childCount > kMaxIndex || decodedCount > kMaxIndex) return false;
   }
-  document.nodes.appendShifted(parts);
-  document.childIndex.resize(childCount);
-  std::vector<std::function<void()>> copies;
+  records.nodes.reserve(recordCount);
+  records.hashes.reserve(recordCount);
+  escaped.reserve(escapedCount);
   for (std::size_t p = 0; p < pieces.size(); ++p) {
-    copies.emplace_back([&, p] {
+    StreamPiece& piece = *pieces[p];
+    document.decodedStrings.appendAll(std::move(piece.store.decodedStrings));
+    for (const auto& [node, decoded] : piece.escaped) escaped.emplace_back(node + bases[p].node, decoded + bases[p].decoded);
+    for (const std::uint32_t record : piece.records.nodes) records.nodes.push_back(record + bases[p].node);
+    records.hashes.insert(records.hashes.end(), piece.records.hashes.begin(), piece.records.hashes.end());
+    piece.records = {};
+    piece.escaped = {};
+  }
+  document.childIndex.resize(childCount);
+  std::vector<std::function<void()>> work;
+  work.emplace_back([&] { document.nodes.appendShifted(parts); });
+  work.emplace_back([&] { enterEscapedStrings(document, escaped); });
+  for (std::size_t p = 0; p < pieces.size(); ++p) {
+    work.emplace_back([&, p] {
       // Copied a block at a time, each block's pages handed back once it is copied.
       std::vector<std::uint32_t>& from = pieces[p]->store.childIndex;
       std::uint32_t* to = document.childIndex.data() + bases[p].child;
@@ -866,20 +881,8 @@ bool mergePieces(JsonDocument& document, std::vector<StreamPiece*>& pieces, Stre
       std::vector<std::uint32_t>().swap(from);
     });
   }
-  runTogether(copies);
-  records.nodes.reserve(recordCount);
-  records.hashes.reserve(recordCount);
-  escaped.reserve(escapedCount);
-  for (std::size_t p = 0; p < pieces.size(); ++p) {
-    StreamPiece& piece = *pieces[p];
-    document.decodedStrings.appendAll(std::move(piece.store.decodedStrings));
-    for (const auto& [node, decoded] : piece.escaped) escaped.emplace_back(node + bases[p].node, decoded + bases[p].decoded);
-    for (const std::uint32_t record : piece.records.nodes) records.nodes.push_back(record + bases[p].node);
-    records.hashes.insert(records.hashes.end(), piece.records.hashes.begin(), piece.records.hashes.end());
-    piece.store.clearNodeStore();
-    piece.records = {};
-    piece.escaped = {};
-  }
+  runTogether(work);
+  for (StreamPiece* piece : pieces) piece->store.clearNodeStore();
   return true;
 }
 
@@ -908,7 +911,6 @@ bool readStreamInPieces(JsonDocument& document, ondemand::parser& parser, const 
     pieces[p].count = to - from;
     from = to;
   }
-  const std::size_t batchSize = std::max<std::size_t>(1'048'576, longestLine(parsed) + 65'536);
   startStreamRoot(document, all.size());
   std::vector<std::function<void()>> work;
   for (std::size_t p = 0; p < pieceCount; ++p) {
@@ -930,6 +932,10 @@ bool readStreamInPieces(JsonDocument& document, ondemand::parser& parser, const 
         // crowd the processors.
         const bool threaded = pieceParser.threaded;
         pieceParser.threaded = false;
+        // Room for the piece's longest line, found here: on a side of gigabytes the search
+        // alone takes a noticeable part of the reading.
+        const std::size_t batchSize =
+            std::max<std::size_t>(1'048'576, longestLine(parsed.substr(piece.from, piece.count)) + 65'536);
         piece.ok = !readRecords(builder, pieceParser, all, bom, piece.from, piece.count, batchSize, piece.records);
         pieceParser.threaded = threaded;
         piece.escaped = builder.finishPiece();
@@ -950,7 +956,6 @@ bool readStreamInPieces(JsonDocument& document, ondemand::parser& parser, const 
     document.clearNodeStore();
     return false;
   }
-  enterEscapedStrings(document, escaped);
   document.readPieces = pieceCount;
   return true;
 }
@@ -1143,7 +1148,6 @@ bool readArrayInPieces(JsonDocument& document, std::size_t rootStart, const Stor
   for (const std::uint64_t hash : elements.hashes) hasher.add(hash);
   root.hash = hasher.finish();
   document.nodes.store(0, root);
-  enterEscapedStrings(document, escaped);
   document.root = 0;
   document.isNdjson = false;
   document.readPieces = pieces.size();
