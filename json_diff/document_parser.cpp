@@ -896,7 +896,7 @@ bool readStreamInPieces(JsonDocument& document, ondemand::parser& parser, const 
   const std::size_t bom = document.text.bomLength();
   const std::string_view parsed = all.substr(bom);
   if (shape.pieceBytes == 0) return false;
-  const std::size_t pieceCount = std::min<std::size_t>(parsed.size() / shape.pieceBytes, threadsPerSide());
+  const std::size_t pieceCount = std::min<std::size_t>(parsed.size() / shape.pieceBytes, streamThreadsPerSide());
   if (pieceCount < 2) return false;
   std::vector<StreamPiece> pieces(pieceCount);
   std::size_t from = 0;

@@ -10,6 +10,7 @@ namespace zt::json {
 namespace {
 // Threads per side: both sides of an array run at once, each with this many ranges.
 constexpr std::size_t kMostChunks = 4;
+constexpr std::size_t kMostStreamPieces = 8;
 }  // namespace
 
 void runTogether(const std::vector<std::function<void()>>& pieces) {
@@ -49,6 +50,11 @@ void runTogether(const std::vector<std::function<void()>>& pieces) {
 std::size_t threadsPerSide() {
   const std::size_t processors = std::max<unsigned>(1, std::thread::hardware_concurrency());
   return std::clamp<std::size_t>(processors / 2, 1, kMostChunks);
+}
+
+std::size_t streamThreadsPerSide() {
+  const std::size_t processors = std::max<unsigned>(1, std::thread::hardware_concurrency());
+  return std::clamp<std::size_t>(processors / 2, 1, kMostStreamPieces);
 }
 
 std::size_t chunkCount(std::size_t count) {

@@ -21,6 +21,11 @@ void runTogether(const std::vector<std::function<void()>>& pieces);
 // How many threads one side's work may use while the other side's runs beside.
 std::size_t threadsPerSide();
 
+// How many pieces one side's stream of records is read in at once while the other side's
+// is read beside: half the processors, and more of them than threadsPerSide() allows, since
+// reading records needs little memory per piece and keeps scaling where matching stops.
+std::size_t streamThreadsPerSide();
+
 // How many ranges forEachChunk makes: none below kElementsPerChunk elements a range, and
 // no more than threadsPerSide().
 std::size_t chunkCount(std::size_t count);
