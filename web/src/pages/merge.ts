@@ -99,6 +99,10 @@ async function start(): Promise<void> {
     if (index < 0) return;
     state.current = index;
     const conflict = view.state.field(conflictField)[index];
+    // The sides first: placing the result's cursor makes WebKit lay the page out there and
+    // then, so it lays out the sides' new lines in the same pass rather than in another.
+    showLine(localView, conflict.region.localLine);
+    showLine(remoteView, conflict.region.remoteLine);
     stepping = true;
     try {
       // In the middle, as the sides show it, rather than at the nearest edge.
@@ -106,8 +110,6 @@ async function start(): Promise<void> {
     } finally {
       stepping = false;
     }
-    showLine(localView, conflict.region.localLine);
-    showLine(remoteView, conflict.region.remoteLine);
     // Whether the editor holds the keyboard, not whether the window is focused: focusing an
     // editor that already has it costs a layout of all three panes at every step.
     if (document.activeElement !== view.contentDOM) view.focus();
