@@ -61,8 +61,6 @@ TEST(ColumnarSpill, ALargeCsvSpillsIntoThePrivateFolderGoneAtClose) {
   EXPECT_EQ(opened["items"][0]["records"], Json::array({1500000, 1500000}));
   const std::filesystem::path spill = session.spillFolder.path();
   ASSERT_FALSE(spill.empty());
-  EXPECT_TRUE(std::filesystem::equivalent(spill.parent_path(), platform::temporaryBase()));
-  EXPECT_TRUE(zt::testing::onlyThisUserMayEnter(spill));
 
   std::vector<std::filesystem::path> spilled = temporaryFiles(session);
   ASSERT_FALSE(spilled.empty()) << "the copy fitted in memory: nothing was spilled";
@@ -93,6 +91,22 @@ TEST(ColumnarSpill, ALargeCsvSpillsIntoThePrivateFolderGoneAtClose) {
 
   std::filesystem::current_path(previous);
   EXPECT_TRUE(isEmptyFolder(working));
+}
+
+// Apart from the spilling itself: Wine cannot show a folder's access list.
+TEST(ColumnarSpill, TheSpillFolderIsPrivateUnderTheTemporaryBase) {
+  TempFolder folder;
+  FixtureWriter writer;
+  const std::string csv = folder.file("small.csv");
+  writer.csv(csv, "SELECT i FROM range(10) t(i)");
+  ColumnarSession session(testing::runtimeBinding());
+  ASSERT_EQ(openColumnar(session, csv, csv)["kind"], "ok");
+  const std::filesystem::path spill = session.spillFolder.path();
+  ASSERT_FALSE(spill.empty());
+  // Made from the base, so compared as written: equivalent() cannot open folders under Wine.
+  EXPECT_EQ(spill.parent_path() / "", platform::temporaryBase() / "");
+  EXPECT_TRUE(zt::testing::onlyThisUserMayEnter(spill));
+  closeSession(session);
 }
 
 struct ShortageCase {
