@@ -49,6 +49,11 @@ bool numericType(const std::string& type) {
   return false;
 }
 
+bool integerType(const std::string& type) {
+  const std::string base = text::lowerAscii(type);
+  return numericType(base) && base.find("int") != std::string::npos;
+}
+
 // Left columns in their order, then the right-only ones; each with the reason it is or is
 // not compared.
 void buildPlan(ColumnarDiffState& diff, const ColumnarTable& left, const ColumnarTable& right,
@@ -78,8 +83,13 @@ void buildPlan(ColumnarDiffState& diff, const ColumnarTable& left, const Columna
     else if (contains(options.ignoreColumns, name)) role = "ignored";
     else if (!shared && options.sharedColumnsOnly) role = "oneSided";
     diff.columnRoles.push_back(role);
-    diff.tolerant.push_back(shared && options.numericTolerance > 0 && numericType(findColumn(left, name)->type) &&
-                            numericType(findColumn(right, name)->type));
+    const std::string leftType = shared ? findColumn(left, name)->type : "";
+    const std::string rightType = shared ? findColumn(right, name)->type : "";
+    // Integers less than one apart are the same integer: compared exactly, since as doubles
+    // with the rounding allowance 20-digit ids, or 10^12 and 10^12 + 1, would pass.
+    const bool exactIntegers = integerType(leftType) && integerType(rightType) && options.numericTolerance < 1;
+    diff.tolerant.push_back(shared && options.numericTolerance > 0 && numericType(leftType) &&
+                            numericType(rightType) && !exactIntegers);
   }
 }
 
