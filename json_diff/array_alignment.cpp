@@ -30,6 +30,7 @@ constexpr std::uint64_t kCacheLineBytes = 64;
 // A key's uniqueness test holds a table of up to four 16-byte slots and a hash per value.
 constexpr std::size_t kKeyTestBytesPerValue = 72;
 constexpr std::size_t kKeyTestBytes = std::size_t{192} << 20;
+constexpr std::size_t kParallelKeyTests = 1'000'000;  // elements
 
 int keyRank(std::string_view key) {
   const std::string lower = text::lowerAscii(key);
@@ -423,9 +424,11 @@ std::vector<std::string> keyCandidates(const JsonDocument& leftDocument, const E
       // The keys' tests are independent, and a key whose values are all different costs a
       // pass over them: on a long array several keys are tested at once, each worker with a
       // table of its own (the keys that repeat early cost nothing). The workers' tables stay
-      // within kKeyTestBytes a side, far below what the rows made afterwards hold.
+      // within kKeyTestBytes a side, far below what the rows made afterwards hold. Shorter
+      // arrays test their keys here: memory a worker frees stays with its thread, which on
+      // them would cost more resident memory than the time it saves is worth.
       const std::size_t byMemory = kKeyTestBytes / std::max<std::size_t>(1, elements.size() * kKeyTestBytesPerValue);
-      const std::size_t workers = elements.size() < kParallelSides
+      const std::size_t workers = elements.size() < kParallelKeyTests
                                       ? 1
                                       : std::clamp<std::size_t>(byMemory, 1, std::min(group.size(), threadsPerSide()));
       std::atomic<std::size_t> nextKey{0};
