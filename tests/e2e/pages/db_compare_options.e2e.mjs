@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import { readdirSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { Key } from 'selenium-webdriver';
-import { runE2e } from '../harness.mjs';
+import { runE2e, sleep } from '../harness.mjs';
 import { click, fixtureFolder, pressChord, pressKeys, sqlite, sqliteQuery, textOf, waitForBanner, waitForSelector, waitInPage, webFolder } from './page_helpers.mjs';
 
 const folder = fixtureFolder('zentrel-compare-options-e2e-');
@@ -44,10 +44,16 @@ await runE2e('rows tab options, search, copy and cancel', { args: ['--web-dir', 
   // At 900x600 the options and the tools take a line each, and rows stay in view below them.
   await driver.manage().window().setRect({ width: 900, height: 600 });
   await waitInPage(driver, () => innerWidth === 900, 'a window 900 wide');
-  const lines = await driver.executeScript(() => {
+  const measure = () => driver.executeScript(() => {
     const linesOf = (selector) => new Set([...document.querySelectorAll(selector)].filter((part) => part.offsetParent).map((part) => Math.round(part.getBoundingClientRect().top + part.getBoundingClientRect().height / 2))).size;
     return [linesOf('#compare-options .option-row > *'), linesOf('.rows-toolbar > *'), Math.floor(document.querySelector('.row-grid').clientHeight / 26)];
   });
+  // The width arrives before the page is laid out at the new size: measured until it settles.
+  let lines = await measure();
+  for (let waited = 0; waited < 5000 && !(lines[0] === 1 && lines[1] === 1 && lines[2] >= 3); waited += 100) {
+    await sleep(100);
+    lines = await measure();
+  }
   assert.ok(lines[0] === 1 && lines[1] === 1 && lines[2] >= 3, `options on ${lines[0]} lines, tools on ${lines[1]}, ${lines[2]} rows in view`);
   // A tolerance takes the price change away; ignoring "name" the rename.
   await driver.executeScript(() => {
