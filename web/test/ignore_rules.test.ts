@@ -68,6 +68,14 @@ describe('the line diff under rules', () => {
     expect(found.map((hunk) => [hunk.a0, hunk.a1, hunk.b0, hunk.b1])).toEqual(hunks);
   });
 
+  it('matches expressions in either case when the case is ignored', () => {
+    const left = 'BUILT 2024-01-01\nx\n';
+    const right = 'Built 2025-06-30\nx\n';
+    const stamp = active({ patterns: ['^built \\d{4}-'] });
+    expect(diffTexts(left, right, noIgnoring, false, stamp)).toHaveLength(1);
+    expect(diffTexts(left, right, { ...noIgnoring, ignoreCase: true }, false, stamp)).toEqual([]);
+  });
+
   it('keeps a change at the end inside both texts when skipped lines end them', () => {
     // As the editors split them: each text ends in an empty line, which the rule skips.
     const cases: [string, string, number[][]][] = [

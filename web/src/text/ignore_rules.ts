@@ -100,8 +100,9 @@ export function stripComments(line: string, tokens: CommentTokens, inBlock: { op
   return out;
 }
 
-/** What the rules make of a side's lines. */
-export function applyRules(rules: ActiveRules, lineAt: (line: number) => string, count: number): RuledLines {
+/** What the rules make of a side's lines; with `ignoreCase` the expressions match either case, as the lines compare. */
+export function applyRules(rules: ActiveRules, lineAt: (line: number) => string, count: number, ignoreCase = false): RuledLines {
+  const patterns = ignoreCase ? rules.patterns.map((pattern) => (pattern.ignoreCase ? pattern : new RegExp(pattern.source, `${pattern.flags}i`))) : rules.patterns;
   const hidden = new Uint8Array(count);
   const texts: (string | null)[] | null = rules.comments ? new Array(count).fill(null) : null;
   const inBlock = { open: false };
@@ -112,7 +113,7 @@ export function applyRules(rules: ActiveRules, lineAt: (line: number) => string,
       hidden[line] = 1;
       continue;
     }
-    if (rules.patterns.some((pattern) => pattern.test(text))) {
+    if (patterns.some((pattern) => pattern.test(text))) {
       hidden[line] = 1;
       // A skipped line can still open a block comment that later lines are inside.
       if (rules.comments) stripComments(text, rules.comments, inBlock);

@@ -105,7 +105,7 @@ function* keyLines(
   let work = 0;
   for (const [split, side] of [[a, 'a'], [b, 'b']] as const) {
     const lineAt = (line: number) => lineText(split, line);
-    const ruled = rules ? applyRules(rules, lineAt, split.count) : null;
+    const ruled = rules ? applyRules(rules, lineAt, split.count, options.ignoreCase) : null;
     const lines = ruled ? Int32Array.from({ length: split.count }, (_, line) => line).filter((line) => !ruled.hidden[line]) : null;
     const count = lines ? lines.length : split.count;
     const out = new Int32Array(count);
