@@ -113,6 +113,14 @@ int measurePhases(const std::string& left, const std::string& right) {
     std::printf("rss_after_%s=%lld\n", which, residentBytes());
   }
   std::printf("nodes=%zu\n", session.left.nodes.size() + session.right.nodes.size());
+  // What each side's store holds, to see where memory goes.
+  for (const zt::json::JsonDocument* document : {&session.left, &session.right}) {
+    const char* which = document == &session.left ? "left" : "right";
+    std::printf("%s_node_bytes=%zu\n", which, document->nodes.capacity() * zt::json::NodeStore::kRecordBytes);
+    std::printf("%s_child_index_bytes=%zu\n", which, document->childIndex.capacity() * sizeof(std::uint32_t));
+    std::printf("%s_decoded_texts=%zu\n", which, document->decodedStrings.size());
+    std::printf("%s_escaped_strings=%zu\n", which, document->escapedStrings.size());
+  }
   std::printf("mappedBytes=%zu\n", session.left.text.length() + session.right.text.length());
   start = Clock::now();
   zt::json::computeMatch(session);
@@ -121,6 +129,8 @@ int measurePhases(const std::string& left, const std::string& right) {
   std::printf("rss_after_match=%lld\n", residentBytes());
   std::printf("peak_rss=%lld\n", peakResidentBytes());
   std::printf("rows=%zu\n", session.rows.size());
+  std::printf("row_bytes=%zu\n", session.rows.capacity() * sizeof(zt::json::DiffRow));
+  std::printf("child_row_bytes=%zu\n", session.childRows.capacity() * sizeof(std::uint32_t));
   double worst = 0;
   for (int i = 0; i < 5; ++i) {
     start = Clock::now();
