@@ -44,11 +44,11 @@ bool numericGuess(const std::string& type) {
   return lower == "bigint" || lower == "double";
 }
 
-}  // namespace
+// The reader's failure when a value past its sample does not fit the type it guessed.
+bool isConversionError(const std::string& error) { return error.find("Conversion Error") != std::string::npos; }
 
-bool readCsvAsText(const ColumnarSession& session, const std::string& fileLiteral, const std::string& copyName,
-                   std::vector<CsvNumberColumn>& numbers, std::string& error) {
-  const std::string reader = "read_csv_auto(" + fileLiteral;
+bool readWithReader(const ColumnarSession& session, const std::string& reader, const std::string& copyName,
+                    std::vector<CsvNumberColumn>& numbers, std::string& error) {
   numbers.clear();
   {
     // Describing runs only the reader's detection, on its sample.
@@ -87,6 +87,19 @@ bool readCsvAsText(const ColumnarSession& session, const std::string& fileLitera
     numbers[index].negative = session.binding.cellText(result, column + 1, 0) == "true";
   }
   return true;
+}
+
+}  // namespace
+
+bool readCsvAsText(const ColumnarSession& session, const std::string& fileLiteral, const std::string& copyName,
+                   std::vector<CsvNumberColumn>& numbers, std::string& error) {
+  const std::string reader = "read_csv_auto(" + fileLiteral;
+  if (readWithReader(session, reader, copyName, numbers, error)) return true;
+  if (!isConversionError(error)) return false;
+  // A date, time or truth value guessed from the sample, and a later value that is none: the
+  // types are guessed again from every row, which costs a second pass only for such files.
+  error.clear();
+  return readWithReader(session, reader + ", sample_size = -1", copyName, numbers, error);
 }
 
 bool typeCsvNumbers(const ColumnarSession& session, const std::string& copyName,

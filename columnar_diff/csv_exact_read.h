@@ -5,7 +5,9 @@
 // columns it guesses numeric are therefore read as text, measured over all of their values,
 // and then typed: BIGINT, HUGEINT or UHUGEINT when every value is an integer that fits,
 // else DOUBLE when every value is a number a double gives back unchanged, else they stay
-// text and are compared by their text.
+// text and are compared by their text. A file whose other columns (dates, times, truth
+// values) hold a value past the sample that the guessed type cannot take is read again
+// with its types guessed from every row.
 #pragma once
 
 #include <string>

@@ -91,6 +91,31 @@ TEST(ColumnarCsvNumbers, ValuesBeyondADoubleCompareByEveryDigit) {
   }
 }
 
+TEST(ColumnarCsvTypes, AValuePastTheSampleThatTheGuessedTypeCannotHoldStillOpens) {
+  struct Case {
+    std::string name;
+    std::string filler;
+    std::string late;  // on the last line of the left file only
+    std::string type;  // the left column v as read
+  };
+  constexpr int kLong = 30000;
+  const std::vector<Case> cases = {
+      {"a word in a column of truth values", "true", "maybe", "VARCHAR"},
+      {"a word in a column of dates", "2024-01-02", "soon", "VARCHAR"},
+      {"a word in a column of timestamps", "2024-01-02 10:00:00", "later", "VARCHAR"},
+      {"a valid date keeps the guessed type", "2024-01-02", "2024-03-04", "DATE"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OpenedCsv files(csvText(kLong, c.filler, {{kLong, c.late}}), csvText(kLong, c.filler, {}));
+    ASSERT_EQ(files.opened["kind"], "ok") << files.opened.dump();
+    EXPECT_EQ(files.leftType("v"), c.type);
+    const Json summary = compareTables(files.session, "data", "data");
+    ASSERT_FALSE(summary.contains("error")) << summary.dump();
+    EXPECT_EQ(summary["counts"], counts(kLong - 1, 1, 0, 0));
+  }
+}
+
 TEST(ColumnarCsvNumbers, ABigIntegerKeyPairsTheRowsItNames) {
   // The ids differ only in their last digits; read as doubles they would pair the wrong rows.
   const std::string left = "id,v\n12345678901234567890,a\n12345678901234567891,b\n12345678901234567892,c\n";
