@@ -60,6 +60,9 @@ struct ColumnarDiffState {
   std::vector<std::int32_t> rightPositions;  // -1: the right table lacks the column
   std::vector<std::string> columnRoles;      // "compared", "key", "ignored" or "oneSided"
   std::vector<bool> tolerant;                // compared as numbers within `tolerance`
+  // Tolerant columns of integers on both sides: the type their difference is taken in
+  // ("HUGEINT" or "UHUGEINT"), for an exact answer; "" for the other columns.
+  std::vector<std::string> integerType;
   double tolerance = 0;
   std::vector<std::string> keyColumns;       // empty: rows paired by position
   ColumnarRowSource leftRows;

@@ -63,6 +63,7 @@ void buildPlan(ColumnarDiffState& diff, const ColumnarTable& left, const Columna
   diff.rightPositions.clear();
   diff.columnRoles.clear();
   diff.tolerant.clear();
+  diff.integerType.clear();
   diff.tolerance = options.numericTolerance;
   for (std::size_t index = 0; index < left.columns.size(); ++index) {
     diff.diffColumns.push_back(left.columns[index].name);
@@ -85,11 +86,14 @@ void buildPlan(ColumnarDiffState& diff, const ColumnarTable& left, const Columna
     diff.columnRoles.push_back(role);
     const std::string leftType = shared ? findColumn(left, name)->type : "";
     const std::string rightType = shared ? findColumn(right, name)->type : "";
-    // Integers less than one apart are the same integer: compared exactly, since as doubles
-    // with the rounding allowance 20-digit ids, or 10^12 and 10^12 + 1, would pass.
-    const bool exactIntegers = integerType(leftType) && integerType(rightType) && options.numericTolerance < 1;
+    // Integers are compared as integers: as doubles with the rounding allowance 20-digit ids,
+    // or 10^12 and 10^12 + 1, would pass; less than one apart, they are the same integer.
+    const bool integers = integerType(leftType) && integerType(rightType);
+    const bool exactIntegers = integers && options.numericTolerance < 1;
     diff.tolerant.push_back(shared && options.numericTolerance > 0 && numericType(leftType) &&
                             numericType(rightType) && !exactIntegers);
+    const bool unsignedHuge = text::lowerAscii(leftType) == "uhugeint" || text::lowerAscii(rightType) == "uhugeint";
+    diff.integerType.push_back(!diff.tolerant.back() || !integers ? "" : unsignedHuge ? "UHUGEINT" : "HUGEINT");
   }
 }
 
@@ -104,6 +108,15 @@ std::string sqlNumber(double value) {
   return text;
 }
 
+// The greatest integer within the tolerance, as SQL: every double of 2^53 or more is an
+// integer, which "%.0f" writes out exactly; beyond HUGEINT it stays a double.
+std::string integerTolerance(double tolerance) {
+  if (tolerance >= 1.7e38) return sqlNumber(tolerance);
+  char text[48];
+  std::snprintf(text, sizeof text, "%.0f", std::floor(tolerance));
+  return std::string(text) + "::HUGEINT";
+}
+
 std::string changeCondition(const ColumnarDiffState& diff) {
   std::string condition;
   for (std::size_t index = 0; index < diff.diffColumns.size(); ++index) {
@@ -114,6 +127,14 @@ std::string changeCondition(const ColumnarDiffState& diff) {
       condition += "r." + quoted + " IS NOT NULL";
     } else if (diff.rightPositions[index] < 0) {
       condition += "l." + quoted + " IS NOT NULL";
+    } else if (!diff.integerType[index].empty()) {
+      // greatest - least cannot go below zero; TRY turns an overflow, or a negative value
+      // cast to UHUGEINT, into NULL: a difference, since such values are far apart.
+      const std::string leftNumber = "CAST(l." + quoted + " AS " + diff.integerType[index] + ")";
+      const std::string rightNumber = "CAST(r." + quoted + " AS " + diff.integerType[index] + ")";
+      condition += "NOT COALESCE(l." + quoted + " IS NOT DISTINCT FROM r." + quoted + " OR TRY(greatest(" + leftNumber +
+                   ", " + rightNumber + ") - least(" + leftNumber + ", " + rightNumber + ")) <= " +
+                   integerTolerance(diff.tolerance) + ", FALSE)";
     } else if (diff.tolerant[index]) {
       const std::string leftNumber = "CAST(l." + quoted + " AS DOUBLE)";
       const std::string rightNumber = "CAST(r." + quoted + " AS DOUBLE)";
@@ -189,6 +210,44 @@ bool withinTolerance(const Json& left, const Json& right, double tolerance) {
   const double rightNumber = std::strtod(right.get_ref<const std::string&>().c_str(), nullptr);
   return std::fabs(leftNumber - rightNumber) <=
          tolerance + kRoundingAllowanceValue * std::max(std::fabs(leftNumber), std::fabs(rightNumber));
+}
+
+// An integer's text as sign and magnitude; nothing when it is not one or needs more than 128 bits.
+struct WideInteger {
+  bool negative = false;
+  unsigned __int128 magnitude = 0;
+};
+std::optional<WideInteger> parseInteger(const std::string& text) {
+  WideInteger value;
+  std::size_t at = 0;
+  if (at < text.size() && (text[at] == '-' || text[at] == '+')) value.negative = text[at++] == '-';
+  if (at == text.size()) return std::nullopt;
+  constexpr unsigned __int128 kMax = ~static_cast<unsigned __int128>(0);
+  for (; at < text.size(); ++at) {
+    if (text[at] < '0' || text[at] > '9') return std::nullopt;
+    const unsigned digit = static_cast<unsigned>(text[at] - '0');
+    if (value.magnitude > (kMax - digit) / 10) return std::nullopt;
+    value.magnitude = value.magnitude * 10 + digit;
+  }
+  return value;
+}
+
+// The page's twin of the SQL test of integer columns: exact, on the values' text.
+bool withinIntegerTolerance(const Json& left, const Json& right, double tolerance) {
+  if (left.is_null() || right.is_null()) return left == right;
+  const std::optional<WideInteger> a = parseInteger(left.get_ref<const std::string&>());
+  const std::optional<WideInteger> b = parseInteger(right.get_ref<const std::string&>());
+  if (!a || !b) return withinTolerance(left, right, tolerance);
+  constexpr unsigned __int128 kMax = ~static_cast<unsigned __int128>(0);
+  unsigned __int128 distance = 0;
+  if (a->negative == b->negative) {
+    distance = a->magnitude > b->magnitude ? a->magnitude - b->magnitude : b->magnitude - a->magnitude;
+  } else {
+    if (a->magnitude > kMax - b->magnitude) return false;
+    distance = a->magnitude + b->magnitude;
+  }
+  if (tolerance >= 3.4e38) return true;
+  return distance <= static_cast<unsigned __int128>(std::floor(tolerance));
 }
 
 // Text of the planned columns for some rows of one scratch table, keyed by row number;
@@ -502,7 +561,10 @@ Json pageRows(const ColumnarSession& session, std::int64_t offset, std::int64_t 
         if (diff.columnRoles[column] != "compared") continue;
         const Json leftValue = left ? (*left)[column] : Json(nullptr);
         const Json rightValue = right ? (*right)[column] : Json(nullptr);
-        if (diff.tolerant[column] ? !withinTolerance(leftValue, rightValue, diff.tolerance) : leftValue != rightValue)
+        const bool differs = !diff.integerType[column].empty() ? !withinIntegerTolerance(leftValue, rightValue, diff.tolerance)
+                             : diff.tolerant[column]           ? !withinTolerance(leftValue, rightValue, diff.tolerance)
+                                                               : leftValue != rightValue;
+        if (differs)
           changedColumns.push_back(column);
       }
     }
