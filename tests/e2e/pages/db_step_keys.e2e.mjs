@@ -48,6 +48,18 @@ async function fivePresses(driver, what) {
 await runE2e('database page: every quick F7 counts', { args: ['--web-dir', webFolder(), '--left', leftDb, '--right', rightDb] }, async ({ driver }) => {
   await waitInPage(driver, () => !!document.querySelector('#overview tbody tr[data-left="orders"]'), 'the overview');
   await fivePresses(driver, 'the SQLite pair');
+  // As small as 1280x820 at 200%: the tab scrolls, and F7 brings the next difference's row into the window.
+  await driver.manage().window().setRect({ width: 640, height: 410 });
+  await waitInPage(driver, () => innerHeight <= 420 && document.querySelector('.row-grid').getBoundingClientRect().bottom > innerHeight, 'the rows reaching below a short window');
+  await driver.executeScript(() => document.querySelector('.row-grid').focus());
+  await driver.actions().sendKeys(Key.F7).perform();
+  await waitInPage(driver, () => {
+    const row = document.querySelector('.diff-row[aria-selected="true"]');
+    if (row?.dataset.seq !== '12000') return false;
+    const box = row.getBoundingClientRect();
+    return box.top >= 0 && box.bottom <= innerHeight;
+  }, 'the sixth difference in the window');
+  await driver.manage().window().setRect({ width: 1280, height: 820 });
   const csvPage = new URL('db.html', await driver.getCurrentUrl());
   csvPage.search = new URLSearchParams({ left: leftFile, right: rightFile }).toString();
   await driver.get(csvPage.href);

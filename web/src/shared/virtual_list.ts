@@ -123,12 +123,16 @@ export class VirtualList {
     const viewport = this.element.clientHeight;
     const rowHeight = this.options.rowHeight;
     const range = this.visibleRange();
-    if (align === 'nearest' && index > range.first && index < range.first + range.count - 1) return;
-    const rowsInView = Math.max(1, Math.floor(viewport / rowHeight));
-    const topIndex =
-      align === 'center' ? index - Math.floor(rowsInView / 2) : index <= range.first ? index : index - rowsInView + 1;
-    this.element.scrollTop = scrollTopFor(this.total, rowHeight, Math.max(0, topIndex), viewport);
-    this.render();
+    if (align !== 'nearest' || index <= range.first || index >= range.first + range.count - 1) {
+      const rowsInView = Math.max(1, Math.floor(viewport / rowHeight));
+      const topIndex =
+        align === 'center' ? index - Math.floor(rowsInView / 2) : index <= range.first ? index : index - rowsInView + 1;
+      this.element.scrollTop = scrollTopFor(this.total, rowHeight, Math.max(0, topIndex), viewport);
+      this.render();
+    }
+    // In a short window (or zoomed in) the list itself may lie partly outside a scrolled
+    // panel around it: that panel scrolls too, as little as shows the row.
+    this.layer.querySelector<HTMLElement>(`[data-index="${index}"]`)?.scrollIntoView({ block: 'nearest', inline: 'nearest' });
   }
 
   private schedule(): void {
