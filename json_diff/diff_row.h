@@ -1,6 +1,7 @@
 // The merged difference tree: one DiffRow pairs a left node with a right node (either may
 // be absent). Rows live in JsonSession::rows and are only appended until the
-// next computeMatch, so row indices stay valid until then. kNoIndex marks "none".
+// next computeMatch, so row indices stay valid until then. kNoIndex marks "none". A row's
+// id and label are derived when asked for (row_labels.h), not kept: rows are many.
 #pragma once
 
 #include <cstdint>
@@ -16,8 +17,6 @@ enum class RowStatus : std::uint8_t { Same = 0, Changed = 1, Type = 2, LeftOnly 
 enum class ArrayMode : std::uint8_t { Key = 1, Order = 2, Position = 3 };
 
 struct DiffRow {
-  std::string id;     // path-like identifier, "$" for the root
-  std::string label;  // what the user sees
   std::uint32_t parentRow = kNoIndex;
   std::uint32_t leftNode = kNoIndex;
   std::uint32_t rightNode = kNoIndex;

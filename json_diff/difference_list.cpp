@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "json_diff/row_labels.h"
 #include "json_diff/tree_matcher.h"
 
 namespace zt::json {
@@ -37,6 +38,35 @@ std::vector<std::uint32_t> differenceList(const JsonSession& session, const List
   return list;
 }
 
+// The place in list of the first row whose id is `id`, or list.size().
+std::size_t placeOfId(const JsonSession& session, const std::vector<std::uint32_t>& list, const std::string& id) {
+  const std::uint32_t named = session.findRow(id);
+  if (named == kNoIndex) return list.size();
+  // While no two rows share an id, the row found is the only one to look for; else each
+  // listed row's id is derived, its parent's once for a run of siblings.
+  if (!session.rowById.idsRepeat()) {
+    return static_cast<std::size_t>(std::find(list.begin(), list.end(), named) - list.begin());
+  }
+  std::uint32_t parent = kNoIndex;
+  std::string parentId;
+  std::string rowName;
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    const DiffRow& row = session.rows[list[i]];
+    if (row.parentRow == kNoIndex) {
+      if (id == row_names::kRootId) return i;
+      continue;
+    }
+    if (row.parentRow != parent) {
+      parent = row.parentRow;
+      parentId = rowId(session, parent);
+    }
+    rowName = parentId;
+    appendIdTail(session, list[i], rowName);
+    if (rowName == id) return i;
+  }
+  return list.size();
+}
+
 }  // namespace
 
 Json stepToDifference(JsonSession& session, const ListingParameters& parameters, const std::string& currentId,
@@ -49,10 +79,8 @@ Json stepToDifference(JsonSession& session, const ListingParameters& parameters,
   const std::size_t total = list.size();
   std::size_t position = backwards ? total - 1 : 0;
   if (!currentId.empty()) {
-    for (std::size_t i = 0; i < total; ++i) {
-      if (session.rows[list[i]].id != currentId) continue;
+    if (const std::size_t i = placeOfId(session, list, currentId); i < total) {
       position = backwards ? (i + total - 1) % total : (i + 1) % total;
-      break;
     }
   }
   const std::uint32_t targetRow = list[position];
@@ -67,11 +95,11 @@ Json stepToDifference(JsonSession& session, const ListingParameters& parameters,
     ensureExpanded(session, row);
     const std::size_t before = countPassingBefore(session, row, path[i + 1], parameters);
     const std::size_t offset = before / parameters.limit * parameters.limit;
-    const std::string& id = session.rows[row].id;
+    const std::string id = rowId(session, row);
     ancestorIds.push_back(id);
     pages[id] = buildPage(session, row, parameters, offset, parameters.limit);
   }
-  return Json{{"targetId", session.rows[targetRow].id}, {"index", position}, {"total", total},
+  return Json{{"targetId", rowId(session, targetRow)}, {"index", position}, {"total", total},
               {"ancestorIds", ancestorIds}, {"pages", pages}};
 }
 

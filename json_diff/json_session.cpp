@@ -1,6 +1,7 @@
 #include "json_diff/json_session.h"
 
 #include "json_diff/document_parser.h"
+#include "json_diff/row_labels.h"
 #include "json_diff/tree_matcher.h"
 
 namespace zt::json {
@@ -18,7 +19,7 @@ void JsonSession::reset() {
 }
 
 std::uint32_t JsonSession::findRow(const std::string& id) const {
-  return rowById.find(rows, id);
+  return rowById.find(id, [&](std::uint32_t row) { return row < rows.size() && rowId(*this, row) == id; });
 }
 
 std::optional<std::string> JsonSession::reparseAndRematch(Side side) {

@@ -4,6 +4,7 @@
 #include <functional>
 #include <span>
 
+#include "json_diff/row_labels.h"
 #include "json_diff/tree_matcher.h"
 #include "text/ascii_case.h"
 
@@ -97,7 +98,10 @@ bool matchesQuery(const JsonSession& session, std::uint32_t rowIndex, std::strin
   if (loweredQuery.empty()) return true;
   const DiffRow& row = session.rows[rowIndex];
   if (onlyDiff && row.status == RowStatus::Same) return false;
-  if (containsLowered(row.label, loweredQuery)) return true;
+  // Short labels stay in the string itself: no allocation per row searched.
+  std::string label;
+  appendRowLabel(session, rowIndex, label);
+  if (containsLowered(label, loweredQuery)) return true;
   if (isScalarNode(session.left, row.leftNode) &&
       containsLowered(previewText(session.left, row.leftNode), loweredQuery)) {
     return true;
@@ -243,10 +247,13 @@ std::string previewText(const JsonDocument& document, std::uint32_t node) {
   return "\"" + oneLine(document.stringText(node), kPreviewBytes) + "\"";
 }
 
-Json rowJson(const JsonSession& session, std::uint32_t rowIndex, bool onlyDiff) {
+namespace {
+
+// rowJson of a row whose id is known.
+Json namedRowJson(const JsonSession& session, std::uint32_t rowIndex, std::string id, bool onlyDiff) {
   const DiffRow& row = session.rows[rowIndex];
-  Json out{{"id", row.id},
-           {"label", row.label},
+  Json out{{"id", std::move(id)},
+           {"label", rowLabel(session, rowIndex)},
            {"kind", kindName(row.kind)},
            {"status", statusName(row.status)},
            {"hasChildren", hasChildren(session, row, onlyDiff)},
@@ -263,34 +270,56 @@ Json rowJson(const JsonSession& session, std::uint32_t rowIndex, bool onlyDiff) 
   return out;
 }
 
+// The rows of a page, named from their parent's id rather than each from the root up.
+class PageItems {
+ public:
+  PageItems(const JsonSession& session, std::uint32_t parent, bool onlyDiff)
+      : session(session), parentId(rowId(session, parent)), onlyDiff(onlyDiff) {}
+  void add(std::uint32_t child) {
+    std::string id = parentId;
+    appendIdTail(session, child, id);
+    items.push_back(namedRowJson(session, child, std::move(id), onlyDiff));
+  }
+  std::size_t size() const { return items.size(); }
+
+  const JsonSession& session;
+  const std::string parentId;
+  const bool onlyDiff;
+  Json items = Json::array();
+};
+
+}  // namespace
+
+Json rowJson(const JsonSession& session, std::uint32_t rowIndex, bool onlyDiff) {
+  return namedRowJson(session, rowIndex, rowId(session, rowIndex), onlyDiff);
+}
+
 Json buildPage(JsonSession& session, std::uint32_t rowIndex, const ListingParameters& parameters, std::size_t offset,
                std::size_t limit) {
   ensureExpanded(session, rowIndex);
   const DiffRow& row = session.rows[rowIndex];
   const std::uint32_t first = row.firstChildRow;
   const std::uint32_t count = row.childRowCount;
-  Json items = Json::array();
+  PageItems items(session, rowIndex, parameters.onlyDiff);
   std::size_t passing = 0;
   const ListingFilter filter(parameters);
   for (std::uint32_t i = 0; i < count; ++i) {
     const std::uint32_t child = session.childRows[first + i];
     if (!filter.passes(session, child)) continue;
-    if (passing >= offset && items.size() < limit) items.push_back(rowJson(session, child, parameters.onlyDiff));
+    if (passing >= offset && items.size() < limit) items.add(child);
     ++passing;
   }
-  return Json{{"parentId", session.rows[rowIndex].id}, {"totalChildren", count}, {"filteredTotal", passing},
-              {"offset", offset},                      {"limit", limit},         {"items", std::move(items)}};
+  return Json{{"parentId", items.parentId}, {"totalChildren", count}, {"filteredTotal", passing},
+              {"offset", offset},           {"limit", limit},         {"items", std::move(items.items)}};
 }
 
 Json pageOfVisible(const JsonSession& session, std::uint32_t rowIndex, const std::vector<std::uint32_t>& visible,
                    std::size_t offset, std::size_t limit, bool onlyDiff) {
-  Json items = Json::array();
-  for (std::size_t at = offset; at < visible.size() && items.size() < limit; ++at) {
-    items.push_back(rowJson(session, visible[at], onlyDiff));
-  }
+  PageItems items(session, rowIndex, onlyDiff);
+  for (std::size_t at = offset; at < visible.size() && items.size() < limit; ++at) items.add(visible[at]);
   const DiffRow& row = session.rows[rowIndex];
-  return Json{{"parentId", row.id},        {"totalChildren", row.childRowCount}, {"filteredTotal", visible.size()},
-              {"offset", offset},          {"limit", limit},                     {"items", std::move(items)}};
+  return Json{{"parentId", items.parentId}, {"totalChildren", row.childRowCount}, {"filteredTotal", visible.size()},
+              {"offset", offset},           {"limit", limit},                     {"items", std::move(items.items)}};
 }
 
 std::size_t countPassingBefore(JsonSession& session, std::uint32_t rowIndex, std::uint32_t childRow,

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "json_diff/row_labels.h"
 #include "json_diff/tree_matcher.h"
 
 namespace zt::json {
@@ -99,7 +100,7 @@ Json buildSnapshot(JsonSession& session, const SnapshotArguments& arguments, con
     // The opening has already filtered the children of each row it opens; their pages are
     // cut from those lists rather than filtered a second time.
     for (const OpenedRow& opened : openRows(session, parameters)) {
-      const std::string& id = session.rows[opened.row].id;
+      const std::string id = rowId(session, opened.row);
       pages[id] = pageOfVisible(session, opened.row, opened.visible, 0, parameters.limit, parameters.onlyDiff);
       expandedIds.push_back(id);
     }

@@ -11,6 +11,7 @@
 #include "json_diff/hash_positions.h"
 #include "json_diff/node_prefetch.h"
 #include "json_diff/parallel_work.h"
+#include "json_diff/row_labels.h"
 #include "json_diff/scalar_values.h"
 
 namespace zt::json {
@@ -20,29 +21,47 @@ namespace {
 constexpr std::size_t kMinReserve = 256;
 constexpr std::size_t kMaxReserve = 8'000'000;
 
-// A child row to create: its two nodes and its id, which holds its label: a big array's
-// plans are held all at once, so the label is not held twice.
+// A child row to create: its two nodes. A big array's plans are held all at once, at the
+// peak of the open's memory, so that is all they hold.
 struct ChildPlan {
   std::uint32_t leftNode;
   std::uint32_t rightNode;
-  std::string id;  // the parent's id, a separator, the label, and "]" in key mode
-  std::uint32_t labelStart;
-  std::uint32_t labelEnd;
-
-  std::string label() const { return id.substr(labelStart, labelEnd - labelStart); }
 };
 
-// The plan of a child whose id is the parent's id, the separator, the label and the closing.
-ChildPlan childPlan(std::uint32_t leftNode, std::uint32_t rightNode, const std::string& parentId,
-                    std::string_view separator, std::string_view label, std::string_view closing = {}) {
-  std::string id;
-  id.reserve(parentId.size() + separator.size() + label.size() + closing.size());
-  id.append(parentId).append(separator).append(label).append(closing);
-  const auto labelStart = static_cast<std::uint32_t>(parentId.size() + separator.size());
-  return {leftNode, rightNode, std::move(id), labelStart, labelStart + static_cast<std::uint32_t>(label.size())};
-}
+// The children of a row to create, and beside them the hashes of their ids: ids are not
+// kept, so each is hashed while its parts are at hand.
+struct ChildPlans {
+  std::vector<ChildPlan> nodes;
+  std::vector<std::uint64_t> idHashes;  // RowIdIndex::idHash of each child's id
 
-std::string indexLabel(std::size_t position) { return "[" + std::to_string(position) + "]"; }
+  std::size_t size() const { return nodes.size(); }
+  void add(std::uint32_t leftNode, std::uint32_t rightNode, std::uint64_t idHash) {
+    nodes.push_back({leftNode, rightNode});
+    idHashes.push_back(idHash);
+  }
+  // Room for `more` plans, faulted in.
+  void reserve(std::size_t more) {
+    reserveFaulted(nodes, more);
+    reserveFaulted(idHashes, more);
+  }
+};
+
+// The ids of one row's children, each built in one reused buffer (the parent's id, then
+// the child's tail: see row_names) to be hashed.
+class ChildIds {
+ public:
+  explicit ChildIds(std::string_view parentId) : id(parentId), parentLength(parentId.size()) {}
+  template <typename AppendTail>
+  std::uint64_t hash(AppendTail&& appendTail) {
+    id.resize(parentLength);
+    appendTail(id);
+    return RowIdIndex::idHash(id);
+  }
+
+ private:
+  std::string id;
+  std::size_t parentLength;
+};
 
 ElementList elementsOf(const JsonDocument& document, std::uint32_t node) {
   if (node == kNoIndex) return {};
@@ -54,11 +73,33 @@ class TreeMatcher {
  public:
   explicit TreeMatcher(JsonSession& session) : session(session) {}
 
-  // The id and label are taken over: passed on by reference, since every move of a short
-  // text copies its bytes, and a big array makes hundreds of thousands of rows.
-  std::uint32_t makeRow(std::uint32_t leftNode, std::uint32_t rightNode, std::string&& id, std::string&& label,
-                        std::uint32_t parent) {
-    const std::uint32_t index = fillRow(leftNode, rightNode, std::move(id), std::move(label), parent);
+  // Makes the root row and registers its id.
+  std::uint32_t makeRoot() {
+    id.clear();
+    const std::uint32_t root = makeRow(session.left.root, session.right.root, kNoIndex);
+    session.rowById.insert(RowIdIndex::idHash(row_names::kRootId), root,
+                           [&](std::uint32_t other) { return rowId(session, other) == row_names::kRootId; });
+    return root;
+  }
+
+  // Builds the child rows of a row made earlier.
+  void expand(std::uint32_t rowIndex) {
+    id = rowId(session, rowIndex);
+    expandRow(rowIndex);
+    noteFilter(rowIndex);
+  }
+
+ private:
+  // Makes a row below parent (kNoIndex for the root) and, when it differs, its child rows;
+  // id holds the parent's id and is left so.
+  std::uint32_t makeRow(std::uint32_t leftNode, std::uint32_t rightNode, std::uint32_t parent) {
+    const auto index = static_cast<std::uint32_t>(session.rows.size());
+    if (fillRow(leftNode, rightNode, parent)) {
+      const std::size_t parentLength = id.size();
+      appendIdTail(session, index, id);
+      expandRow(index);
+      id.resize(parentLength);
+    }
     noteFilter(index);
     return index;
   }
@@ -69,14 +110,10 @@ class TreeMatcher {
     session.rowFilter[rowIndex] = rowFilterBits(session.rows[rowIndex]);
   }
 
- private:
-  std::uint32_t fillRow(std::uint32_t leftNode, std::uint32_t rightNode, std::string&& id, std::string&& label,
-                        std::uint32_t parent) {
-    const std::uint32_t index = static_cast<std::uint32_t>(session.rows.size());
+  // Appends the row; returns whether its child rows are to be built now.
+  bool fillRow(std::uint32_t leftNode, std::uint32_t rightNode, std::uint32_t parent) {
     session.rows.emplace_back();
     DiffRow& row = session.rows.back();
-    row.id = std::move(id);
-    row.label = std::move(label);
     row.parentRow = parent;
     row.leftNode = leftNode;
     row.rightNode = rightNode;
@@ -94,35 +131,34 @@ class TreeMatcher {
       row.added = hasRight ? 1 : 0;
       row.removed = hasLeft ? 1 : 0;
       row.expanded = present.childCount == 0;
-      return index;
+      return false;
     }
     row.kind = left->kind;
     if (left->kind != right->kind) {
       row.status = RowStatus::Type;
       row.changed = 1;
-      return index;
+      return false;
     }
     if (!left->isContainer()) {
       if (!scalarEqual(session.left, leftNode, session.right, rightNode)) {
         row.status = RowStatus::Changed;
         row.changed = 1;
       }
-      return index;
+      return false;
     }
     if (parent != kNoIndex && left->hash == right->hash && left->childCount == right->childCount) {
       // Equal hash is trusted: the subtree is only built when someone opens it.
       row.expanded = left->childCount == 0;
-      return index;
+      return false;
     }
-    expandRow(index);
-    return index;
+    return true;
   }
 
- public:
+  // Builds the child rows of the row whose id `id` holds, and leaves id so.
   void expandRow(std::uint32_t rowIndex) {
     session.rows[rowIndex].expanded = true;
     const DiffRow snapshot = session.rows[rowIndex];
-    std::vector<ChildPlan> plans;
+    ChildPlans plans;
     std::uint32_t arrayMatch = kNoIndex;
     if (snapshot.hasLeft() && snapshot.hasRight()) {
       if (snapshot.kind == NodeKind::Object) {
@@ -133,28 +169,32 @@ class TreeMatcher {
     } else {
       oneSidedChildren(snapshot, plans);
     }
+    // The children's labels depend on how the array was matched, and rows made below are
+    // named from theirs.
+    session.rows[rowIndex].arrayMatch = arrayMatch;
 
     std::vector<std::uint32_t> children;
     children.reserve(plans.size());
     // A big run's rows go into fresh memory, faulted in from several threads first.
     reserveFaulted(session.rows, plans.size());
     reserveFaulted(session.rowFilter, plans.size());
-    for (std::size_t p = 0; p < plans.size(); ++p) {
-      if (p + kPrefetchDistance < plans.size()) {
+    const std::vector<ChildPlan>& nodes = plans.nodes;
+    for (std::size_t p = 0; p < nodes.size(); ++p) {
+      if (p + kPrefetchDistance < nodes.size()) {
         // The row compares the two nodes' hashes: ask for both ahead.
-        prefetchNode(session.left, plans[p + kPrefetchDistance].leftNode);
-        prefetchNode(session.right, plans[p + kPrefetchDistance].rightNode);
+        prefetchNode(session.left, nodes[p + kPrefetchDistance].leftNode);
+        prefetchNode(session.right, nodes[p + kPrefetchDistance].rightNode);
       }
-      ChildPlan& plan = plans[p];
-      std::string label = plan.label();
-      children.push_back(makeRow(plan.leftNode, plan.rightNode, std::move(plan.id), std::move(label), rowIndex));
+      children.push_back(makeRow(nodes[p].leftNode, nodes[p].rightNode, rowIndex));
     }
-    std::vector<ChildPlan>().swap(plans);
+    std::vector<ChildPlan>().swap(plans.nodes);
     // The ids of a run go in together, once its rows exist (rows opened on the way, below
     // some children, went in already: the table keeps the first row of an id either way).
-    session.rowById.insertAll(session.rows, children);
+    // Only rows under one hash have their ids derived, to tell them apart.
+    session.rowById.insertAll(plans.idHashes, children, [&](std::uint32_t i, std::uint32_t other) {
+      return rowId(session, other) == rowId(session, children[i]);
+    });
     DiffRow& row = session.rows[rowIndex];
-    row.arrayMatch = arrayMatch;
     row.childRowCount = static_cast<std::uint32_t>(children.size());
     row.firstChildRow = children.empty() ? kNoIndex : static_cast<std::uint32_t>(session.childRows.size());
     session.childRows.insert(session.childRows.end(), children.begin(), children.end());
@@ -180,22 +220,28 @@ class TreeMatcher {
     return static_cast<std::uint32_t>(std::min<std::uint64_t>(value, 0xFFFFFFFFull));
   }
 
-  void oneSidedChildren(const DiffRow& row, std::vector<ChildPlan>& plans) {
+  void oneSidedChildren(const DiffRow& row, ChildPlans& plans) {
     const bool isLeft = row.hasLeft();
     const JsonDocument& document = isLeft ? session.left : session.right;
     const std::uint32_t node = isLeft ? row.leftNode : row.rightNode;
-    const JsonNode container = document.nodes[node];
+    const bool array = document.nodes[node].kind == NodeKind::Array;
     const std::span<const std::uint32_t> children = document.children(node);
     plans.reserve(children.size());
+    ChildIds ids(id);
     for (std::uint32_t i = 0; i < children.size(); ++i) {
       const std::uint32_t child = children[i];
-      const bool array = container.kind == NodeKind::Array;
-      const std::string label = array ? indexLabel(i) : std::string(document.keyText(document.nodes[child]));
-      plans.push_back(childPlan(isLeft ? child : kNoIndex, isLeft ? kNoIndex : child, row.id, array ? "" : ".", label));
+      const std::uint64_t hash = ids.hash([&](std::string& out) {
+        if (array) {
+          row_names::indexTail(out, i);
+        } else {
+          row_names::memberTail(out, document.keyText(document.nodes[child]));
+        }
+      });
+      plans.add(isLeft ? child : kNoIndex, isLeft ? kNoIndex : child, hash);
     }
   }
 
-  void objectChildren(const DiffRow& row, std::vector<ChildPlan>& plans) {
+  void objectChildren(const DiffRow& row, ChildPlans& plans) {
     const JsonDocument& left = session.left;
     const JsonDocument& right = session.right;
     const std::span<const std::uint32_t> rightMembers = right.children(row.rightNode);
@@ -208,20 +254,24 @@ class TreeMatcher {
     std::unordered_map<std::string_view, bool> leftKeys;
     leftKeys.reserve(leftMembers.size());
     plans.reserve(std::max(leftMembers.size(), rightMembers.size()));
+    ChildIds ids(id);
+    const auto memberHash = [&](std::string_view key) {
+      return ids.hash([&](std::string& out) { row_names::memberTail(out, key); });
+    };
     for (const std::uint32_t member : leftMembers) {
       const std::string_view key = left.keyText(left.nodes[member]);
       leftKeys.emplace(key, true);
       auto found = rightByKey.find(key);
-      plans.push_back(childPlan(member, found == rightByKey.end() ? kNoIndex : found->second, row.id, ".", key));
+      plans.add(member, found == rightByKey.end() ? kNoIndex : found->second, memberHash(key));
     }
     for (const std::uint32_t member : rightMembers) {
       const std::string_view key = right.keyText(right.nodes[member]);
       if (leftKeys.count(key) != 0) continue;
-      plans.push_back(childPlan(kNoIndex, member, row.id, ".", key));
+      plans.add(kNoIndex, member, memberHash(key));
     }
   }
 
-  std::uint32_t arrayChildren(const DiffRow& row, std::vector<ChildPlan>& plans) {
+  std::uint32_t arrayChildren(const DiffRow& row, ChildPlans& plans) {
     const JsonDocument& leftDocument = session.left;
     const JsonDocument& rightDocument = session.right;
     const ElementList left = elementsOf(leftDocument, row.leftNode);
@@ -231,7 +281,7 @@ class TreeMatcher {
     std::vector<KeyMembers> candidateMembers;
     match.candidates = keyCandidates(leftDocument, left, rightDocument, right, &candidateMembers);
     std::string chosen;
-    if (auto found = session.overrides.find(row.id); found != session.overrides.end()) chosen = found->second;
+    if (auto found = session.overrides.find(id); found != session.overrides.end()) chosen = found->second;
     match.automatic = chosen.empty();
     const auto isCandidate = [&](const std::string& field) {
       return std::find(match.candidates.begin(), match.candidates.end(), field) != match.candidates.end();
@@ -263,17 +313,21 @@ class TreeMatcher {
 
     switch (match.mode) {
       case ArrayMode::Key:
-        match.orderDiffers = keyModeChildren(row, left, right, match.field, candidateMembers, plans);
+        match.orderDiffers = keyModeChildren(left, right, match.field, candidateMembers, plans);
         break;
       case ArrayMode::Order:
         orderModeChildren(row, left, right, plans);
         break;
-      case ArrayMode::Position:
-        for (std::size_t i = 0; i < std::max(left.size(), right.size()); ++i) {
-          plans.push_back(childPlan(i < left.size() ? left[i] : kNoIndex, i < right.size() ? right[i] : kNoIndex,
-                                    row.id, "", indexLabel(i)));
+      case ArrayMode::Position: {
+        const std::size_t count = std::max(left.size(), right.size());
+        plans.reserve(count);
+        ChildIds ids(id);
+        for (std::size_t i = 0; i < count; ++i) {
+          plans.add(i < left.size() ? left[i] : kNoIndex, i < right.size() ? right[i] : kNoIndex,
+                    ids.hash([&](std::string& out) { row_names::indexTail(out, i); }));
         }
         break;
+      }
     }
     session.arrayMatches.push_back(std::move(match));
     return static_cast<std::uint32_t>(session.arrayMatches.size() - 1);
@@ -281,9 +335,8 @@ class TreeMatcher {
 
   // Returns whether the matched elements appear in another order on the right. known: the
   // key members found while choosing the candidates, released once read.
-  bool keyModeChildren(const DiffRow& row, const ElementList& left, const ElementList& right,
-                       const std::string& field, std::vector<KeyMembers>& known,
-                       std::vector<ChildPlan>& plans) {
+  bool keyModeChildren(const ElementList& left, const ElementList& right, const std::string& field,
+                       std::vector<KeyMembers>& known, ChildPlans& plans) {
     const JsonDocument& leftDocument = session.left;
     const JsonDocument& rightDocument = session.right;
     const auto knownMembers = std::find_if(known.begin(), known.end(),
@@ -379,16 +432,17 @@ class TreeMatcher {
     // right-only elements attached to it. Each plan's place is known from the counts before
     // it, so ranges of left elements write theirs at once.
     const std::size_t base = plans.size();
-    reserveFaulted(plans, left.size() + leading.size() + attached.size());
-    plans.resize(base + left.size() + leading.size() + attached.size());
-    const auto planFor = [&](std::string& label, std::uint32_t leftNode, std::uint32_t rightNode,
+    plans.reserve(left.size() + leading.size() + attached.size());
+    plans.nodes.resize(base + left.size() + leading.size() + attached.size());
+    plans.idHashes.resize(plans.nodes.size());
+    const auto planFor = [&](std::size_t at, ChildIds& ids, std::uint32_t leftNode, std::uint32_t rightNode,
                              const std::string& value) {
-      label.assign(field).append("=").append(value);
-      return childPlan(leftNode, rightNode, row.id, "[", label, "]");
+      plans.nodes[at] = {leftNode, rightNode};
+      plans.idHashes[at] = ids.hash([&](std::string& out) { row_names::keyTail(out, field, value); });
     };
-    std::string leadingLabel;
+    ChildIds leadingIds(id);
     for (std::size_t k = 0; k < leading.size(); ++k) {
-      plans[base + k] = planFor(leadingLabel, kNoIndex, right[leading[k]], rightValues[leading[k]]);
+      planFor(base + k, leadingIds, kNoIndex, right[leading[k]], rightValues[leading[k]]);
     }
     forEachChunk(left.size(), [&](std::size_t begin, std::size_t end) {
       std::size_t nextAttached = static_cast<std::size_t>(
@@ -396,47 +450,41 @@ class TreeMatcher {
                            [](const auto& entry, std::size_t i) { return entry.first < i; }) -
           attached.begin());
       std::size_t at = base + leading.size() + begin + nextAttached;
-      std::string label;
+      ChildIds ids(id);
       for (std::size_t i = begin; i < end; ++i) {
         const std::uint32_t found = rightOfLeft[i];
-        plans[at++] = planFor(label, left[i], found == kNoIndex ? kNoIndex : right[found], leftValues[i]);
+        planFor(at++, ids, left[i], found == kNoIndex ? kNoIndex : right[found], leftValues[i]);
         for (; nextAttached < attached.size() && attached[nextAttached].first == i; ++nextAttached) {
           const std::size_t j = attached[nextAttached].second;
-          plans[at++] = planFor(label, kNoIndex, right[j], rightValues[j]);
+          planFor(at++, ids, kNoIndex, right[j], rightValues[j]);
         }
       }
     });
     return orderDiffers;
   }
 
-  void orderModeChildren(const DiffRow& row, const ElementList& left, const ElementList& right,
-                         std::vector<ChildPlan>& plans) {
+  void orderModeChildren(const DiffRow& row, const ElementList& left, const ElementList& right, ChildPlans& plans) {
     const JsonNode leftArray = session.left.nodes[row.leftNode];
     const JsonNode rightArray = session.right.nodes[row.rightNode];
+    ChildIds ids(id);
     if (left.size() == right.size() && leftArray.hash == rightArray.hash) {
-      reserveFaulted(plans, left.size());
+      plans.reserve(left.size());
       for (std::size_t i = 0; i < left.size(); ++i) {
-        plans.push_back(childPlan(left[i], right[i], row.id, "", indexLabel(i)));
+        plans.add(left[i], right[i], ids.hash([&](std::string& out) { row_names::indexTail(out, i); }));
       }
       return;
     }
     const std::vector<AlignedPair> pairs = alignArrays(session.left, left, session.right, right);
-    reserveFaulted(plans, pairs.size());
+    plans.reserve(pairs.size());
     for (const auto& [i, j] : pairs) {
-      std::string label;
-      if (j == kNoIndex || j == i) {
-        label = indexLabel(i);
-      } else if (i == kNoIndex) {
-        label = "[\u2192" + std::to_string(j) + "]";
-      } else {
-        label = "[" + std::to_string(i) + "\u2192" + std::to_string(j) + "]";
-      }
-      plans.push_back(
-          childPlan(i == kNoIndex ? kNoIndex : left[i], j == kNoIndex ? kNoIndex : right[j], row.id, "", label));
+      plans.add(i == kNoIndex ? kNoIndex : left[i], j == kNoIndex ? kNoIndex : right[j],
+                ids.hash([&](std::string& out) { row_names::orderTail(out, i, j); }));
     }
   }
 
   JsonSession& session;
+  // The id of the row being expanded (see expandRow), a buffer the rows below reuse.
+  std::string id;
 };
 
 void computeMatchOnThisStack(JsonSession& session) {
@@ -455,9 +503,7 @@ void computeMatchOnThisStack(JsonSession& session) {
   // run of children (expandRow).
   session.rowFilter.reserve(reserve);
   if (!session.left.hasRoot() && !session.right.hasRoot()) return;
-  session.rootRow = TreeMatcher(session).makeRow(session.left.root, session.right.root, std::string("$"),
-                                                 std::string("$"), kNoIndex);
-  session.rowById.insert(session.rows, session.rootRow);
+  session.rootRow = TreeMatcher(session).makeRoot();
 }
 
 }  // namespace
@@ -468,9 +514,7 @@ void computeMatch(JsonSession& session) {
 
 void ensureExpanded(JsonSession& session, std::uint32_t row) {
   if (row >= session.rows.size() || session.rows[row].expanded) return;
-  TreeMatcher matcher(session);
-  matcher.expandRow(row);
-  matcher.noteFilter(row);
+  TreeMatcher(session).expand(row);
 }
 
 bool hasChildren(const JsonSession& session, const DiffRow& row, bool onlyDiff) {

@@ -48,6 +48,23 @@ TEST(DifferenceStepping, ListsEachDifferenceOnce) {
   }
 }
 
+// Ids are not escaped: a member "a.b" and the member b of a member a are both "$.a.b". A
+// step from that id goes on from the first of the two.
+TEST(DifferenceStepping, AnIdTwoRowsShareStepsOnFromTheFirst) {
+  TempFolder folder;
+  JsonCommands engine;
+  ASSERT_EQ(openPair(engine, folder, R"({"a.b":1,"a":{"b":2},"c":1})", R"({"a.b":5,"a":{"b":3},"c":2})")
+                .value("kind", ""),
+            "ok");
+  const Json forward = engine.stepDiff(Json{{"currentId", "$.a.b"}});
+  EXPECT_EQ(forward["index"], 1);
+  EXPECT_EQ(forward["targetId"], "$.a.b");
+  EXPECT_EQ(forward["ancestorIds"], (Json{"$", "$.a"}));
+  const Json backward = engine.stepDiff(Json{{"currentId", "$.a.b"}, {"delta", -1}});
+  EXPECT_EQ(backward["index"], 2);
+  EXPECT_EQ(backward["targetId"], "$.c");
+}
+
 TEST(DifferenceStepping, WrapsAndReturnsThePagesAlongThePath) {
   // 30 changed members inside $.inner: the 25th (index 24) is on the page at offset 20.
   Json left = Json::object();

@@ -44,26 +44,42 @@ TEST(HashPositions, EntriesAddedByRegionAreFoundInTheOrderGiven) {
   }
 }
 
-std::vector<DiffRow> rowsWithIds(const std::vector<std::string>& ids) {
-  std::vector<DiffRow> rows(ids.size());
-  for (std::size_t r = 0; r < ids.size(); ++r) rows[r].id = ids[r];
-  return rows;
-}
+// Rows known by their ids, registered and looked up as the session does with its rows.
+struct NamedRows {
+  std::vector<std::string> ids;
+
+  bool insert(RowIdIndex& index, std::uint32_t row) const {
+    return index.insert(RowIdIndex::idHash(ids[row]), row, [&](std::uint32_t other) { return ids[other] == ids[row]; });
+  }
+  void insertAll(RowIdIndex& index, const std::vector<std::uint32_t>& added) const {
+    std::vector<std::uint64_t> hashes;
+    for (const std::uint32_t row : added) hashes.push_back(RowIdIndex::idHash(ids[row]));
+    index.insertAll(hashes, added, [&](std::uint32_t i, std::uint32_t other) { return ids[other] == ids[added[i]]; });
+  }
+  std::uint32_t find(const RowIdIndex& index, const std::string& id) const {
+    return index.find(id, [&](std::uint32_t row) { return row < ids.size() && ids[row] == id; });
+  }
+};
 
 // An id shared by several rows (a key with a dot beside a nested member, a repeated key)
 // belongs to the row of the smallest index, whichever registers first: rows below a child
 // are registered before the child's run of siblings goes in.
 TEST(RowIdIndex, TheFirstRowOfAnIdKeepsItInAnyRegistrationOrder) {
-  const std::vector<DiffRow> rows = rowsWithIds({"$", "$.a.b", "$.a", "$.a.b", "$.c", "$.c", "$.d"});
+  const NamedRows rows{{"$", "$.a.b", "$.a", "$.a.b", "$.c", "$.c", "$.d"}};
   RowIdIndex index;
-  index.insertAll(rows, {3});        // "$.a"'s child, made while its parent's run was built
-  index.insertAll(rows, {1, 2, 4, 5, 6});
-  EXPECT_FALSE(index.insert(rows, 5));  // a repeated key: the earlier member keeps the id
-  EXPECT_TRUE(index.insert(rows, 0));
+  rows.insertAll(index, {3});  // "$.a"'s child, made while its parent's run was built
+  EXPECT_FALSE(index.idsRepeat());
+  rows.insertAll(index, {1, 2, 4, 5, 6});
+  EXPECT_FALSE(rows.insert(index, 5));  // a repeated key: the earlier member keeps the id
+  EXPECT_TRUE(rows.insert(index, 0));
   const std::map<std::string, std::uint32_t> expected{{"$", 0}, {"$.a.b", 1}, {"$.a", 2}, {"$.c", 4}, {"$.d", 6}};
-  for (const auto& [id, row] : expected) EXPECT_EQ(index.find(rows, id), row) << id;
-  EXPECT_EQ(index.find(rows, "$.e"), kNoIndex);
+  for (const auto& [id, row] : expected) EXPECT_EQ(rows.find(index, id), row) << id;
+  EXPECT_EQ(rows.find(index, "$.e"), kNoIndex);
   EXPECT_EQ(index.size(), expected.size());
+  // Ids now name more than one row, which lookups by row must then allow for.
+  EXPECT_TRUE(index.idsRepeat());
+  index.clear();
+  EXPECT_FALSE(index.idsRepeat());
 }
 
 // A run of a big array's children goes in by region; each id is found at its own row.
@@ -71,13 +87,13 @@ TEST(RowIdIndex, BigRunsFindEveryRow) {
   std::vector<std::string> ids;
   for (int i = 0; i < 200000; ++i) ids.push_back("$[id=" + std::to_string(i) + "]");
   ids.push_back("$[id=17]");  // a later row with an id taken
-  const std::vector<DiffRow> rows = rowsWithIds(ids);
-  std::vector<std::uint32_t> run(rows.size());
+  const NamedRows rows{ids};
+  std::vector<std::uint32_t> run(ids.size());
   for (std::uint32_t r = 0; r < run.size(); ++r) run[r] = static_cast<std::uint32_t>(run.size()) - 1 - r;  // backwards
   RowIdIndex index;
-  index.insertAll(rows, run);
+  rows.insertAll(index, run);
   EXPECT_EQ(index.size(), 200000u);
-  for (std::uint32_t r = 0; r < 200000; ++r) ASSERT_EQ(index.find(rows, ids[r]), r) << ids[r];
+  for (std::uint32_t r = 0; r < 200000; ++r) ASSERT_EQ(rows.find(index, ids[r]), r) << ids[r];
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "json_diff/array_alignment.h"
+#include "json_diff/row_labels.h"
 #include "json_diff/scalar_values.h"
 #include "json_test_support.h"
 
@@ -18,19 +19,26 @@ const char* statusWord(RowStatus status) {
   return words[static_cast<int>(status)];
 }
 
-// "label:status label:status ..." of a row's children, expanding it first.
-std::string childrenOf(JsonSession& session, const std::string& id) {
+// The children of the row with this id, expanding it first, each as describe(child row)
+// gives it, with spaces between.
+template <typename Describe>
+std::string describeChildren(JsonSession& session, const std::string& id, Describe&& describe) {
   const std::uint32_t row = session.findRow(id);
   if (row == kNoIndex) return "<no row " + id + ">";
   ensureExpanded(session, row);
   std::string out;
   const DiffRow& parent = session.rows[row];
   for (std::uint32_t i = 0; i < parent.childRowCount; ++i) {
-    const DiffRow& child = session.rows[session.childRows[parent.firstChildRow + i]];
-    if (!out.empty()) out += " ";
-    out += child.label + ":" + statusWord(child.status);
+    out += (out.empty() ? "" : " ") + describe(session.childRows[parent.firstChildRow + i]);
   }
   return out;
+}
+
+// "label:status label:status ..." of a row's children.
+std::string childrenOf(JsonSession& session, const std::string& id) {
+  return describeChildren(session, id, [&](std::uint32_t child) {
+    return rowLabel(session, child) + ":" + statusWord(session.rows[child].status);
+  });
 }
 
 std::string numbers(int from, int to, int skip = -1) {
@@ -46,7 +54,7 @@ std::string numbers(int from, int to, int skip = -1) {
 void expectFilterBitsInStep(const JsonSession& session) {
   ASSERT_EQ(session.rowFilter.size(), session.rows.size());
   for (std::size_t i = 0; i < session.rows.size(); ++i) {
-    EXPECT_EQ(session.rowFilter[i], rowFilterBits(session.rows[i])) << session.rows[i].id;
+    EXPECT_EQ(session.rowFilter[i], rowFilterBits(session.rows[i])) << rowId(session, static_cast<std::uint32_t>(i));
   }
 }
 
@@ -124,6 +132,64 @@ TEST(TreeMatcher, PairsMembersAndElements) {
   }
 }
 
+// "label|id label|id ..." of a row's children.
+std::string namesOfChildren(JsonSession& session, const std::string& id) {
+  return describeChildren(session, id,
+                          [&](std::uint32_t child) { return rowLabel(session, child) + "|" + rowId(session, child); });
+}
+
+// Every row is found by the id it is given, at itself or at an earlier row of that id: the
+// ids registered while rows are made are the ones derived afterwards.
+void expectRowsFoundByTheirIds(const JsonSession& session) {
+  for (std::uint32_t row = 0; row < session.rows.size(); ++row) {
+    const std::string id = rowId(session, row);
+    const std::uint32_t found = session.findRow(id);
+    ASSERT_NE(found, kNoIndex) << id;
+    EXPECT_LE(found, row) << id;
+    EXPECT_EQ(rowId(session, found), id);
+  }
+}
+
+TEST(TreeMatcher, RowsAreNamedByHowTheirParentWasMatched) {
+  struct NameCase {
+    std::string name;
+    std::string left, right;
+    std::map<std::string, std::string> overrides;
+    std::vector<std::pair<std::string, std::string>> children;  // row id, expected "label|id ..."
+  };
+  const std::vector<NameCase> cases = {
+      {"object members, the right-only one by its right key", R"({"a":1,"b":{"c":1}})", R"({"b":{"c":2},"d":3})", {},
+       {{"$", "a|$.a b|$.b d|$.d"}, {"$.b", "c|$.b.c"}}},
+      {"escaped keys are named decoded, on either side", R"({"a\"b":1,"t\u00e9":2})", R"({"t\u00e9":2,"x\ny":3})",
+       {}, {{"$", "a\"b|$.a\"b t\u00e9|$.t\u00e9 x\ny|$.x\ny"}}},
+      {"one-sided containers: members and places", R"({"o":{"p":[7,{"q":1}]}})", R"({})", {},
+       {{"$.o", "p|$.o.p"}, {"$.o.p", "[0]|$.o.p[0] [1]|$.o.p[1]"}, {"$.o.p[1]", "q|$.o.p[1].q"}}},
+      {"by position, the longer side named alone", "[1,2]", "[1,3,4]", {{"$", "position"}},
+       {{"$", "[0]|$[0] [1]|$[1] [2]|$[2]"}}},
+      {"in order, with moves and one-sided elements", "[2,3,9]", "[1,2,3]", {},
+       {{"$", "[\u21920]|$[\u21920] [0\u21921]|$[0\u21921] [1\u21922]|$[1\u21922] [2]|$[2]"}}},
+      {"equal arrays in order, opened later", R"({"s":[[1],[2]],"d":0})", R"({"s":[[1],[2]],"d":1})", {},
+       {{"$.s", "[0]|$.s[0] [1]|$.s[1]"}, {"$.s[1]", "[0]|$.s[1][0]"}}},
+      {"by key, a right-only element by its own key", R"([{"id":1,"v":1},{"id":2}])",
+       R"([{"id":2},{"id":5},{"id":1,"v":2}])", {},
+       {{"$", "id=1|$[id=1] id=2|$[id=2] id=5|$[id=5]"}, {"$[id=1]", "id|$[id=1].id v|$[id=1].v"}}},
+      {"string keys keep their quotes down the tree", R"({"l":[{"k":"x","v":[1]},{"k":"y"}]})",
+       R"({"l":[{"k":"y"},{"k":"x","v":[2]}]})", {{"$.l", "k"}},
+       {{"$.l", "k=\"x\"|$.l[k=\"x\"] k=\"y\"|$.l[k=\"y\"]"}, {"$.l[k=\"x\"].v", "[0]|$.l[k=\"x\"].v[0]"}}},
+      {"key values by their canonical text", R"([{"id":1.0,"v":1},{"id":"a\u0062"}])",
+       R"([{"id":"ab"},{"id":1,"v":2}])", {}, {{"$", "id=1|$[id=1] id=\"ab\"|$[id=\"ab\"]"}, {"$[id=1]", "id|$[id=1].id v|$[id=1].v"}}},
+      {"repeated keys share the first row's id", R"({"k":1,"k":2})", R"({"k":3})", {}, {{"$", "k|$.k k|$.k"}}},
+  };
+  for (const NameCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    JsonSession session;
+    session.overrides = c.overrides;
+    loadSession(session, c.left, c.right);
+    for (const auto& [id, expected] : c.children) EXPECT_EQ(namesOfChildren(session, id), expected) << id;
+    expectRowsFoundByTheirIds(session);
+  }
+}
+
 TEST(TreeMatcher, LongArraysCountTheirDifferences) {
   JsonSession session;
   loadSession(session, "[\"a\"" + numbers(1, 2999) + ",\"b\"]", "[\"c\"" + numbers(1, 2999, 1500) + ",\"d\"]");
@@ -175,14 +241,14 @@ TEST(TreeMatcher, TheFirstRowWithAnIdKeepsIt) {
   loadSession(session, left, right);
   const std::uint32_t first = session.findRow("$.a.b");
   ASSERT_NE(first, kNoIndex);
-  EXPECT_EQ(session.rows[first].label, "a.b");
+  EXPECT_EQ(rowLabel(session, first), "a.b");
   EXPECT_EQ(session.rows[first].status, RowStatus::Same);
   EXPECT_EQ(childrenOf(session, "$.a"), "b:changed");
   EXPECT_EQ(session.findRow("$.a.b"), first);
   for (const int i : {0, 1, 77777, 149999}) {
     const std::uint32_t row = session.findRow("$.many[" + std::to_string(i) + "]");
     ASSERT_NE(row, kNoIndex) << i;
-    EXPECT_EQ(session.rows[row].label, "[" + std::to_string(i) + "]");
+    EXPECT_EQ(rowLabel(session, row), "[" + std::to_string(i) + "]");
   }
   EXPECT_EQ(session.findRow("$.many[150000]"), kNoIndex);
 }
@@ -222,7 +288,7 @@ TEST(TreeMatcher, LongKeyedArraysMatchAsShortOnesDo) {
   EXPECT_EQ(session.rows[session.findRow("$[id=119999]")].status, RowStatus::Same);
   EXPECT_EQ(session.rows[session.findRow("$[id=60000]")].status, RowStatus::Same);
   // The new record comes before any matched one on the right, so it leads the list.
-  EXPECT_EQ(session.rows[session.childRows[root.firstChildRow]].label, "id=-1");
+  EXPECT_EQ(rowLabel(session, session.childRows[root.firstChildRow]), "id=-1");
 }
 
 // A long array's pairs are listed in ranges at once: right-only elements still follow the
