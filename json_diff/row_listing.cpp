@@ -1,7 +1,7 @@
 #include "json_diff/row_listing.h"
 
 #include <algorithm>
-#include <functional>
+#include <cstring>
 #include <span>
 
 #include "json_diff/row_labels.h"
@@ -18,14 +18,36 @@ constexpr std::size_t kPreviewBytes = 160;
 constexpr std::size_t kContainerPreviewBytes = 100;
 constexpr std::size_t kMemberPreviewBytes = 40;
 
-// Case-insensitive (ASCII) search for an already lower-cased needle.
+// Case-insensitive (ASCII) search for an already lower-cased needle. A search runs for
+// every row of a big array, so nothing is built per call: the places of the needle's first
+// byte, in either case, are found with memchr and only there is the rest compared.
 bool containsLowered(std::string_view haystack, std::string_view loweredNeedle) {
   if (loweredNeedle.empty()) return true;
   if (haystack.size() < loweredNeedle.size()) return false;
-  const auto hash = [](char c) { return std::hash<char>()(text::lowerAscii(c)); };
-  const auto equal = [](char a, char b) { return text::lowerAscii(a) == text::lowerAscii(b); };
-  const std::boyer_moore_horspool_searcher searcher(loweredNeedle.begin(), loweredNeedle.end(), hash, equal);
-  return std::search(haystack.begin(), haystack.end(), searcher) != haystack.end();
+  const std::size_t last = haystack.size() - loweredNeedle.size();  // where a match starts at the latest
+  const auto next = [&](char byte, std::size_t from) {
+    if (from > last) return std::string_view::npos;
+    const void* found = std::memchr(haystack.data() + from, byte, last + 1 - from);
+    return found == nullptr ? std::string_view::npos
+                            : static_cast<std::size_t>(static_cast<const char*>(found) - haystack.data());
+  };
+  const auto matchesAt = [&](std::size_t at) {
+    for (std::size_t i = 1; i < loweredNeedle.size(); ++i) {
+      if (text::lowerAscii(haystack[at + i]) != loweredNeedle[i]) return false;
+    }
+    return true;
+  };
+  const char lower = loweredNeedle.front();
+  const char upper = lower >= 'a' && lower <= 'z' ? static_cast<char>(lower - 'a' + 'A') : lower;
+  std::size_t nextLower = next(lower, 0);
+  std::size_t nextUpper = upper == lower ? std::string_view::npos : next(upper, 0);
+  while (true) {
+    const std::size_t at = std::min(nextLower, nextUpper);
+    if (at == std::string_view::npos) return false;
+    if (matchesAt(at)) return true;
+    if (at == nextLower) nextLower = next(lower, at + 1);
+    if (at == nextUpper) nextUpper = next(upper, at + 1);
+  }
 }
 
 const char* kindName(NodeKind kind) {

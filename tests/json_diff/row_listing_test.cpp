@@ -112,6 +112,32 @@ TEST(RowListing, QueryReachesIntoUnopenedSubtreesAsText) {
   EXPECT_EQ(ids(fixture.children({{"query", "needle"}, {"onlyDiff", false}})), std::vector<std::string>{"$.deep"});
 }
 
+// The query is found anywhere in a label, in any ASCII case: past false starts, at the
+// very end, as the whole label, and beginning with a byte that is no letter.
+TEST(RowListing, QueriesMatchLabelsInAnyCase) {
+  JsonSession session;
+  loading_testing::loadSession(session, R"({"MisSissiPPi":true,"a-1_b":true,"\u00fcber":true})",
+                               R"({"MisSissiPPi":true,"a-1_b":true,"\u00fcber":true})");
+  struct QueryCase {
+    std::string rowId, loweredQuery;
+    bool matches;
+  };
+  const std::vector<QueryCase> cases = {
+      {"$.MisSissiPPi", "ssip", true},         {"$.MisSissiPPi", "ppi", true},
+      {"$.MisSissiPPi", "mississippi", true},  {"$.MisSissiPPi", "mississippis", false},
+      {"$.MisSissiPPi", "sis", true},          {"$.MisSissiPPi", "sip", true},
+      {"$.MisSissiPPi", "ssis", true},         {"$.MisSissiPPi", "pis", false},
+      {"$.a-1_b", "-1_", true},                {"$.a-1_b", "1_b", true},
+      {"$.a-1_b", "_a", false},                {"$.\u00fcber", "\u00fcb", true},
+      {"$.\u00fcber", "ber", true},           {"$.\u00fcber", "uber", false},
+  };
+  for (const QueryCase& c : cases) {
+    const std::uint32_t row = session.findRow(c.rowId);
+    ASSERT_NE(row, kNoIndex) << c.rowId;
+    EXPECT_EQ(matchesQuery(session, row, c.loweredQuery, false), c.matches) << c.rowId << " " << c.loweredQuery;
+  }
+}
+
 TEST(RowListing, RowJsonAndPreviews) {
   EngineFixture fixture;
   const std::string longText(200, 'x');
