@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "json_diff/first_repeats.h"
 #include "json_diff/hash_positions.h"
 #include "json_diff/json_hash.h"
 #include "json_diff/node_prefetch.h"
@@ -24,13 +25,15 @@ constexpr std::uint64_t kSimilarityProductLimit = 2501;
 constexpr double kSimilarityThreshold = 0.4;
 constexpr double kTolerance = 1e-12;
 constexpr std::uint32_t kSimilarityChildren = 64;
-// How much of an element's text memberTable asks for ahead, a cache line at a time.
+// How much of an element's text the key columns ask for ahead, a cache line at a time.
 constexpr std::uint64_t kPrefetchedTextBytes = 512;
 constexpr std::uint64_t kCacheLineBytes = 64;
-// A key's uniqueness test holds a table of up to four 16-byte slots and a hash per value.
-constexpr std::size_t kKeyTestBytesPerValue = 72;
-constexpr std::size_t kKeyTestBytes = std::size_t{192} << 20;
-constexpr std::size_t kParallelKeyTests = 1'000'000;  // elements
+// Keys that repeat mostly do so within their first values (flags, categories, scores):
+// every key is tested on the first values alone, and only the others on all.
+constexpr std::size_t kHeadValues = 4096;
+// Key columns tested at once hold a member (4 bytes), a hash (8) and its sorted copy (12)
+// a cell: about 190 MB a side at most, however many keys and elements there are.
+constexpr std::size_t kKeyCells = 8'000'000;
 
 int keyRank(std::string_view key) {
   const std::string lower = text::lowerAscii(key);
@@ -45,19 +48,6 @@ int keyRank(std::string_view key) {
 bool isObjectWithMembers(const JsonDocument& document, std::uint32_t node) {
   const JsonNode& value = document.nodes[node];
   return value.kind == NodeKind::Object && value.childCount > 0;
-}
-
-// The elements' records lie apart in the store: a long array is read in ranges at once,
-// each asking for its records ahead.
-bool allObjects(const JsonDocument& document, const ElementList& elements) {
-  std::atomic<bool> all{true};
-  forEachChunk(elements.size(), [&](std::size_t begin, std::size_t end) {
-    for (std::size_t e = begin; e < end && all.load(std::memory_order_relaxed); ++e) {
-      if (e + kPrefetchDistance < end) prefetchNode(document, elements[e + kPrefetchDistance]);
-      if (document.nodes[elements[e]].kind != NodeKind::Object) all.store(false, std::memory_order_relaxed);
-    }
-  });
-  return all.load();
 }
 
 bool same(const JsonDocument& leftDocument, std::uint32_t leftNode, const JsonDocument& rightDocument,
@@ -275,73 +265,32 @@ std::uint64_t combinedValueHash(const JsonNode& node) {
   return mix64((static_cast<std::uint64_t>(node.kind) << 56) ^ node.hash);
 }
 
-// Whether the scalar values at these member nodes are pairwise different; kNoIndex (a
-// missing member) makes the answer false. seen is the table used (reset here), so that the
-// tests of several keys share its memory. The answer is the one of testing the values in
-// order, stopping at the first equal pair or at the first two different values of one hash
-// (then the canonical texts decide), but the values go in a table region at a time. That
-// order keeps the values of one hash in position order, so the first such event of each
-// kind is found at the same position.
-bool uniqueMemberValues(const JsonDocument& document, const std::vector<std::uint32_t>& values, HashPositions& seen) {
-  if (std::find(values.begin(), values.end(), kNoIndex) != values.end()) return false;
-  std::uint32_t firstEqual = HashPositions::kNone;      // position of the first equal pair's later value
-  std::uint32_t firstCollision = HashPositions::kNone;  // and of the first two different values of one hash
-  const auto test = [&](HashPositions& table, std::uint64_t hash, std::uint32_t position) {
-    bool equal = false;
-    table.find(hash, [&](std::uint32_t other) {
-      equal = scalarEqual(document, values[other], document, values[position]);
-      if (!equal) firstCollision = std::min(firstCollision, position);
-      return equal;
-    });
-    if (equal) {
-      firstEqual = std::min(firstEqual, position);
-    } else {
-      table.insert(hash, position);
-    }
-  };
-  const auto noEvent = [&] { return firstEqual == HashPositions::kNone && firstCollision == HashPositions::kNone; };
-  // Keys that repeat mostly do so within their first values (flags, categories, scores):
-  // those are tested alone before a table for all the values is filled.
-  constexpr std::uint32_t kHeadValues = 4096;
-  const std::uint32_t count = static_cast<std::uint32_t>(values.size());
-  const std::uint32_t head = std::min(count, kHeadValues);
-  HashPositions headTable(head);
-  for (std::uint32_t position = 0; position < head && noEvent(); ++position) {
-    test(headTable, combinedValueHash(document.nodes[values[position]]), position);
-  }
-  if (noEvent() && head < count) {
-    seen.reset(count);  // combined hash -> position in values
-    std::vector<std::uint64_t> hashes(count);
-    for (std::uint32_t position = 0; position < count; ++position) {
-      if (position + kPrefetchDistance < count) prefetchNode(document, values[position + kPrefetchDistance]);
-      hashes[position] = combinedValueHash(document.nodes[values[position]]);
-    }
-    seen.addByRegion(hashes, [&](std::uint64_t hash, std::uint32_t position) { test(seen, hash, position); });
-  }
-  if (firstEqual != HashPositions::kNone && firstEqual <= firstCollision) return false;
-  if (firstCollision == HashPositions::kNone) return true;
-  // Two different values share a hash: decide on their canonical texts instead.
-  std::unordered_set<std::string> texts;
-  texts.reserve(values.size());
-  for (std::uint32_t member : values) {
-    if (!texts.insert(valueText(document, member)).second) return false;
-  }
-  return true;
-}
+// For a group of keys over the first `count` elements of one side: per key and element, the
+// element's first scalar member with that key (kNoIndex when none) and its value's hash.
+struct KeyColumns {
+  std::vector<std::vector<std::uint32_t>> members;  // [key][element]
+  std::vector<std::uint64_t> hashes;                // [key * count + element]
+  std::vector<char> complete;                       // per key: no element lacks it
+  bool allObjects = true;                           // false: a non-object element stopped the reading
+};
 
-// For every key and element, the element's first scalar member with that key (kNoIndex
-// when none): one pass over the members however many keys there are. A column per key,
-// members[k][e], handed on whole to the tests of that key.
-std::vector<std::vector<std::uint32_t>> memberTable(const JsonDocument& document, const ElementList& elements,
-                        const std::vector<std::string>& keys) {
+// One pass over the elements' members for all keys, ranges of elements at once. An element's
+// members are read until every key has been found: the first ones when the keys lead the
+// records. The store is only read: the elements of an array in it have their members there.
+KeyColumns keyColumns(const JsonDocument& document, const ElementList& elements, std::size_t count,
+                      const std::vector<std::string>& keys) {
   const std::size_t width = keys.size();
-  std::vector<std::vector<std::uint32_t>> members(width, std::vector<std::uint32_t>(elements.size(), kNoIndex));
+  KeyColumns columns;
+  columns.members.assign(width, std::vector<std::uint32_t>(count, kNoIndex));
+  columns.hashes.resize(width * count);
   std::unordered_map<std::string_view, std::size_t> keyIndex;
-  for (std::size_t k = 0; k < width; ++k) keyIndex.emplace(keys[k], k);
-  // Elements are independent: ranges of them are filled at once. The store is only read
-  // here: the elements of an array in the store always have their members there.
-  forEachChunk(elements.size(), [&](std::size_t begin, std::size_t end) {
-    for (std::size_t e = begin; e < end; ++e) {
+  if (width > 8) {
+    for (std::size_t k = 0; k < width; ++k) keyIndex.emplace(keys[k], k);
+  }
+  std::atomic<bool> allObjects{true};
+  std::vector<std::atomic<bool>> lacking(width);
+  forEachChunk(count, [&](std::size_t begin, std::size_t end) {
+    for (std::size_t e = begin; e < end && allObjects.load(std::memory_order_relaxed); ++e) {
       if (e + kPrefetchDistance < end) prefetchNode(document, elements[e + kPrefetchDistance]);
       // The keys are read from the element's text, which lies far from the last one's: its
       // first lines are asked for once its record has arrived.
@@ -350,8 +299,13 @@ std::vector<std::vector<std::uint32_t>> memberTable(const JsonDocument& document
         const std::uint64_t last = std::min(element.valueEnd, element.valueStart + kPrefetchedTextBytes);
         for (std::uint64_t at = element.valueStart; at < last; at += kCacheLineBytes) prefetchText(document, at);
       }
+      if (document.nodes[elements[e]].kind != NodeKind::Object) {
+        allObjects.store(false, std::memory_order_relaxed);
+        break;
+      }
+      std::size_t found = 0;
       for (const std::uint32_t member : document.children(elements[e])) {
-        const JsonNode& node = document.nodes[member];
+        const JsonNode node = document.nodes[member];
         if (node.isContainer()) continue;
         const std::string_view key = document.keyText(node);
         std::size_t k = width;
@@ -362,14 +316,160 @@ std::vector<std::vector<std::uint32_t>> memberTable(const JsonDocument& document
               break;
             }
           }
-        } else if (auto found = keyIndex.find(key); found != keyIndex.end()) {
-          k = found->second;
+        } else if (auto at = keyIndex.find(key); at != keyIndex.end()) {
+          k = at->second;
         }
-        if (k < width && members[k][e] == kNoIndex) members[k][e] = member;
+        if (k == width || columns.members[k][e] != kNoIndex) continue;
+        columns.members[k][e] = member;
+        columns.hashes[k * count + e] = combinedValueHash(node);
+        if (++found == width) break;
+      }
+      if (found == width) continue;
+      for (std::size_t k = 0; k < width; ++k) {
+        if (columns.members[k][e] == kNoIndex) lacking[k].store(true, std::memory_order_relaxed);
       }
     }
   });
-  return members;
+  columns.allObjects = allObjects.load();
+  columns.complete.resize(width);
+  for (std::size_t k = 0; k < width; ++k) columns.complete[k] = lacking[k].load() ? 0 : 1;
+  return columns;
+}
+
+// Whether a complete column's values are pairwise different by their canonical texts: the
+// answer when two different values share a hash.
+bool textsUnique(const JsonDocument& document, const std::vector<std::uint32_t>& members) {
+  std::unordered_set<std::string> texts;
+  texts.reserve(members.size());
+  for (const std::uint32_t member : members) {
+    if (!texts.insert(valueText(document, member)).second) return false;
+  }
+  return true;
+}
+
+// The first repeats of every complete column of the group (the others' stay kNone): the
+// blocks of hashes of those columns are moved together first.
+std::vector<ColumnRepeats> columnRepeats(const JsonDocument& document, KeyColumns& columns, std::size_t count) {
+  std::vector<std::size_t> tested;
+  for (std::size_t k = 0; k < columns.members.size(); ++k) {
+    if (!columns.complete[k]) continue;
+    if (tested.size() != k) {
+      const auto block = columns.hashes.begin() + static_cast<std::ptrdiff_t>(k * count);
+      std::copy(block, block + static_cast<std::ptrdiff_t>(count),
+                columns.hashes.begin() + static_cast<std::ptrdiff_t>(tested.size() * count));
+    }
+    tested.push_back(k);
+  }
+  const std::vector<ColumnRepeats> repeats =
+      firstRepeats(columns.hashes, tested.size(), count, [&](std::size_t column, std::uint32_t earlier, std::uint32_t later) {
+        const std::vector<std::uint32_t>& members = columns.members[tested[column]];
+        return scalarEqual(document, members[earlier], document, members[later]);
+      });
+  std::vector<ColumnRepeats> all(columns.members.size());
+  for (std::size_t t = 0; t < tested.size(); ++t) all[tested[t]] = repeats[t];
+  return all;
+}
+
+// Where a key stands on one side after a test of its first values.
+enum class KeyTest : std::uint8_t {
+  Repeats,    // a value repeats, or an element lacks the key: no candidate
+  Unique,     // every value differs
+  Untested,   // the first values differ: all of them are tested next
+  ByText,     // two different values share a hash: the canonical texts of all decide
+};
+
+// A side's key test: the state of each key after its first values, and the columns of
+// every element for the keys still open when those were all of them.
+struct SideKeys {
+  std::vector<KeyTest> state;
+  std::vector<std::vector<std::uint32_t>> members;  // of whole columns read with the first values
+  bool allObjects = true;
+};
+
+// Tests every key on a side's first values, a group of keys at a time.
+SideKeys testFirstValues(const JsonDocument& document, const ElementList& elements,
+                         const std::vector<std::string>& keys) {
+  SideKeys side;
+  side.state.assign(keys.size(), KeyTest::Repeats);
+  side.members.resize(keys.size());
+  const std::size_t count = std::min(elements.size(), kHeadValues);
+  const bool whole = count == elements.size();
+  const std::size_t groupSize = std::max<std::size_t>(1, kKeyCells / std::max<std::size_t>(1, count));
+  for (std::size_t groupStart = 0; groupStart < keys.size(); groupStart += groupSize) {
+    const std::size_t groupEnd = std::min(keys.size(), groupStart + groupSize);
+    const std::vector<std::string> group(keys.begin() + static_cast<std::ptrdiff_t>(groupStart),
+                                         keys.begin() + static_cast<std::ptrdiff_t>(groupEnd));
+    KeyColumns columns = keyColumns(document, elements, count, group);
+    if (!columns.allObjects) {
+      side.allObjects = false;
+      return side;
+    }
+    const std::vector<ColumnRepeats> repeats = columnRepeats(document, columns, count);
+    for (std::size_t k = 0; k < group.size(); ++k) {
+      const ColumnRepeats& events = repeats[k];
+      KeyTest& state = side.state[groupStart + k];
+      if (!columns.complete[k] || (events.firstEqual != ColumnRepeats::kNone && events.firstEqual <= events.firstCollision)) {
+        state = KeyTest::Repeats;
+      } else if (events.firstCollision != ColumnRepeats::kNone) {
+        state = KeyTest::ByText;
+      } else {
+        state = whole ? KeyTest::Unique : KeyTest::Untested;
+      }
+      if (whole && state != KeyTest::Repeats) side.members[groupStart + k] = std::move(columns.members[k]);
+    }
+  }
+  return side;
+}
+
+// Finishes a side's test of the keys open on both sides (open: their indices in keys):
+// per open key whether its values are unique, with its column in members when they are.
+std::vector<char> testAllValues(const JsonDocument& document, const ElementList& elements,
+                                const std::vector<std::string>& keys, const std::vector<std::size_t>& open,
+                                SideKeys& side) {
+  std::vector<char> unique(open.size(), 0);
+  const std::size_t count = elements.size();
+  // Columns not read in whole with the first values are read now, a group at a time.
+  std::vector<std::size_t> toRead;
+  for (std::size_t o = 0; o < open.size(); ++o) {
+    if (side.state[open[o]] == KeyTest::Unique) unique[o] = 1;
+    if (side.state[open[o]] == KeyTest::ByText && count <= kHeadValues) {
+      unique[o] = textsUnique(document, side.members[open[o]]) ? 1 : 0;
+    }
+    if (count > kHeadValues) toRead.push_back(o);
+  }
+  const std::size_t groupSize = std::max<std::size_t>(1, kKeyCells / std::max<std::size_t>(1, count));
+  for (std::size_t groupStart = 0; groupStart < toRead.size(); groupStart += groupSize) {
+    const std::size_t groupEnd = std::min(toRead.size(), groupStart + groupSize);
+    std::vector<std::string> group;
+    for (std::size_t g = groupStart; g < groupEnd; ++g) group.push_back(keys[open[toRead[g]]]);
+    KeyColumns columns = keyColumns(document, elements, count, group);
+    if (!columns.allObjects) {
+      side.allObjects = false;
+      return unique;
+    }
+    // The keys whose first values only collided are decided by their texts; the hashes of
+    // the others are tested at once.
+    const std::vector<ColumnRepeats> repeats = columnRepeats(document, columns, count);
+    std::vector<std::uint64_t>().swap(columns.hashes);
+    for (std::size_t g = groupStart; g < groupEnd; ++g) {
+      const std::size_t k = g - groupStart;
+      const std::size_t o = toRead[g];
+      const ColumnRepeats& events = repeats[k];
+      bool isUnique = false;
+      if (!columns.complete[k]) {
+        isUnique = false;
+      } else if (side.state[open[o]] == KeyTest::ByText ||
+                 (events.firstCollision != ColumnRepeats::kNone &&
+                  (events.firstEqual == ColumnRepeats::kNone || events.firstCollision < events.firstEqual))) {
+        isUnique = textsUnique(document, columns.members[k]);
+      } else {
+        isUnique = events.firstEqual == ColumnRepeats::kNone;
+      }
+      unique[o] = isUnique ? 1 : 0;
+      if (isUnique) side.members[open[o]] = std::move(columns.members[k]);
+    }
+  }
+  return unique;
 }
 
 }  // namespace
@@ -381,12 +481,6 @@ std::vector<std::string> keyCandidates(const JsonDocument& leftDocument, const E
   const JsonDocument& firstDocument = left.empty() ? rightDocument : leftDocument;
   const std::uint32_t first = left.empty() ? right.front() : left.front();
   if (!isObjectWithMembers(firstDocument, first)) return {};
-  bool leftObjects = false;
-  bool rightObjects = false;
-  forBothSides(
-      std::max(left.size(), right.size()), [&] { leftObjects = allObjects(leftDocument, left); },
-      [&] { rightObjects = allObjects(rightDocument, right); });
-  if (!leftObjects || !rightObjects) return {};
 
   std::vector<std::string> keys;
   for (const std::uint32_t memberIndex : firstDocument.children(first)) {
@@ -402,59 +496,35 @@ std::vector<std::string> keyCandidates(const JsonDocument& leftDocument, const E
   });
   keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
 
-  // Keys are tested a group at a time so that the member tables (4 bytes a cell) stay
-  // within about 64 MB a side however many keys and elements there are; records with a
-  // handful of keys are tested in one pass over their members.
-  constexpr std::size_t kTableEntries = 16'000'000;
-  const std::size_t longest = std::max<std::size_t>(1, std::max(left.size(), right.size()));
-  const std::size_t groupSize = std::max<std::size_t>(1, kTableEntries / longest);
+  // A key is a candidate when its values are unique on both sides, and every element of
+  // both is an object. The keys that repeat within either side's first values are
+  // dropped before any side reads all of its elements.
+  SideKeys leftKeys;
+  SideKeys rightKeys;
+  forBothSides(
+      std::min(kHeadValues, std::max(left.size(), right.size())),
+      [&] { leftKeys = testFirstValues(leftDocument, left, keys); },
+      [&] { rightKeys = testFirstValues(rightDocument, right, keys); });
+  if (!leftKeys.allObjects || !rightKeys.allObjects) return {};
+  std::vector<std::size_t> open;
+  for (std::size_t k = 0; k < keys.size(); ++k) {
+    if (leftKeys.state[k] != KeyTest::Repeats && rightKeys.state[k] != KeyTest::Repeats) open.push_back(k);
+  }
+  if (open.empty()) return {};
+  std::vector<char> leftUnique;
+  std::vector<char> rightUnique;
+  forBothSides(
+      std::max(left.size(), right.size()),
+      [&] { leftUnique = testAllValues(leftDocument, left, keys, open, leftKeys); },
+      [&] { rightUnique = testAllValues(rightDocument, right, keys, open, rightKeys); });
+  if (!leftKeys.allObjects || !rightKeys.allObjects) return {};
   std::vector<std::string> candidates;
-  for (std::size_t groupStart = 0; groupStart < keys.size(); groupStart += groupSize) {
-    const std::vector<std::string> group(keys.begin() + static_cast<std::ptrdiff_t>(groupStart),
-                                         keys.begin() + static_cast<std::ptrdiff_t>(
-                                                            std::min(keys.size(), groupStart + groupSize)));
-    // Per side: the key's members and whether their values are unique there.
-    struct SideColumns {
-      std::vector<std::vector<std::uint32_t>> members;
-      std::vector<char> unique;  // char, not bool: keys tested at once write their own
-    };
-    const auto testSide = [&](const JsonDocument& document, const ElementList& elements, SideColumns& side) {
-      side.members = memberTable(document, elements, group);
-      side.unique.assign(group.size(), 0);
-      // The keys' tests are independent, and a key whose values are all different costs a
-      // pass over them: on a long array several keys are tested at once, each worker with a
-      // table of its own (the keys that repeat early cost nothing). The workers' tables stay
-      // within kKeyTestBytes a side, far below what the rows made afterwards hold. Shorter
-      // arrays test their keys here: memory a worker frees stays with its thread, which on
-      // them would cost more resident memory than the time it saves is worth.
-      const std::size_t byMemory = kKeyTestBytes / std::max<std::size_t>(1, elements.size() * kKeyTestBytesPerValue);
-      const std::size_t workers = elements.size() < kParallelKeyTests
-                                      ? 1
-                                      : std::clamp<std::size_t>(byMemory, 1, std::min(group.size(), threadsPerSide()));
-      std::atomic<std::size_t> nextKey{0};
-      const auto testKeys = [&] {
-        HashPositions seen;
-        for (std::size_t k = nextKey++; k < group.size(); k = nextKey++) {
-          side.unique[k] = uniqueMemberValues(document, side.members[k], seen) ? 1 : 0;
-          if (side.unique[k] == 0) std::vector<std::uint32_t>().swap(side.members[k]);
-        }
-      };
-      if (workers <= 1) {
-        testKeys();
-        return;
-      }
-      runTogether(std::vector<std::function<void()>>(workers, testKeys));
-    };
-    SideColumns leftSide;
-    SideColumns rightSide;
-    forBothSides(
-        longest, [&] { testSide(leftDocument, left, leftSide); }, [&] { testSide(rightDocument, right, rightSide); });
-    for (std::size_t k = 0; k < group.size(); ++k) {
-      if (!leftSide.unique[k] || !rightSide.unique[k]) continue;
-      candidates.push_back(group[k]);
-      if (members != nullptr) {
-        members->push_back({group[k], std::move(leftSide.members[k]), std::move(rightSide.members[k])});
-      }
+  for (std::size_t o = 0; o < open.size(); ++o) {
+    if (!leftUnique[o] || !rightUnique[o]) continue;
+    const std::size_t k = open[o];
+    candidates.push_back(keys[k]);
+    if (members != nullptr) {
+      members->push_back({keys[k], std::move(leftKeys.members[k]), std::move(rightKeys.members[k])});
     }
   }
   return candidates;
