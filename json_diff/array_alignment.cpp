@@ -8,6 +8,7 @@
 #include <unordered_set>
 
 #include "json_diff/first_repeats.h"
+#include "json_diff/fresh_memory.h"
 #include "json_diff/hash_positions.h"
 #include "json_diff/json_hash.h"
 #include "json_diff/node_prefetch.h"
@@ -26,7 +27,7 @@ constexpr double kSimilarityThreshold = 0.4;
 constexpr double kTolerance = 1e-12;
 constexpr std::uint32_t kSimilarityChildren = 64;
 // How much of an element's text the key columns ask for ahead, a cache line at a time.
-constexpr std::uint64_t kPrefetchedTextBytes = 512;
+constexpr std::uint64_t kPrefetchedTextBytes = 128;
 constexpr std::uint64_t kCacheLineBytes = 64;
 // Keys that repeat mostly do so within their first values (flags, categories, scores):
 // every key is tested on the first values alone, and only the others on all.
@@ -281,7 +282,13 @@ KeyColumns keyColumns(const JsonDocument& document, const ElementList& elements,
                       const std::vector<std::string>& keys) {
   const std::size_t width = keys.size();
   KeyColumns columns;
-  columns.members.assign(width, std::vector<std::uint32_t>(count, kNoIndex));
+  // Fresh memory: faulted in from several threads before it is written.
+  columns.members.resize(width);
+  for (std::vector<std::uint32_t>& column : columns.members) {
+    reserveFaulted(column, count);
+    column.assign(count, kNoIndex);
+  }
+  reserveFaulted(columns.hashes, width * count);
   columns.hashes.resize(width * count);
   std::unordered_map<std::string_view, std::size_t> keyIndex;
   if (width > 8) {
@@ -291,13 +298,21 @@ KeyColumns keyColumns(const JsonDocument& document, const ElementList& elements,
   std::vector<std::atomic<bool>> lacking(width);
   forEachChunk(count, [&](std::size_t begin, std::size_t end) {
     for (std::size_t e = begin; e < end && allObjects.load(std::memory_order_relaxed); ++e) {
-      if (e + kPrefetchDistance < end) prefetchNode(document, elements[e + kPrefetchDistance]);
+      // An element's first members' records follow its own, on the next cache line too.
+      if (e + kPrefetchDistance < end) {
+        prefetchNode(document, elements[e + kPrefetchDistance]);
+        prefetchNode(document, elements[e + kPrefetchDistance] + 2);
+      }
       // The keys are read from the element's text, which lies far from the last one's: its
       // first lines are asked for once its record has arrived.
       if (const std::size_t soon = e + kPrefetchDistance / 2; soon < end) {
         const JsonNode element = document.nodes[elements[soon]];
         const std::uint64_t last = std::min(element.valueEnd, element.valueStart + kPrefetchedTextBytes);
         for (std::uint64_t at = element.valueStart; at < last; at += kCacheLineBytes) prefetchText(document, at);
+        // And where its list of members lies, which is read before any member.
+        if (element.firstChild >= 0 && element.firstChildPosition() < document.childIndex.size()) {
+          __builtin_prefetch(document.childIndex.data() + element.firstChildPosition());
+        }
       }
       if (document.nodes[elements[e]].kind != NodeKind::Object) {
         allObjects.store(false, std::memory_order_relaxed);

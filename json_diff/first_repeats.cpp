@@ -4,6 +4,7 @@
 #include <atomic>
 #include <bit>
 
+#include "json_diff/fresh_memory.h"
 #include "json_diff/json_hash.h"
 #include "json_diff/parallel_work.h"
 
@@ -80,8 +81,12 @@ std::vector<ColumnRepeats> firstRepeats(const std::vector<std::uint64_t>& hashes
     }
     starts[partitions] = at;
   }
-  std::vector<std::uint64_t> sortedHashes(total);
-  std::vector<std::uint32_t> sortedEntries(total);
+  std::vector<std::uint64_t> sortedHashes;
+  std::vector<std::uint32_t> sortedEntries;
+  reserveFaulted(sortedHashes, total);
+  reserveFaulted(sortedEntries, total);
+  sortedHashes.resize(total);
+  sortedEntries.resize(total);
   inPieces([&](std::size_t piece) {
     std::uint32_t* const next = counts.data() + piece * partitions;
     forEntries(pieceBegin(piece), pieceBegin(piece + 1), [&](std::size_t entry, std::uint64_t salted) {

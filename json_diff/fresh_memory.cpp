@@ -11,7 +11,7 @@ namespace zt::json {
 namespace {
 
 // Below this a range is zeroed here: starting threads would cost more than they save.
-constexpr std::size_t kBytesPerPiece = std::size_t{8} << 20;
+constexpr std::size_t kBytesPerPiece = std::size_t{1} << 20;
 
 }  // namespace
 

@@ -342,6 +342,70 @@ TEST(TreeMatcher, KeysRepeatingLateAreNoCandidates) {
   }
 }
 
+// Long arrays have all their keys tested at once, on several threads: one repeat or one
+// missing value anywhere on either side still drops a key, two keys holding the same
+// values stay apart, and one element that is no object leaves no key at all.
+TEST(TreeMatcher, LongArraysTestEveryKeyAtOnce) {
+  const int count = 120000;
+  // Element i: id and twin i, late 2i, gap "gi"; flag repeats at once. `changed` replaces
+  // the element at `at` (-1: none).
+  const auto side = [&](int at, const std::string& changed) {
+    std::string text = "[";
+    for (int i = 0; i < count; ++i) {
+      if (i != 0) text += ",";
+      if (i == at) {
+        text += changed;
+        continue;
+      }
+      const std::string n = std::to_string(i);
+      text += R"({"id":)" + n + R"(,"twin":)" + n + R"(,"late":)" + std::to_string(2 * i) + R"(,"gap":"g)" + n +
+              R"(","flag":)" + (i % 2 == 0 ? "true" : "false") + "}";
+    }
+    return text + "]";
+  };
+  struct Case {
+    std::string name;
+    bool onRight;
+    int at;
+    std::string changed;
+    std::vector<std::string> candidates;
+  };
+  const std::vector<Case> cases = {
+      {"nothing changed", false, -1, "", {"id", "gap", "late", "twin"}},
+      {"late repeats in the right's last element", true, count - 1,
+       R"({"id":119999,"twin":119999,"late":2,"gap":"g119999","flag":true})", {"id", "gap", "twin"}},
+      {"the left lacks gap once", false, 70000, R"({"id":70000,"twin":70000,"late":140000,"flag":true})",
+       {"id", "late", "twin"}},
+      {"gap is a container before its value", false, 100000,
+       R"({"id":100000,"twin":100000,"late":200000,"gap":{"g":1},"flag":true,"gap":"g100000"})",
+       {"id", "gap", "late", "twin"}},
+      {"one right element is a number", true, 90000, "7", {}},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    JsonSession session;
+    loadSession(session, side(test.onRight ? -1 : test.at, test.changed), side(test.onRight ? test.at : -1, test.changed));
+    const auto elementsOf = [](const JsonDocument& document) {
+      const std::span<const std::uint32_t> elements = document.children(document.root);
+      return ElementList(elements.begin(), elements.end());
+    };
+    std::vector<KeyMembers> members;
+    const ElementList left = elementsOf(session.left);
+    const ElementList right = elementsOf(session.right);
+    EXPECT_EQ(keyCandidates(session.left, left, session.right, right, &members), test.candidates);
+    // Each candidate's members are the elements' own, on both sides.
+    ASSERT_EQ(members.size(), test.candidates.size());
+    for (const KeyMembers& column : members) {
+      ASSERT_EQ(column.left.size(), left.size());
+      ASSERT_EQ(column.right.size(), right.size());
+      for (const int e : {0, 4096, count - 1}) {
+        EXPECT_EQ(column.left[e], scalarMember(session.left, left[e], column.field)) << column.field << " " << e;
+        EXPECT_EQ(column.right[e], scalarMember(session.right, right[e], column.field)) << column.field << " " << e;
+      }
+    }
+  }
+}
+
 TEST(TreeMatcher, CountsAndStatusRollUp) {
   JsonSession session;
   loadSession(session, R"({"x":{"a":1,"b":[1,2],"gone":{"deep":[1,2,3]}},"y":"s"})",
