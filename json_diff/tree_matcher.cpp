@@ -69,6 +69,19 @@ ElementList elementsOf(const JsonDocument& document, std::uint32_t node) {
   return ElementList(children.begin(), children.end());
 }
 
+// What the two nodes decide of a row, in one byte: its status (bits 0-2), its kind (3-5),
+// whether its child rows are all there or none exist (kExpanded) and whether they are to be
+// built when it is made (kBuildNow). Reached from the nodes alone, so that the verdicts of a
+// big run can be reached on several threads before its rows are appended in order.
+using Verdict = std::uint8_t;
+constexpr Verdict kExpanded = 64;
+constexpr Verdict kBuildNow = 128;
+
+Verdict makeVerdict(RowStatus status, NodeKind kind, bool expanded) {
+  return static_cast<Verdict>(static_cast<unsigned>(status) | (static_cast<unsigned>(kind) << 3) |
+                              (expanded ? kExpanded : 0));
+}
+
 class TreeMatcher {
  public:
   explicit TreeMatcher(JsonSession& session) : session(session) {}
@@ -93,8 +106,14 @@ class TreeMatcher {
   // Makes a row below parent (kNoIndex for the root) and, when it differs, its child rows;
   // id holds the parent's id and is left so.
   std::uint32_t makeRow(std::uint32_t leftNode, std::uint32_t rightNode, std::uint32_t parent) {
+    return makeJudgedRow(judge(leftNode, rightNode, parent != kNoIndex), leftNode, rightNode, parent);
+  }
+
+  // makeRow with the verdict on the row's nodes already reached.
+  std::uint32_t makeJudgedRow(Verdict verdict, std::uint32_t leftNode, std::uint32_t rightNode, std::uint32_t parent) {
     const auto index = static_cast<std::uint32_t>(session.rows.size());
-    if (fillRow(leftNode, rightNode, parent)) {
+    appendRow(verdict, leftNode, rightNode, parent);
+    if ((verdict & kBuildNow) != 0) {
       const std::size_t parentLength = id.size();
       appendIdTail(session, index, id);
       expandRow(index);
@@ -110,48 +129,42 @@ class TreeMatcher {
     session.rowFilter[rowIndex] = rowFilterBits(session.rows[rowIndex]);
   }
 
-  // Appends the row; returns whether its child rows are to be built now.
-  bool fillRow(std::uint32_t leftNode, std::uint32_t rightNode, std::uint32_t parent) {
-    session.rows.emplace_back();
-    DiffRow& row = session.rows.back();
+  // Only reads the documents. underParent: the row is not the root, whose children are
+  // always built.
+  Verdict judge(std::uint32_t leftNode, std::uint32_t rightNode, bool underParent) const {
+    const bool hasLeft = leftNode != kNoIndex;
+    const bool hasRight = rightNode != kNoIndex;
+    const JsonNode left = hasLeft ? session.left.nodes[leftNode] : JsonNode();
+    const JsonNode right = hasRight ? session.right.nodes[rightNode] : JsonNode();
+    if (!hasLeft || !hasRight) {
+      const JsonNode& present = hasLeft ? left : right;
+      return makeVerdict(hasLeft ? RowStatus::LeftOnly : RowStatus::RightOnly, present.kind, present.childCount == 0);
+    }
+    if (left.kind != right.kind) return makeVerdict(RowStatus::Type, left.kind, true);
+    if (!left.isContainer()) {
+      const bool equal = scalarEqual(session.left, leftNode, session.right, rightNode);
+      return makeVerdict(equal ? RowStatus::Same : RowStatus::Changed, left.kind, true);
+    }
+    if (underParent && left.hash == right.hash && left.childCount == right.childCount) {
+      // Equal hash is trusted: the subtree is only built when someone opens it.
+      return makeVerdict(RowStatus::Same, left.kind, left.childCount == 0);
+    }
+    return static_cast<Verdict>(makeVerdict(RowStatus::Same, left.kind, false) | kBuildNow);
+  }
+
+  // Appends the row the verdict describes; a row to build now gets its status and counts
+  // from its children (expandRow).
+  void appendRow(Verdict verdict, std::uint32_t leftNode, std::uint32_t rightNode, std::uint32_t parent) {
+    DiffRow& row = session.rows.emplace_back();
     row.parentRow = parent;
     row.leftNode = leftNode;
     row.rightNode = rightNode;
-
-    const bool hasLeft = leftNode != kNoIndex;
-    const bool hasRight = rightNode != kNoIndex;
-    const JsonNode leftValue = hasLeft ? session.left.nodes[leftNode] : JsonNode();
-    const JsonNode rightValue = hasRight ? session.right.nodes[rightNode] : JsonNode();
-    const JsonNode* left = &leftValue;
-    const JsonNode* right = &rightValue;
-    if (!hasLeft || !hasRight) {
-      const JsonNode& present = hasLeft ? leftValue : rightValue;
-      row.kind = present.kind;
-      row.status = !hasLeft ? RowStatus::RightOnly : RowStatus::LeftOnly;
-      row.added = hasRight ? 1 : 0;
-      row.removed = hasLeft ? 1 : 0;
-      row.expanded = present.childCount == 0;
-      return false;
-    }
-    row.kind = left->kind;
-    if (left->kind != right->kind) {
-      row.status = RowStatus::Type;
-      row.changed = 1;
-      return false;
-    }
-    if (!left->isContainer()) {
-      if (!scalarEqual(session.left, leftNode, session.right, rightNode)) {
-        row.status = RowStatus::Changed;
-        row.changed = 1;
-      }
-      return false;
-    }
-    if (parent != kNoIndex && left->hash == right->hash && left->childCount == right->childCount) {
-      // Equal hash is trusted: the subtree is only built when someone opens it.
-      row.expanded = left->childCount == 0;
-      return false;
-    }
-    return true;
+    row.status = static_cast<RowStatus>(verdict & 7);
+    row.kind = static_cast<NodeKind>((verdict >> 3) & 7);
+    row.expanded = (verdict & kExpanded) != 0;
+    row.changed = row.status == RowStatus::Changed || row.status == RowStatus::Type ? 1 : 0;
+    row.added = row.status == RowStatus::RightOnly ? 1 : 0;
+    row.removed = row.status == RowStatus::LeftOnly ? 1 : 0;
   }
 
   // Builds the child rows of the row whose id `id` holds, and leaves id so.
@@ -179,7 +192,26 @@ class TreeMatcher {
     reserveFaulted(session.rows, plans.size());
     reserveFaulted(session.rowFilter, plans.size());
     const std::vector<ChildPlan>& nodes = plans.nodes;
+    // The verdicts read two node records a row, far apart in big stores: a big run's are
+    // reached on several threads first, and its rows then appended in order.
+    std::vector<Verdict> verdicts;
+    if (chunkCount(nodes.size()) > 1) {
+      verdicts.resize(nodes.size());
+      forEachChunk(nodes.size(), [&](std::size_t begin, std::size_t end) {
+        for (std::size_t p = begin; p < end; ++p) {
+          if (p + kPrefetchDistance < end) {
+            prefetchNode(session.left, nodes[p + kPrefetchDistance].leftNode);
+            prefetchNode(session.right, nodes[p + kPrefetchDistance].rightNode);
+          }
+          verdicts[p] = judge(nodes[p].leftNode, nodes[p].rightNode, true);
+        }
+      });
+    }
     for (std::size_t p = 0; p < nodes.size(); ++p) {
+      if (!verdicts.empty()) {
+        children.push_back(makeJudgedRow(verdicts[p], nodes[p].leftNode, nodes[p].rightNode, rowIndex));
+        continue;
+      }
       if (p + kPrefetchDistance < nodes.size()) {
         // The row compares the two nodes' hashes: ask for both ahead.
         prefetchNode(session.left, nodes[p + kPrefetchDistance].leftNode);
