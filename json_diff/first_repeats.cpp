@@ -12,13 +12,16 @@ namespace zt::json {
 
 namespace {
 
-// A partition's table (twice its entries, 16 bytes a slot) then stays within the caches.
+// A partition's table (twice its entries, 8 bytes a slot) then stays within the caches.
 constexpr std::size_t kEntriesPerPartition = 1024;
 constexpr std::uint64_t kColumnSalt = 0x9E3779B97F4A7C15ull;
 
+// An entry as sorted into its partition and kept in the partition's table: the low half of
+// its salted hash (the partition is the top bits) and its place in the columns, whose full
+// hash is read only when the halves agree.
 struct Slot {
-  std::uint64_t hash;
-  std::uint32_t entry;  // column * count + position; kNone: empty
+  std::uint32_t fragment;
+  std::uint32_t entry;  // column * count + position; kNone: empty slot
 };
 
 // Slots for a table of `entries`: at most half full.
@@ -81,18 +84,13 @@ std::vector<ColumnRepeats> firstRepeats(const std::vector<std::uint64_t>& hashes
     }
     starts[partitions] = at;
   }
-  std::vector<std::uint64_t> sortedHashes;
-  std::vector<std::uint32_t> sortedEntries;
-  reserveFaulted(sortedHashes, total);
-  reserveFaulted(sortedEntries, total);
-  sortedHashes.resize(total);
-  sortedEntries.resize(total);
+  std::vector<Slot> sorted;
+  reserveFaulted(sorted, total);
+  sorted.resize(total);
   inPieces([&](std::size_t piece) {
     std::uint32_t* const next = counts.data() + piece * partitions;
     forEntries(pieceBegin(piece), pieceBegin(piece + 1), [&](std::size_t entry, std::uint64_t salted) {
-      const std::uint32_t at = next[partitionOf(salted)]++;
-      sortedHashes[at] = salted;
-      sortedEntries[at] = static_cast<std::uint32_t>(entry);
+      sorted[next[partitionOf(salted)]++] = {static_cast<std::uint32_t>(salted), static_cast<std::uint32_t>(entry)};
     });
   });
 
@@ -103,15 +101,14 @@ std::vector<ColumnRepeats> firstRepeats(const std::vector<std::uint64_t>& hashes
     const std::size_t mask = slotsFor(end - begin) - 1;
     std::fill(table.begin(), table.begin() + static_cast<std::ptrdiff_t>(mask + 1), Slot{0, ColumnRepeats::kNone});
     for (std::uint32_t s = begin; s < end; ++s) {
-      const std::uint64_t hash = sortedHashes[s];
-      const std::uint32_t entry = sortedEntries[s];
+      const auto [fragment, entry] = sorted[s];
       const std::size_t column = entry / count;
       const std::uint32_t position = static_cast<std::uint32_t>(entry - column * count);
-      std::size_t at = static_cast<std::size_t>(hash) & mask;
+      std::size_t at = fragment & mask;
       bool equal = false;
       for (; table[at].entry != ColumnRepeats::kNone; at = (at + 1) & mask) {
         const Slot& slot = table[at];
-        if (slot.hash != hash || slot.entry / count != column) continue;
+        if (slot.fragment != fragment || slot.entry / count != column || hashes[slot.entry] != hashes[entry]) continue;
         if (same(column, static_cast<std::uint32_t>(slot.entry - column * count), position)) {
           equal = true;
           break;
@@ -121,7 +118,7 @@ std::vector<ColumnRepeats> firstRepeats(const std::vector<std::uint64_t>& hashes
       if (equal) {
         events[column].firstEqual = std::min(events[column].firstEqual, position);
       } else {
-        table[at] = {hash, entry};
+        table[at] = {fragment, entry};
       }
     }
   };
