@@ -133,12 +133,6 @@ std::unique_ptr<platform::MemoryWarmer> warmerFor(void* data, std::size_t bytes)
   return std::make_unique<platform::MemoryWarmer>(data, bytes, kWarmerLead);
 }
 
-// Enters escaped strings, (node, decodedStrings index) pairs, in the document's map.
-void enterEscapedStrings(JsonDocument& document, const std::vector<std::pair<std::uint32_t, std::uint32_t>>& escaped) {
-  document.escapedStrings.reserve(document.escapedStrings.size() + escaped.size());
-  for (const auto& [node, decoded] : escaped) document.escapedStrings.emplace(node, decoded);
-}
-
 // The key of the member whose value is being built, as the node records it.
 struct MemberKey {
   std::uint64_t entryStart = 0;  // the key's opening quote
@@ -202,9 +196,10 @@ class NodeBuilder {
       if (key->escaped) node.flags |= node_flag::kEscapedKey;
     }
     bool ok = true;
+    std::uint32_t decodedIndex = 0;  // of a String with escapes
     switch (first) {
       case '"':
-        ok = buildString(value, index, tokenLength, node);
+        ok = buildString(value, tokenLength, node, decodedIndex);
         break;
       case '[':
       case '{': {
@@ -253,7 +248,7 @@ class NodeBuilder {
     if (container) {
       document.nodes.store(index, node);
     } else {
-      document.nodes.push(node);
+      document.nodes.push(node, decodedIndex);
     }
     built = index;
     return true;
@@ -267,19 +262,8 @@ class NodeBuilder {
   }
 
   // The stores are complete: the warmers stop and hand back what they faulted in beyond
-  // the used part, and the escaped strings kept are entered in their map. Only while the
-  // stores are still allocated.
-  void finish() {
-    stopWarmers();
-    enterEscapedStrings(document, escapedStrings);
-    escapedStrings.clear();
-  }
-  // As finish(), but the escaped strings kept, (node, decodedStrings index) in node order,
-  // are handed back instead: the store is a piece of a document, merged later.
-  std::vector<std::pair<std::uint32_t, std::uint32_t>> finishPiece() {
-    stopWarmers();
-    return std::move(escapedStrings);
-  }
+  // the used part. Only while the stores are still allocated.
+  void finish() { stopWarmers(); }
 
   BuildFailure failure;
 
@@ -288,14 +272,12 @@ class NodeBuilder {
   struct Marks {
     std::size_t childIndex;
     std::size_t decoded;
-    std::size_t escaped;
   };
-  Marks currentMarks() const { return {document.childIndex.size(), document.decodedStrings.size(), escapedStrings.size()}; }
+  Marks currentMarks() const { return {document.childIndex.size(), document.decodedStrings.size()}; }
   void dropSince(const Marks& marks, std::size_t nodeCount) {
     document.nodes.truncate(nodeCount);
     document.childIndex.resize(marks.childIndex);
     document.decodedStrings.truncate(marks.decoded);
-    escapedStrings.resize(marks.escaped);
   }
 
   // Whether a finished container keeps only its own record. Never the root, nor an object
@@ -418,8 +400,9 @@ class NodeBuilder {
     return true;
   }
 
+  // decodedIndex: where the decoded text went, when it differs from the raw bytes.
   template <typename ValueLike>
-  bool buildString(ValueLike&, std::uint32_t index, std::size_t tokenLength, JsonNode& node) {
+  bool buildString(ValueLike&, std::size_t tokenLength, JsonNode& node, std::uint32_t& decodedIndex) {
     node.kind = NodeKind::String;
     // The parser's token ends at the structural byte after the closing quote, so the quote
     // is its last byte before white space; scanning is left for roots and odd bytes.
@@ -436,9 +419,7 @@ class NodeBuilder {
     }
     if (!decode(raw)) return false;
     if (decoded.size() != rawLength) {
-      std::uint32_t decodedIndex = 0;
       if (!storeDecoded(decodedIndex)) return false;
-      escapedStrings.emplace_back(index, decodedIndex);
       node.flags |= node_flag::kEscapedString;
     }
     node.hash = stringHash(decoded);
@@ -615,9 +596,6 @@ class NodeBuilder {
   const CancelSignal* cancel;
   std::uint32_t builtSinceCheck = 0;
   std::vector<std::uint32_t> pending;  // children of the open containers, innermost last
-  // Escaped strings kept so far (node, decodedStrings index), entered in the document's map
-  // by finish(): until then a collapsed subtree can still drop its own.
-  std::vector<std::pair<std::uint32_t, std::uint32_t>> escapedStrings;
   std::string decoded;  // the last text decoded
   KeyHashCache keyHashes;
   std::unique_ptr<platform::MemoryWarmer> nodesWarmer;
@@ -816,17 +794,13 @@ struct StreamPiece {
   std::size_t count = 0;
   JsonDocument store;  // only the node store members are used
   StreamRecords records;
-  std::vector<std::pair<std::uint32_t, std::uint32_t>> escaped;
   bool ok = false;
 };
 
 // Appends the pieces' stores to the document's, in order, each with its node, child and
-// text indices moved past the ones before it, and enters the escaped strings of all (the
-// document's own in `escaped`) in its map; the pieces' stores are emptied. The copies run
-// at once, a thread a piece, and beside the map's filling. False at the store's limits,
-// before anything changed.
-bool mergePieces(JsonDocument& document, std::vector<StreamPiece*>& pieces, StreamRecords& records,
-                 std::vector<std::pair<std::uint32_t, std::uint32_t>>& escaped) {
+// text indices moved past the ones before it; the pieces' stores are emptied. The copies
+// run at once, a thread a piece. False at the store's limits, before anything changed.
+bool mergePieces(JsonDocument& document, std::vector<StreamPiece*>& pieces, StreamRecords& records) {
   struct Bases {
     std::uint32_t node;
     std::uint32_t child;
@@ -837,7 +811,6 @@ bool mergePieces(JsonDocument& document, std::vector<StreamPiece*>& pieces, Stre
   std::uint64_t childCount = document.childIndex.size();
   std::uint64_t decodedCount = document.decodedStrings.size();
   std::size_t recordCount = records.nodes.size();
-  std::size_t escapedCount = escaped.size();
   std::vector<NodeStore::ShiftedPart> parts;
   for (StreamPiece* piece : pieces) {
     bases.push_back({static_cast<std::uint32_t>(nodeCount), static_cast<std::uint32_t>(childCount),
@@ -847,25 +820,20 @@ bool mergePieces(JsonDocument& document, std::vector<StreamPiece*>& pieces, Stre
     childCount += piece->store.childIndex.size();
     decodedCount += piece->store.decodedStrings.size();
     recordCount += piece->records.nodes.size();
-    escapedCount += piece->escaped.size();
     if (nodeCount > kMaxIndex || childCount > kMaxIndex || decodedCount > kMaxIndex) return false;
   }
   records.nodes.reserve(recordCount);
   records.hashes.reserve(recordCount);
-  escaped.reserve(escapedCount);
   for (std::size_t p = 0; p < pieces.size(); ++p) {
     StreamPiece& piece = *pieces[p];
     document.decodedStrings.appendAll(std::move(piece.store.decodedStrings));
-    for (const auto& [node, decoded] : piece.escaped) escaped.emplace_back(node + bases[p].node, decoded + bases[p].decoded);
     for (const std::uint32_t record : piece.records.nodes) records.nodes.push_back(record + bases[p].node);
     records.hashes.insert(records.hashes.end(), piece.records.hashes.begin(), piece.records.hashes.end());
     piece.records = {};
-    piece.escaped = {};
   }
   document.childIndex.resize(childCount);
   std::vector<std::function<void()>> work;
   work.emplace_back([&] { document.nodes.appendShifted(parts); });
-  work.emplace_back([&] { enterEscapedStrings(document, escaped); });
   for (std::size_t p = 0; p < pieces.size(); ++p) {
     work.emplace_back([&, p] {
       // Copied a block at a time, each block's pages handed back once it is copied.
@@ -938,18 +906,17 @@ bool readStreamInPieces(JsonDocument& document, ondemand::parser& parser, const 
             std::max<std::size_t>(1'048'576, longestLine(parsed.substr(piece.from, piece.count)) + 65'536);
         piece.ok = !readRecords(builder, pieceParser, all, bom, piece.from, piece.count, batchSize, piece.records);
         pieceParser.threaded = threaded;
-        piece.escaped = builder.finishPiece();
+        builder.finish();
       });
     });
   }
   runTogether(work);
   bool complete = std::all_of(pieces.begin(), pieces.end(), [](const StreamPiece& piece) { return piece.ok; });
   StreamRecords records = std::move(pieces[0].records);
-  std::vector<std::pair<std::uint32_t, std::uint32_t>> escaped = std::move(pieces[0].escaped);
   if (complete) {
     std::vector<StreamPiece*> later;
     for (std::size_t p = 1; p < pieceCount; ++p) later.push_back(&pieces[p]);
-    complete = mergePieces(document, later, records, escaped);
+    complete = mergePieces(document, later, records);
   }
   if (complete) complete = !finishStreamRoot(document, records);
   if (!complete) {
@@ -1018,7 +985,6 @@ struct ArrayPiece {
   std::size_t to = 0;    // the next piece's first element, or the text's end for the last
   JsonDocument store;
   StreamRecords elements;
-  std::vector<std::pair<std::uint32_t, std::uint32_t>> escaped;
   std::uint64_t rootEnd = 0;  // the last piece: one past the root's closing bracket
   bool ok = false;
 };
@@ -1119,24 +1085,22 @@ bool readArrayInPieces(JsonDocument& document, std::size_t rootStart, const Stor
         ondemand::parser parser;
         NodeBuilder builder(target, all.data(), all.size(), shape, true, cancel);
         piece.ok = readArrayPiece(builder, parser, all, starts, windowBytes, piece, p + 1 == pieces.size());
-        piece.escaped = builder.finishPiece();
+        builder.finish();
       });
     });
   }
   runTogether(work);
   bool complete = std::all_of(pieces.begin(), pieces.end(), [](const ArrayPiece& piece) { return piece.ok; });
   StreamRecords elements = std::move(pieces[0].elements);
-  std::vector<std::pair<std::uint32_t, std::uint32_t>> escaped = std::move(pieces[0].escaped);
   if (complete) {
     std::vector<StreamPiece> merged(pieces.size() - 1);
     std::vector<StreamPiece*> later;
     for (std::size_t p = 1; p < pieces.size(); ++p) {
       merged[p - 1].store = std::move(pieces[p].store);
       merged[p - 1].records = std::move(pieces[p].elements);
-      merged[p - 1].escaped = std::move(pieces[p].escaped);
       later.push_back(&merged[p - 1]);
     }
-    complete = mergePieces(document, later, elements, escaped);
+    complete = mergePieces(document, later, elements);
   }
   if (complete) complete = attachRootChildren(document, root, elements.nodes);
   if (!complete) {

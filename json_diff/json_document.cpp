@@ -10,7 +10,6 @@ void JsonDocument::clearNodeStore() {
   nodes.clear();
   std::vector<std::uint32_t>().swap(childIndex);
   decodedStrings.clear();
-  escapedStrings.clear();
   root = kNoIndex;
   isNdjson = false;
   readPieces = 0;
@@ -46,9 +45,8 @@ std::string_view JsonDocument::keyText(const JsonNode& node) const {
 std::string_view JsonDocument::stringText(std::uint32_t nodeIndex) const {
   const JsonNode& node = nodes[nodeIndex];
   if (node.hasFlag(node_flag::kEscapedString)) {
-    const std::uint32_t* found = escapedStrings.find(nodeIndex);
-    if (found != nullptr && *found < decodedStrings.size()) return decodedStrings[*found];
-    return {};
+    const std::uint32_t decoded = nodes.decodedIndex(nodeIndex);
+    return decoded < decodedStrings.size() ? decodedStrings[decoded] : std::string_view();
   }
   if (node.valueEnd < node.valueStart + 2) return {};
   std::string_view all = bytes();

@@ -19,7 +19,6 @@
 #include "json_diff/decoded_strings.h"
 #include "json_diff/json_node.h"
 #include "json_diff/mapped_text.h"
-#include "json_diff/node_index_map.h"
 #include "json_diff/node_store.h"
 
 namespace zt::json {
@@ -31,8 +30,8 @@ struct JsonDocument {
   MappedText text;
   NodeStore nodes;                        // pre-order, materialised subtrees appended
   std::vector<std::uint32_t> childIndex;  // children of each container form one run
-  DecodedStrings decodedStrings;  // decoded keys and strings that had escapes
-  NodeIndexMap escapedStrings;    // String node -> its decodedStrings index
+  // Decoded keys and strings that had escapes, found from their nodes' records.
+  DecodedStrings decodedStrings;
   std::uint32_t root = kNoIndex;
   bool isNdjson = false;  // read as a stream of records (also a wrapped JSON document)
   bool dirty = false;     // text differs from the file last loaded or saved

@@ -17,7 +17,7 @@ inline bool isContainer(NodeKind kind) { return kind == NodeKind::Object || kind
 // Bits of JsonNode::flags.
 namespace node_flag {
 inline constexpr std::uint8_t kTrue = 1;           // the Boolean is true
-inline constexpr std::uint8_t kEscapedString = 2;  // decoded text in decodedStrings via escapedStrings
+inline constexpr std::uint8_t kEscapedString = 2;  // a String whose decoded text is in decodedStrings
 inline constexpr std::uint8_t kEscapedKey = 4;     // keyRef is a decodedStrings index
 inline constexpr std::uint8_t kBigInteger = 8;     // integer of magnitude above 2^53
 inline constexpr std::uint8_t kStreamRoot = 16;    // synthetic root of a stream of records

@@ -1,6 +1,7 @@
 #include "json_diff/node_store.h"
 
 #include <algorithm>
+#include <bit>
 #include <functional>
 
 #include "json_diff/parallel_work.h"
@@ -43,7 +44,7 @@ void NodeStore::appendShifted(const std::vector<ShiftedPart>& parts) {
   runTogether(copies);
   // In index order, so that wide keys are appended in order.
   for (const std::vector<WideRecord>& records : wide) {
-    for (const WideRecord& record : records) store(record.index, record.node);
+    for (const WideRecord& record : records) store(record.index, record.node, record.decodedIndex);
   }
 }
 
@@ -52,6 +53,7 @@ void NodeStore::copyShifted(std::size_t at, const ShiftedPart& part, std::vector
   const Record* from = other.records.data();
   constexpr std::uint64_t kEscapedKeyBit = static_cast<std::uint64_t>(node_flag::kEscapedKey) << 43;
   constexpr std::uint64_t kWideKeyBit = static_cast<std::uint64_t>(kWideKey) << 43;
+  constexpr int kEscapedStringShift = 43 + std::countr_zero(node_flag::kEscapedString);
   const std::uint64_t keyShift = static_cast<std::uint64_t>(part.decodedShift) << 40;
   const bool shiftFits = part.decodedShift <= kMaxKeyField;
   const std::uint64_t widestField = shiftFits ? (kMaxKeyField - part.decodedShift) << 40 : 0;
@@ -64,6 +66,11 @@ void NodeStore::copyShifted(std::size_t at, const ShiftedPart& part, std::vector
       if (record.firstChild >= 0) {
         record.firstChild = static_cast<std::int32_t>(static_cast<std::uint32_t>(record.firstChild) + part.childShift);
       }
+      // An escaped string's decodedStrings index moves too (the merged count fits 32 bits).
+      // Without a branch: whether a value has escapes is not predictable.
+      const std::uint32_t escapedString =
+          static_cast<std::uint32_t>((record.startKindFlagsKey >> kEscapedStringShift) & 1);
+      record.childCount += part.decodedShift & (0u - escapedString);
       if ((record.startKindFlagsKey & (kEscapedKeyBit | kWideKeyBit)) != 0) {
         // An escaped key's field is its decodedStrings index, which moves; a key kept beside,
         // or one whose index would outgrow its bits, is stored again afterwards.
@@ -73,7 +80,7 @@ void NodeStore::copyShifted(std::size_t at, const ShiftedPart& part, std::vector
           JsonNode node = other[static_cast<std::uint32_t>(i)];
           if (node.firstChild >= 0) node.firstChild = record.firstChild;
           if (node.hasFlag(node_flag::kEscapedKey)) node.keyRef = static_cast<std::int32_t>(node.keyOffset() + part.decodedShift);
-          wide.push_back({static_cast<std::uint32_t>(at + i), node});
+          wide.push_back({static_cast<std::uint32_t>(at + i), node, record.childCount});
         }
       }
       records[at + i] = record;

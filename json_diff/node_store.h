@@ -1,6 +1,7 @@
 // The node records of one document, kept compact because documents of gigabytes hold tens
 // of millions of them: 32 bytes a record (40-bit offsets, the value's length instead of its
-// end, the key's distance before the value), decoded into a JsonNode on every read. Records
+// end, the key's distance before the value), decoded into a JsonNode on every read. A String
+// with escapes keeps its decodedStrings index in the child fields it has no use for. Records
 // are written by the parser and by the materialising of collapsed subtrees, on one thread
 // at a time; reads may run on several threads while nothing is written.
 #pragma once
@@ -27,14 +28,17 @@ class NodeStore {
   void reserve(std::size_t count) { records.reserve(count); }
   // Appends an empty record; returns its index.
   std::uint32_t append();
-  // Appends the record of `node`; returns its index.
-  std::uint32_t push(const JsonNode& node);
-  // Encodes `node` into the record at `index`. Offsets must stay below 2^40.
-  void store(std::uint32_t index, const JsonNode& node);
+  // Appends the record of `node`; returns its index. A String with kEscapedString keeps
+  // `decodedIndex`, the decodedStrings index of its text (ignored for other nodes).
+  std::uint32_t push(const JsonNode& node, std::uint32_t decodedIndex = 0);
+  // Encodes `node` into the record at `index`, as push() does. Offsets must stay below 2^40.
+  void store(std::uint32_t index, const JsonNode& node, std::uint32_t decodedIndex = 0);
+  // The decodedStrings index of a String with kEscapedString; meaningless for other nodes.
+  std::uint32_t decodedIndex(std::uint32_t index) const { return records[index].childCount; }
   // Drops the records from `count` on.
   void truncate(std::size_t count);
   // A store built apart, and how far its indices move when appended: childIndex positions
-  // by childShift, the decodedStrings indices of escaped keys by decodedShift.
+  // by childShift, the decodedStrings indices of escaped keys and strings by decodedShift.
   struct ShiftedPart {
     NodeStore* store = nullptr;
     std::uint32_t childShift = 0;
@@ -74,6 +78,7 @@ class NodeStore {
     std::uint64_t startKindFlagsKey;
     // Bits 0-39 valueEnd - valueStart, 40-63 the key's length, or its decodedStrings index.
     std::uint64_t lengthKey;
+    // A String with kEscapedString: -1 and its decodedStrings index.
     std::int32_t firstChild;
     std::uint32_t childCount;
   };
@@ -121,12 +126,14 @@ class NodeStore {
   const WideKey& wideKey(std::uint32_t index) const;
   // Encodes into `record`, with the kept flags (the collapsed bit) added; records a wide key
   // under `index`. Inline: it runs for every value the parser keeps.
-  void encode(std::uint32_t index, const JsonNode& node, Record& record, std::uint8_t kept);
+  void encode(std::uint32_t index, const JsonNode& node, std::uint32_t decodedIndex, Record& record,
+              std::uint8_t kept);
   // A record whose key fields are or become too wide for it, decoded and moved, to be
   // stored once the copies are done.
   struct WideRecord {
     std::uint32_t index;
     JsonNode node;
+    std::uint32_t decodedIndex;
   };
   // Copies the part's records to [at, at + size) with their indices moved, releasing the
   // part's memory as it goes; records with wide keys are only copied and come back in `wide`.
@@ -147,7 +154,8 @@ inline JsonNode NodeStore::operator[](std::uint32_t index) const {
   node.kind = static_cast<NodeKind>((record.startKindFlagsKey >> 40) & 7);
   node.flags = stored & kPublicFlags;
   node.firstChild = record.firstChild;
-  node.childCount = record.childCount;
+  // A String's child fields may hold its decoded text's index: it has no children.
+  node.childCount = (stored & node_flag::kEscapedString) != 0 ? 0 : record.childCount;
   std::uint64_t distance = record.startKindFlagsKey >> 51;
   std::uint32_t keyField = static_cast<std::uint32_t>(record.lengthKey >> 40);
   if ((stored & kWideKey) != 0) {
@@ -165,20 +173,21 @@ inline JsonNode NodeStore::operator[](std::uint32_t index) const {
   return node;
 }
 
-inline void NodeStore::store(std::uint32_t index, const JsonNode& node) {
+inline void NodeStore::store(std::uint32_t index, const JsonNode& node, std::uint32_t decodedIndex) {
   Record& record = records[index];
-  encode(index, node, record, static_cast<std::uint8_t>(record.startKindFlagsKey >> 43) & kCollapsed);
+  encode(index, node, decodedIndex, record, static_cast<std::uint8_t>(record.startKindFlagsKey >> 43) & kCollapsed);
 }
 
-inline std::uint32_t NodeStore::push(const JsonNode& node) {
+inline std::uint32_t NodeStore::push(const JsonNode& node, std::uint32_t decodedIndex) {
   // Encoded in place: a record built apart and copied in would be read back in halves
   // just written, which stalls.
   const std::uint32_t index = static_cast<std::uint32_t>(records.size());
-  encode(index, node, records.emplace_back(), 0);
+  encode(index, node, decodedIndex, records.emplace_back(), 0);
   return index;
 }
 
-inline void NodeStore::encode(std::uint32_t index, const JsonNode& node, Record& record, std::uint8_t kept) {
+inline void NodeStore::encode(std::uint32_t index, const JsonNode& node, std::uint32_t decodedIndex, Record& record,
+                              std::uint8_t kept) {
   const std::uint64_t distance = node.hasKey() ? node.valueStart - node.entryStart : 0;
   const std::uint32_t keyField =
       node.hasFlag(node_flag::kEscapedKey) ? static_cast<std::uint32_t>(node.keyRef) : node.keyLength;
@@ -189,8 +198,9 @@ inline void NodeStore::encode(std::uint32_t index, const JsonNode& node, Record&
                              (static_cast<std::uint64_t>(flags) << 43) | ((wide ? 0 : distance) << 51);
   record.lengthKey = ((node.valueEnd - node.valueStart) & kMask40) |
                      (static_cast<std::uint64_t>(wide ? 0 : keyField) << 40);
-  record.firstChild = node.firstChild;
-  record.childCount = node.childCount;
+  const bool escapedString = node.hasFlag(node_flag::kEscapedString);  // set on Strings only
+  record.firstChild = escapedString ? -1 : node.firstChild;
+  record.childCount = escapedString ? decodedIndex : node.childCount;
   if (wide) storeWideKey(index, distance, keyField);
 }
 

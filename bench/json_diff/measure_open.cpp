@@ -119,7 +119,11 @@ int measurePhases(const std::string& left, const std::string& right) {
     std::printf("%s_node_bytes=%zu\n", which, document->nodes.capacity() * zt::json::NodeStore::kRecordBytes);
     std::printf("%s_child_index_bytes=%zu\n", which, document->childIndex.capacity() * sizeof(std::uint32_t));
     std::printf("%s_decoded_texts=%zu\n", which, document->decodedStrings.size());
-    std::printf("%s_escaped_strings=%zu\n", which, document->escapedStrings.size());
+    std::size_t escapedStrings = 0;
+    for (std::uint32_t i = 0; i < document->nodes.size(); ++i) {
+      escapedStrings += document->nodes[i].hasFlag(zt::json::node_flag::kEscapedString) ? 1 : 0;
+    }
+    std::printf("%s_escaped_strings=%zu\n", which, escapedStrings);
   }
   std::printf("mappedBytes=%zu\n", session.left.text.length() + session.right.text.length());
   start = Clock::now();

@@ -377,7 +377,9 @@ TEST(DocumentParser, ReparsingReplacesTheStore) {
   ASSERT_EQ(parseText(document, parser, "[1]"), "");
   EXPECT_EQ(document.nodes.size(), 2u);
   EXPECT_TRUE(document.decodedStrings.empty());
-  EXPECT_TRUE(document.escapedStrings.empty());
+  for (std::uint32_t i = 0; i < document.nodes.size(); ++i) {
+    EXPECT_FALSE(document.nodes[i].hasFlag(node_flag::kEscapedString)) << "node " << i;
+  }
   EXPECT_NE(parseText(document, parser, "[1,"), "");
   EXPECT_TRUE(document.nodes.empty());
   EXPECT_FALSE(document.hasRoot());

@@ -271,13 +271,17 @@ TEST(NodeStore, PiecesReadTheStoreAWholeReadingMakes) {
                          b.keyLength, b.kind, b.flags))
           << "node " << i;
       ASSERT_EQ(pieces.nodes.isCollapsed(i), whole.nodes.isCollapsed(i)) << "node " << i;
-      if (a.kind == NodeKind::String) ASSERT_EQ(pieces.stringText(i), whole.stringText(i)) << "node " << i;
+      if (a.kind == NodeKind::String) {
+        ASSERT_EQ(pieces.stringText(i), whole.stringText(i)) << "node " << i;
+      }
+      if (a.hasFlag(node_flag::kEscapedString)) {
+        ASSERT_EQ(pieces.nodes.decodedIndex(i), whole.nodes.decodedIndex(i)) << "node " << i;
+      }
       ASSERT_EQ(pieces.keyText(a), whole.keyText(b)) << "node " << i;
     }
     EXPECT_EQ(pieces.childIndex, whole.childIndex);
     ASSERT_EQ(pieces.decodedStrings.size(), whole.decodedStrings.size());
     for (std::size_t i = 0; i < whole.decodedStrings.size(); ++i) EXPECT_EQ(pieces.decodedStrings[i], whole.decodedStrings[i]);
-    EXPECT_EQ(pieces.escapedStrings.size(), whole.escapedStrings.size());
     EXPECT_EQ(describe(pieces, pieces.root), describe(whole, whole.root));
   }
 }
