@@ -337,6 +337,14 @@ TEST(DocumentParser, StringEscapesAndNumberFlags) {
     EXPECT_EQ(document.rawText(node), c.value);
     if (node.kind == NodeKind::String) {
       EXPECT_EQ(document.stringText(element), c.stringText);
+      // The same string as the value of an escaped key: both decoded texts are found, and
+      // the string still has no children.
+      ASSERT_EQ(parseText(document, parser, "{\"k\\u0041\":" + c.value + "}"), "");
+      const std::uint32_t member = document.childAt(document.nodes[0], 0);
+      EXPECT_EQ(document.keyText(document.nodes[member]), "kA");
+      EXPECT_EQ(document.stringText(member), c.stringText);
+      EXPECT_EQ(document.nodes[member].childCount, 0u);
+      EXPECT_EQ(document.nodes[member].firstChild, -1);
     }
   }
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <tuple>
 #include <vector>
 
@@ -80,6 +81,16 @@ TEST(NodeStore, RecordsReadBackAsStored) {
   EXPECT_FALSE(store.isCollapsed(0));
   expectSame(store[0], nodes[0]);
 
+  // An escaped string keeps its decoded text's index in the record, beside an escaped key
+  // and beside a key kept apart, and still reads as a node without children.
+  JsonNode escapedFar = member(6000, 6000 + 9000, 8990);
+  escapedFar.flags = node_flag::kEscapedString;
+  for (const auto& [node, decoded] : {std::pair{escaped, 0xFFFFFFFEu}, std::pair{escapedFar, 7u}}) {
+    const std::uint32_t index = store.push(node, decoded);
+    expectSame(store[index], node);
+    EXPECT_EQ(store.decodedIndex(index), decoded);
+  }
+
   // Truncated records take their wide keys with them: a record stored again at the same
   // index reads as the new one.
   store.truncate(3);
@@ -90,9 +101,10 @@ TEST(NodeStore, RecordsReadBackAsStored) {
   expectSame(store[4], nodes[4]);
 }
 
-// Parts moved into a store keep every field, their child positions and escaped-key indices
-// shifted; a key index that outgrows the record's bits, and keys kept beside, still read
-// back. A part longer than one copying block checks that nothing is handed back unread.
+// Parts moved into a store keep every field, their child positions and the decoded-text
+// indices of escaped keys and strings shifted; a key index that outgrows the record's bits,
+// and keys kept beside, still read back, with their string's index. A part longer than one
+// copying block checks that nothing is handed back unread.
 TEST(NodeStore, MovedPartsKeepEveryFieldWithIndicesShifted) {
   const auto fields = [](const JsonNode& n) {
     return std::make_tuple(n.hash, n.valueStart, n.valueEnd, n.entryStart, n.firstChild, n.childCount, n.keyRef,
@@ -121,38 +133,61 @@ TEST(NodeStore, MovedPartsKeepEveryFieldWithIndicesShifted) {
   farKey.keyRef = 201;
   farKey.keyLength = 8990;
   farKey.hash = 13;
+  // Escaped strings, with the decoded index their records keep: under an escaped key that
+  // outgrows its bits once shifted, and under a key kept beside.
+  JsonNode escapedBoth = escapedKey;
+  escapedBoth.kind = NodeKind::String;
+  escapedBoth.flags = node_flag::kEscapedKey | node_flag::kEscapedString;
+  JsonNode escapedFar = farKey;
+  escapedFar.flags = node_flag::kEscapedString;
+  JsonNode escapedElement;
+  escapedElement.kind = NodeKind::String;
+  escapedElement.valueStart = escapedElement.entryStart = 300;
+  escapedElement.valueEnd = 310;
+  escapedElement.flags = node_flag::kEscapedString;
+  escapedElement.hash = 14;
+  const std::vector<std::pair<JsonNode, std::uint32_t>> kinds = {
+      {container, 0},           {escapedKey, 0}, {farKey, 0}, {escapedBoth, 16'777'100}, {escapedFar, 40},
+      {escapedElement, 3'000'000'000u}};
 
   NodeStore target;
   target.push(container);
   NodeStore small;
-  for (const JsonNode& node : {container, escapedKey, farKey}) small.push(node);
+  for (const auto& [node, decoded] : kinds) small.push(node, decoded);
   small.setCollapsed(0, true);
   NodeStore large;
-  std::vector<JsonNode> largeNodes;
+  std::vector<std::pair<JsonNode, std::uint32_t>> largeNodes;
   for (std::uint32_t i = 0; i < 70'000; ++i) {
-    JsonNode node = i % 3 == 0 ? container : i % 3 == 1 ? escapedKey : farKey;
+    auto [node, decoded] = kinds[i % kinds.size()];
     node.hash = i;
     if (i == 0) node.firstChild = -1;
-    largeNodes.push_back(node);
-    large.push(node);
+    decoded += i;
+    largeNodes.emplace_back(node, decoded);
+    large.push(node, decoded);
   }
   target.appendShifted({{&small, 100, 5}, {&large, 1000, 600}});
   EXPECT_TRUE(small.empty());
   EXPECT_TRUE(large.empty());
-  ASSERT_EQ(target.size(), 1u + 3u + largeNodes.size());
+  ASSERT_EQ(target.size(), 1u + kinds.size() + largeNodes.size());
   const auto shifted = [](JsonNode node, std::uint32_t childShift, std::uint32_t decodedShift) {
     if (node.firstChild >= 0) node.firstChild += static_cast<std::int32_t>(childShift);
     if (node.hasFlag(node_flag::kEscapedKey)) node.keyRef += static_cast<std::int32_t>(decodedShift);
     return node;
   };
+  const auto expectMoved = [&](std::uint32_t at, const std::pair<JsonNode, std::uint32_t>& before,
+                                std::uint32_t childShift, std::uint32_t decodedShift) {
+    ASSERT_EQ(fields(target[at]), fields(shifted(before.first, childShift, decodedShift))) << "record " << at;
+    if (before.first.hasFlag(node_flag::kEscapedString)) {
+      ASSERT_EQ(target.decodedIndex(at), before.second + decodedShift) << "record " << at;
+    }
+  };
   EXPECT_EQ(fields(target[0]), fields(container));
-  EXPECT_EQ(fields(target[1]), fields(shifted(container, 100, 5)));
+  for (std::uint32_t i = 0; i < kinds.size(); ++i) expectMoved(1 + i, kinds[i], 100, 5);
   EXPECT_TRUE(target.isCollapsed(1));
-  EXPECT_EQ(fields(target[2]), fields(shifted(escapedKey, 100, 5)));
-  EXPECT_EQ(fields(target[3]), fields(farKey));
+  const std::uint32_t largeAt = 1 + static_cast<std::uint32_t>(kinds.size());
   for (std::uint32_t i = 0; i < largeNodes.size(); ++i) {
-    ASSERT_EQ(fields(target[4 + i]), fields(shifted(largeNodes[i], 1000, 600))) << "record " << i;
-    ASSERT_FALSE(target.isCollapsed(4 + i));
+    expectMoved(largeAt + i, largeNodes[i], 1000, 600);
+    ASSERT_FALSE(target.isCollapsed(largeAt + i));
   }
 }
 
@@ -183,6 +218,9 @@ TEST(NodeStore, CollapsedDocumentsReadAsWholeOnes) {
       {"{\"id\":1,\"v\":[1,2]}\n[1,[2]]\n\"s\\t\"\n{\"n\":{\"m\":{}}}\n", true},
       {"{\"x\":[1]}\n{\"x\":[2]}\n", false},
       {R"({"a\"b":{"c":{"d":[100000000000000000000,1e400,-0.5]}}})", false},
+      // Escaped texts of a collapsed subtree dropped, then the texts after it (an escaped key
+      // beside an escaped value), then the subtree's own read again after them.
+      {R"({"a":["x\ny",{"b":"\u00e9"}],"k\u0041":"v\nw","c":{"d\te":"\t"},"z":"\"end\""})", false},
       // Read in pieces split at line feeds, one of them inside a record of several lines.
       {"{\"id\":1,\"k\\u0041\":[1,{\"x\":\"\\n\"}]}\n[1,2]\n{\"v\":\n  [3,\n  4]}\n7\n\"t\"\n{}\n", true},
       {std::string(200, ' ') + "\n" + std::string(3, '\n') + "{\"a\":[[1]]}\n{\"a\":[[2]]}\n{\"a\":[[3]]}\n", true},
@@ -216,6 +254,7 @@ TEST(NodeStore, PiecesReadTheStoreAWholeReadingMakes) {
   std::string mixed = "[";
   std::string nested = "[";
   std::string lines;
+  std::string farKeys;
   for (int i = 0; i < 300; ++i) {
     const std::string id = std::to_string(i);
     const std::string big = i % 7 == 0 ? "123456789012345678901234567890" : id;
@@ -226,6 +265,9 @@ TEST(NodeStore, PiecesReadTheStoreAWholeReadingMakes) {
     mixed += std::string(i == 0 ? "" : ",") + (i % 2 == 0 ? record : "[" + id + ",[" + id + "]]");
     nested += std::string(i == 0 ? "" : ",") + "{\"id\":" + id + ",\"kids\":[{\"id\":1},{\"id\":2},{\"id\":3}]}";
     lines += record + "\n";
+    // Escaped values under escaped keys, some keys further before their value than a record
+    // holds: their records are stored again after the copies.
+    farKeys += "{\"id\":" + id + ",\"k\\u0041\":" + std::string(i % 20 == 0 ? 9000 : 1, ' ') + "\"v\\t" + id + "\"}\n";
   }
   pretty += "\n]\n";
   minified += "]";
@@ -245,6 +287,7 @@ TEST(NodeStore, PiecesReadTheStoreAWholeReadingMakes) {
       {"element starts guessed inside elements", nested, false, false},
       {"array followed by more", pretty + "[1]\n", false, false},
       {"stream", lines, true, true},
+      {"stream with keys far from their values", farKeys, true, true},
   };
   simdjson::ondemand::parser parser;
   const StoreShape inPieces{0, 4096, 2048};
@@ -332,6 +375,61 @@ TEST(NodeStore, CollapsedStoresAnswerEveryCommandAlike) {
     EXPECT_EQ(withoutTime(collapsed.redo(Json{{"side", "b"}})), withoutTime(whole.redo(Json{{"side", "b"}})));
     EXPECT_EQ(everything(collapsed), everything(whole));
   }
+}
+
+// Escaped keys and strings list as their decoded texts from a store read in pieces, in
+// subtrees read again when opened, and after an edit of the side and its undo.
+TEST(NodeStore, EscapedTextsListDecodedThroughAnEditAndItsUndo) {
+  const int records = 200;
+  const auto record = [](int i, const std::string& name) {
+    return "{\"id\":" + std::to_string(i) + ",\"n\\u0061me\":\"" + name + "\",\"list\":[{\"deep\":\"d\\u0041" +
+           std::to_string(i) + "\"}]}\n";
+  };
+  std::string left;
+  std::string right;
+  for (int i = 0; i < records; ++i) {
+    left += record(i, "r\\t" + std::to_string(i));
+    right += record(i, i == 7 ? "changed" : "r\\t" + std::to_string(i));
+  }
+  // The label and preview of every "name" and "deep" member on one side, sorted.
+  const auto strings = [](JsonCommands& engine, const std::string& side) {
+    std::vector<std::pair<std::string, std::string>> out;
+    std::vector<std::string> queue = {"$"};
+    for (std::size_t at = 0; at < queue.size(); ++at) {
+      const Json page = engine.children(Json{{"parentId", queue[at]}, {"onlyDiff", false}, {"limit", 5000}});
+      for (const Json& item : page["items"]) {
+        if (item["hasChildren"].get<bool>()) queue.push_back(item["id"].get<std::string>());
+        const std::string label = item["label"].get<std::string>();
+        if (item[side].is_object() && (label == "name" || label == "deep")) {
+          EXPECT_EQ(item[side]["childCount"], 0);
+          out.emplace_back(label, item[side]["preview"].get<std::string>());
+        }
+      }
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  const auto expected = [&](bool changed) {
+    std::vector<std::pair<std::string, std::string>> out;
+    for (int i = 0; i < records; ++i) {
+      const std::string name = changed && i == 7 ? "changed" : "r\\t" + std::to_string(i);
+      out.emplace_back("name", "\"" + name + "\"");
+      out.emplace_back("deep", "\"dA" + std::to_string(i) + "\"");
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  TempFolder folder;
+  JsonCommands engine(StoreShape{0, ~std::uint64_t{0}, 256});
+  ASSERT_EQ(openPair(engine, folder, left, right, ".ndjson").value("kind", ""), "ok");
+  EXPECT_EQ(strings(engine, "a"), expected(false));
+  EXPECT_EQ(strings(engine, "b"), expected(true));
+  const Json copy{{"from", "a"}, {"nodeIds", everyDifference(engine)}, {"onlyDiff", false}};
+  ASSERT_FALSE(engine.copyNodes(copy).contains("error"));
+  EXPECT_EQ(strings(engine, "b"), expected(false));
+  ASSERT_FALSE(engine.undo(Json{{"side", "b"}}).contains("error"));
+  EXPECT_EQ(strings(engine, "b"), expected(true));
+  EXPECT_EQ(strings(engine, "a"), expected(false));
 }
 
 }  // namespace
