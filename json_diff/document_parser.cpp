@@ -16,6 +16,7 @@
 #include "json_diff/string_escapes.h"
 #include "json_diff/syntax_position.h"
 #include "protocol/cancel_signal.h"
+#include "platform/heap_release.h"
 #include "platform/memory_release.h"
 #include "platform/memory_warmer.h"
 
@@ -1206,6 +1207,9 @@ std::optional<std::string> parseDocument(JsonDocument& document, ondemand::parse
   runDeepWork([&] { result = parseOnThisStack(document, parser, asStream, shape, cancel); });
   // The node store holds everything later work needs; the buffers would only stay resident.
   [[maybe_unused]] const simdjson::error_code released = parser.allocate(0);
+  // So are those of the parsers that read pieces on threads of their own, freed by now but
+  // kept by the allocator for those threads, which are gone.
+  platform::releaseFreedHeap();
   return result;
 }
 
