@@ -6,9 +6,11 @@
 namespace zt::json {
 
 namespace {
-// Peak memory of an open beyond the two texts, per value: the node store, the rows of the
-// changed parts and the parsers' buffers, as measured on large pairs, with some room.
-constexpr std::uint64_t kPeakBytesPerValue = 32;
+// Peak memory of an open beyond the two texts, per estimated value: the node store (32-byte
+// records, escaped strings' decoded texts found from their records), the rows of the changed
+// parts and the parsers' buffers. Measured at 19-22 bytes on pairs of 100 MB and 1 GB; about
+// a third more for room.
+constexpr std::uint64_t kPeakBytesPerValue = 30;
 constexpr std::uint64_t kLargestDocument = 0xFFFFFFFFull;  // the parser's default limit
 }  // namespace
 

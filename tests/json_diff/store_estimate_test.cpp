@@ -44,10 +44,10 @@ TEST(StoreEstimate, ValuesAreCoveredWithoutMuchToSpare) {
 
 TEST(StoreEstimate, PairsThatCannotFitAreRefusedWithWhatTheyNeed) {
   const std::string text = "[" + std::string(1000, '1') + "," + std::string(1000, '2') + "]";
-  // Two texts of 2003 bytes and about 2 values each, at 32 bytes a value.
+  // Two texts of 2003 bytes and about 2 values each, at 30 bytes a value.
   const std::uint64_t needed = openMemoryNeed(text, text, false);
-  EXPECT_GE(needed, 2 * text.size() + 4 * 32);
-  EXPECT_LE(needed, 2 * text.size() + 200 * 32);
+  EXPECT_GE(needed, 2 * text.size() + 4 * 30);
+  EXPECT_LE(needed, 2 * text.size() + 200 * 30);
 
   struct Case {
     std::uint64_t needed;
