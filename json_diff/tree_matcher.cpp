@@ -1,6 +1,9 @@
 #include "json_diff/tree_matcher.h"
 
 #include <algorithm>
+#include <deque>
+#include <list>
+#include <mutex>
 #include <span>
 #include <string_view>
 #include <unordered_map>
@@ -68,6 +71,24 @@ ElementList elementsOf(const JsonDocument& document, std::uint32_t node) {
   const std::span<const std::uint32_t> children = document.children(node);
   return ElementList(children.begin(), children.end());
 }
+
+// The canonical texts of one side's key values (see valueText), one per element. Most are
+// the key members' own bytes, seen in place in the document; only texts made anew (escaped
+// strings, numbers written another way) are kept here, in storage of each range of
+// elements, where they do not move.
+struct KeyTexts {
+  std::vector<std::string_view> values;
+
+  // Storage for one range's texts; called once per range, from any thread.
+  std::deque<std::string>* storage() {
+    const std::lock_guard<std::mutex> hold(mutex);
+    return &made.emplace_back();
+  }
+
+ private:
+  std::mutex mutex;
+  std::list<std::deque<std::string>> made;
+};
 
 // What the two nodes decide of a row, in one byte: its status (bits 0-2), its kind (3-5),
 // whether its child rows are all there or none exist (kExpanded) and whether they are to be
@@ -375,14 +396,16 @@ class TreeMatcher {
                                            [&](const KeyMembers& members) { return members.field == field; });
     // The canonical texts of the key values and their textHash, one per element.
     auto keyValues = [&](const JsonDocument& document, const ElementList& elements,
-                         const std::vector<std::uint32_t>* members, std::vector<std::uint64_t>& hashes) {
-      std::vector<std::string> values;
+                         const std::vector<std::uint32_t>* members, KeyTexts& texts,
+                         std::vector<std::uint64_t>& hashes) {
+      std::vector<std::string_view>& values = texts.values;
       reserveFaulted(values, elements.size());
       values.resize(elements.size());
       reserveFaulted(hashes, elements.size());
       hashes.resize(elements.size());
       // Each element's text is its own: ranges of elements are done at once.
       forEachChunk(elements.size(), [&](std::size_t begin, std::size_t end) {
+        std::deque<std::string>* made = nullptr;
         for (std::size_t e = begin; e < end; ++e) {
           std::uint32_t member = kNoIndex;
           if (members != nullptr) {
@@ -396,25 +419,37 @@ class TreeMatcher {
           } else {
             member = scalarMember(document, elements[e], field);
           }
-          if (member != kNoIndex) values[e] = valueText(document, member);
+          if (member != kNoIndex) {
+            std::string text = valueText(document, member);
+            const std::string_view own = document.rawText(document.nodes[member]);
+            if (text == own) {
+              values[e] = own;
+            } else {
+              if (made == nullptr) made = texts.storage();
+              values[e] = made->emplace_back(std::move(text));
+            }
+          }
           hashes[e] = textHash(values[e]);
         }
       });
-      return values;
     };
     const bool haveMembers = knownMembers != known.end();
-    std::vector<std::string> leftValues;
-    std::vector<std::string> rightValues;
+    KeyTexts leftTexts;
+    KeyTexts rightTexts;
+    const std::vector<std::string_view>& leftValues = leftTexts.values;
+    const std::vector<std::string_view>& rightValues = rightTexts.values;
     HashPositions leftIndex(left.size());
     std::vector<std::uint64_t> rightHashes;
     forBothSides(
         std::max(left.size(), right.size()),
         [&] {
           std::vector<std::uint64_t> hashes;
-          leftValues = keyValues(leftDocument, left, haveMembers ? &knownMembers->left : nullptr, hashes);
+          keyValues(leftDocument, left, haveMembers ? &knownMembers->left : nullptr, leftTexts, hashes);
           leftIndex.addByRegion(hashes, [&](std::uint64_t hash, std::uint32_t i) { leftIndex.insert(hash, i); });
         },
-        [&] { rightValues = keyValues(rightDocument, right, haveMembers ? &knownMembers->right : nullptr, rightHashes); });
+        [&] {
+          keyValues(rightDocument, right, haveMembers ? &knownMembers->right : nullptr, rightTexts, rightHashes);
+        });
     // What is only needed on the way goes as soon as it is used: the rows of a big array are
     // made while the key values are still held, at the peak of the open's memory.
     std::vector<KeyMembers>().swap(known);
@@ -468,7 +503,7 @@ class TreeMatcher {
     plans.nodes.resize(base + left.size() + leading.size() + attached.size());
     plans.idHashes.resize(plans.nodes.size());
     const auto planFor = [&](std::size_t at, ChildIds& ids, std::uint32_t leftNode, std::uint32_t rightNode,
-                             const std::string& value) {
+                             std::string_view value) {
       plans.nodes[at] = {leftNode, rightNode};
       plans.idHashes[at] = ids.hash([&](std::string& out) { row_names::keyTail(out, field, value); });
     };
