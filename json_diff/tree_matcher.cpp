@@ -450,8 +450,8 @@ class TreeMatcher {
         [&] {
           keyValues(rightDocument, right, haveMembers ? &knownMembers->right : nullptr, rightTexts, rightHashes);
         });
-    // What is only needed on the way goes as soon as it is used: the rows of a big array are
-    // made while the key values are still held, at the peak of the open's memory.
+    // What is only needed on the way goes as soon as it is used: the key values, their table
+    // and the plans made from them are held together at the peak of a big open's memory.
     std::vector<KeyMembers>().swap(known);
     // Key values are unique on each side, so the first equal text is the one, and one lookup
     // per right element pairs both ways. The lookups only read, so ranges of them run at
