@@ -8,11 +8,7 @@ namespace {
 void replaceText(JsonDocument& document, const std::vector<UndoPiece>& pieces, bool backwards) {
   const std::string_view current = document.bytes();
   const std::uint64_t length = editedLength(current.size(), pieces, backwards);
-  std::string buffer;
-  buffer.reserve(length + MappedText::kPadding + 64);
-  buffer.resize(length);
-  writeEditedText(current, pieces, backwards, buffer.data());
-  document.text.assignOwned(std::move(buffer));
+  document.text.assignOwned(length, [&](char* destination) { writeEditedText(current, pieces, backwards, destination); });
 }
 
 // Puts back the text before a failed change and parses it; closes the session when even

@@ -865,7 +865,8 @@ bool readStreamInPieces(JsonDocument& document, ondemand::parser& parser, const 
   const std::size_t bom = document.text.bomLength();
   const std::string_view parsed = all.substr(bom);
   if (shape.pieceBytes == 0) return false;
-  const std::size_t pieceCount = std::min<std::size_t>(parsed.size() / shape.pieceBytes, streamThreadsPerSide());
+  const std::size_t pieceCount =
+      std::min<std::size_t>(parsed.size() / shape.pieceBytes, streamThreadsPerSide() * (shape.alone ? 2 : 1));
   if (pieceCount < 2) return false;
   std::vector<StreamPiece> pieces(pieceCount);
   std::size_t from = 0;
@@ -1061,7 +1062,7 @@ bool readArrayInPieces(JsonDocument& document, std::size_t rootStart, const Stor
   const ElementStarts starts(all, firstElement);
   const std::size_t windowBytes = std::max<std::size_t>(1, shape.pieceBytes / kWindowsPerPiece);
   const std::size_t wanted = std::clamp<std::size_t>(
-      all.size() / std::max<std::uint64_t>(1, shape.pieceBytes), 1, threadsPerSide());
+      all.size() / std::max<std::uint64_t>(1, shape.pieceBytes), 1, threadsPerSide() * (shape.alone ? 2 : 1));
   std::vector<std::size_t> bounds = {firstElement};
   for (std::size_t p = 1; p < wanted; ++p) {
     const std::size_t guess = starts.after(std::max(bounds.back() + 1, all.size() * p / wanted), all.size());

@@ -21,11 +21,14 @@ namespace zt::json {
 // array elements always keep their children (key matching reads them). Shorter texts are
 // kept whole. A stream, or the root array of a document kept in part, of at least two
 // pieces of pieceBytes is read in pieces at once (an array in windows of an eighth of one);
-// with pieceBytes 0 everything is read from end to end.
+// with pieceBytes 0 everything is read from end to end. A document read alone (one side
+// parsed again after an edit) may read twice as many pieces at once: the processors are
+// not shared with the other side.
 struct StoreShape {
   std::uint64_t wholeBelowBytes = 16u << 20;
   std::uint64_t collapseUpToBytes = 4096;
   std::uint64_t pieceBytes = 16u << 20;
+  bool alone = false;
 
   bool collapses(std::uint64_t textLength) const { return collapseUpToBytes > 0 && textLength >= wholeBelowBytes; }
   static StoreShape whole() { return {~std::uint64_t{0}, 0, 16u << 20}; }

@@ -12,6 +12,11 @@ namespace zt::json {
 // Zeroes [data, data + bytes); a big range from several threads at once.
 void zeroInPieces(void* data, std::size_t bytes);
 
+// Copies bytes from source to destination (which must not overlap); a big range from
+// several threads at once, for copies into fresh memory such as a new text of gigabytes.
+// It takes the threads of both sides: texts are copied one side at a time.
+void copyInPieces(void* destination, const void* source, std::size_t bytes);
+
 // Makes room for `more` elements past values.size() and faults that storage in. The bytes
 // are not elements yet: appending constructs them over it.
 template <typename T>

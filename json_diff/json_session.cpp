@@ -25,7 +25,9 @@ std::uint32_t JsonSession::findRow(const std::string& id) const {
 std::optional<std::string> JsonSession::reparseAndRematch(Side side) {
   const bool asStream = isStream();
   JsonDocument& changed = document(side);
-  if (auto error = parseDocument(changed, parser, asStream, storeShape)) {
+  StoreShape shape = storeShape;
+  shape.alone = true;
+  if (auto error = parseDocument(changed, parser, asStream, shape)) {
     rows.clear();
     childRows.clear();
     arrayMatches.clear();

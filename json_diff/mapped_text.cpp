@@ -1,6 +1,9 @@
 #include "json_diff/mapped_text.h"
 
+#include <cstring>
 #include <utility>
+
+#include "json_diff/fresh_memory.h"
 
 namespace zt::json {
 
@@ -9,7 +12,6 @@ MappedText::MappedText(MappedText&& other) noexcept
       ownedBuffer(std::move(other.ownedBuffer)),
       ownedLength(other.ownedLength),
       owned(other.owned) {
-  other.ownedBuffer.clear();
   other.ownedLength = 0;
   other.owned = false;
 }
@@ -20,7 +22,6 @@ MappedText& MappedText::operator=(MappedText&& other) noexcept {
     ownedBuffer = std::move(other.ownedBuffer);
     ownedLength = other.ownedLength;
     owned = other.owned;
-    other.ownedBuffer.clear();
     other.ownedLength = 0;
     other.owned = false;
   }
@@ -48,31 +49,35 @@ std::optional<std::string> MappedText::mapFile(const std::filesystem::path& path
 
 void MappedText::release() {
   mapping.reset();
-  std::string().swap(ownedBuffer);
+  ownedBuffer.reset();
   ownedLength = 0;
   owned = false;
 }
 
 void MappedText::makeOwned() {
   if (owned) return;
-  std::string copy;
-  if (mapping.data() != nullptr) {
-    copy.reserve(mapping.size() + kPadding);
-    copy.assign(mapping.data(), mapping.size());
-  }
-  assignOwned(std::move(copy));
+  const char* const mapped = mapping.data();
+  const std::size_t length = mapped != nullptr ? mapping.size() : 0;
+  assignOwned(length, [&](char* destination) { copyInPieces(destination, mapped, length); });
 }
 
-void MappedText::assignOwned(std::string bytes) {
+void MappedText::assignOwned(const std::string& bytes) {
+  assignOwned(bytes.size(), [&](char* destination) { std::memcpy(destination, bytes.data(), bytes.size()); });
+}
+
+void MappedText::assignOwned(std::size_t length, const std::function<void(char*)>& write) {
+  // Left uninitialised: a zeroing pass would cost as much as the copy that follows.
+  std::unique_ptr<char[]> buffer(new char[length + kPadding]);
+  write(buffer.get());
+  std::memset(buffer.get() + length, 0, kPadding);
   mapping.reset();
-  ownedLength = bytes.size();
-  bytes.append(kPadding, '\0');
-  ownedBuffer = std::move(bytes);
+  ownedBuffer = std::move(buffer);
+  ownedLength = length;
   owned = true;
 }
 
 std::string_view MappedText::textView() const {
-  if (owned) return std::string_view(ownedBuffer.data(), ownedLength);
+  if (owned) return std::string_view(ownedBuffer.get(), ownedLength);
   if (mapping.data() != nullptr) return std::string_view(mapping.data(), mapping.size());
   return {};
 }

@@ -5,6 +5,8 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -31,9 +33,13 @@ class MappedText {
   void release();
   // Copies a mapped view into an owned buffer and closes the mapping; no-op when owned.
   void makeOwned();
-  // Replaces the text by these bytes (the padding is appended here; reserve kPadding spare
-  // bytes to avoid a copy). Any mapping is closed.
-  void assignOwned(std::string bytes);
+  // Replaces the text by these bytes. Any mapping is closed.
+  void assignOwned(const std::string& bytes);
+  // Replaces the text by `length` bytes that `write` puts at the pointer it is given, in
+  // memory that was never written (the padding is zeroed here); the current text stays
+  // readable until `write` returns, then any mapping is closed. An edit of a text of
+  // gigabytes makes its new text this way, each byte written once.
+  void assignOwned(std::size_t length, const std::function<void(char*)>& write);
 
   // (pointer, length) of the current bytes; empty when there are none.
   std::string_view textView() const;
@@ -47,7 +53,7 @@ class MappedText {
 
  private:
   platform::MappedFile mapping;
-  std::string ownedBuffer;  // text followed by kPadding zero bytes when owned
+  std::unique_ptr<char[]> ownedBuffer;  // text followed by kPadding zero bytes when owned
   std::size_t ownedLength = 0;
   bool owned = false;
 };

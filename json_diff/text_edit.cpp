@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "json_diff/fresh_memory.h"
+
 namespace zt::json {
 
 std::vector<UndoPiece> planPieces(std::string_view text, std::vector<TextEdit> edits) {
@@ -57,7 +59,9 @@ void writeEditedText(std::string_view text, const std::vector<UndoPiece>& pieces
   std::uint64_t read = 0;
   char* write = destination;
   auto copy = [&write](std::string_view bytes) {
-    if (!bytes.empty()) std::memcpy(write, bytes.data(), bytes.size());
+    // The text before and after an edit is most of a document of gigabytes, copied into
+    // fresh memory: from several threads.
+    copyInPieces(write, bytes.data(), bytes.size());
     write += bytes.size();
   };
   for (const UndoPiece& piece : pieces) {
