@@ -56,8 +56,10 @@ await runE2e('database page: every quick F7 counts', { args: ['--web-dir', webFo
   await waitInPage(driver, () => {
     const row = document.querySelector('.diff-row[aria-selected="true"]');
     if (row?.dataset.seq !== '12000') return false;
+    // Its top and bottom lines are the row itself, not the tab's edge or the bar below.
     const box = row.getBoundingClientRect();
-    return box.top >= 0 && box.bottom <= innerHeight;
+    const x = box.left + 20;
+    return [box.top + 2, box.bottom - 2].every((y) => row.contains(document.elementFromPoint(x, y)));
   }, 'the sixth difference in the window');
   await driver.manage().window().setRect({ width: 1280, height: 820 });
   const csvPage = new URL('db.html', await driver.getCurrentUrl());

@@ -336,6 +336,8 @@ export function createRowsPanel(page: DbPage, panel: HTMLElement): RowsPanel {
     list.refresh();
     renderRecord();
     page.updateStatus();
+    // The record drawn below can change how much of the rows the tab shows.
+    list.reveal(state.selectedRow);
   }
 
   list.element.addEventListener('keydown', (event) => {

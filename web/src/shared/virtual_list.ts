@@ -130,8 +130,15 @@ export class VirtualList {
       this.element.scrollTop = scrollTopFor(this.total, rowHeight, Math.max(0, topIndex), viewport);
       this.render();
     }
-    // In a short window (or zoomed in) the list itself may lie partly outside a scrolled
-    // panel around it: that panel scrolls too, as little as shows the row.
+    this.reveal(index);
+  }
+
+  /**
+   * In a short window (or zoomed in) the list itself may lie partly outside a scrolled panel
+   * around it: that panel scrolls, as little as shows the row (drawn, so in the list's view).
+   * Pages call it again once what they draw beside the list has changed the layout.
+   */
+  reveal(index: number): void {
     this.layer.querySelector<HTMLElement>(`[data-index="${index}"]`)?.scrollIntoView({ block: 'nearest', inline: 'nearest' });
   }
 
