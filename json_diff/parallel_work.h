@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <utility>
 #include <vector>
 
 namespace zt::json {
@@ -41,21 +42,27 @@ void forBothSides(std::size_t elements, Left&& left, Right&& right) {
   runTogether({std::function<void()>(left), std::function<void()>(right)});
 }
 
-// Calls work(begin, end) over consecutive ranges covering [0, count), a few at once.
+// Calls work(begin, end) over `ranges` consecutive ranges covering [0, count), all at once
+// (here alone when there is one).
 template <typename Work>
-void forEachChunk(std::size_t count, Work&& work) {
-  const std::size_t chunks = chunkCount(count);
-  if (chunks <= 1) {
+void forRanges(std::size_t count, std::size_t ranges, Work&& work) {
+  if (ranges <= 1) {
     work(std::size_t{0}, count);
     return;
   }
   std::vector<std::function<void()>> pieces;
-  for (std::size_t c = 0; c < chunks; ++c) {
-    const std::size_t begin = count * c / chunks;
-    const std::size_t end = count * (c + 1) / chunks;
+  for (std::size_t r = 0; r < ranges; ++r) {
+    const std::size_t begin = count * r / ranges;
+    const std::size_t end = count * (r + 1) / ranges;
     pieces.emplace_back([&work, begin, end] { work(begin, end); });
   }
   runTogether(pieces);
+}
+
+// Calls work(begin, end) over consecutive ranges covering [0, count), a few at once.
+template <typename Work>
+void forEachChunk(std::size_t count, Work&& work) {
+  forRanges(count, chunkCount(count), std::forward<Work>(work));
 }
 
 }  // namespace zt::json
